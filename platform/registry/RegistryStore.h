@@ -1,0 +1,55 @@
+// The registry store's hive tree, its text form and the locked file transactions behind Reg*.
+#pragma once
+
+#include "platform/registry/Registry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ltv::platform {
+
+enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
+
+struct RegistryValue {
+  std::u16string name;  // empty for the default value
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+// One key: names keep the case they were created with; children stay in creation order.
+struct RegistryKey {
+  std::u16string name;
+  std::vector<RegistryValue> values;
+  std::vector<RegistryKey> subkeys;
+
+  RegistryKey* FindSubkey(std::u16string_view childName);
+  const RegistryKey* FindSubkey(std::u16string_view childName) const;
+  RegistryValue* FindValue(std::u16string_view valueName);
+  const RegistryValue* FindValue(std::u16string_view valueName) const;
+};
+
+// A key path below a hive root, one name per element.
+using KeyPath = std::vector<std::u16string>;
+
+// Splits a backslash-separated path; empty elements (a leading backslash, doubled ones) are
+// skipped. NULL gives the empty path.
+KeyPath SplitKeyPath(const char16_t* text);
+const RegistryKey* FindKey(const RegistryKey& root, const KeyPath& path);
+RegistryKey* FindKey(RegistryKey& root, const KeyPath& path);
+
+// The hive file's text: UTF-8 lines, "[path]" for each key followed by its values.
+std::string SerializeHive(const RegistryKey& root);
+// False when the text does not parse; outRoot is then unspecified.
+bool ParseHive(std::string_view text, RegistryKey& outRoot);
+
+// The current content of a hive, re-read when its file changed (ERROR_BADDB for a file
+// that cannot be read or parsed). A missing file is an empty hive.
+LONG ReadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot);
+// One write transaction: under an exclusive lock on the folder's lock file, re-reads the hive,
+// applies `change` and, when it returns ERROR_SUCCESS, replaces the file atomically.
+LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change);
+
+}  // namespace ltv::platform

@@ -1,0 +1,238 @@
+// Tests of self-registration through the library's exports, against a temporary registry store.
+#include "frame/Registration.h"
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/frame/IClassID.h"
+#include "frame/Bstr.h"
+#include "frame/ComPtr.h"
+#include "platform/com/ComApi.h"
+#include "platform/core/String.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/registry/Registry.h"
+#include "support/TempRegistry.h"
+#include "support/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ltv::test {
+namespace {
+
+using platform::String;
+
+struct RegValue {
+  DWORD type;
+  std::vector<BYTE> bytes;
+  std::u16string Text() const {
+    std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+    while (!text.empty() && text.back() == 0) text.pop_back();
+    return text;
+  }
+};
+
+std::optional<RegValue> ReadValue(const std::u16string& path, const char16_t* name = nullptr) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  RegValue value{};
+  DWORD size = 0;
+  LONG result = RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size);
+  if (result == ERROR_SUCCESS) {
+    value.bytes.resize(size);
+    result = RegQueryValueExW(key, name, nullptr, &value.type, value.bytes.data(), &size);
+  }
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return std::nullopt;
+  return value;
+}
+
+bool KeyExists(const std::u16string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+std::u16string GuidText(REFGUID guid) {
+  OLECHAR text[39];
+  EXPECT_EQ(FormatGuid(guid, text), 38);
+  return text;
+}
+
+using ExportFn = HRESULT (*)();
+
+// Loads the built library and calls its exports, as a host does.
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_library = LoadLibraryW(platform::Utf8ToUtf16(LTV_LIBRARY_PATH).c_str());
+    ASSERT_NE(m_library, nullptr);
+  }
+  void TearDown() override { FreeLibrary(m_library); }
+  HRESULT Call(const char* name) {
+    auto fn = reinterpret_cast<ExportFn>(GetProcAddress(m_library, name));
+    EXPECT_NE(fn, nullptr) << name;
+    return fn ? fn() : E_FAIL;
+  }
+
+  TempRegistry m_registry;
+  HMODULE m_library = nullptr;
+};
+
+TEST_F(RegistrationTest, WritesTheKeysOfEveryClass) {
+  ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);
+  const std::u16string clsid = GuidText(CLSID_LTVServerConnection);
+  EXPECT_EQ(clsid, u"{B49DEFD0-85C0-46F4-918B-1FB7E02A8C70}");
+
+  const std::u16string progId = u"quorOrbClient.LTVServerConnection";
+  EXPECT_EQ(ReadValue(progId)->Text(), progId);
+  EXPECT_EQ(ReadValue(progId + u"\\CLSID")->Text(), clsid);
+  EXPECT_EQ(ReadValue(progId + u"\\CurVer")->Text(), progId + u".1");
+  EXPECT_EQ(ReadValue(progId + u".1")->Text(), progId);
+  EXPECT_EQ(ReadValue(progId + u".1\\CLSID")->Text(), clsid);
+
+  const std::u16string clsidKey = u"CLSID\\" + clsid;
+  EXPECT_EQ(ReadValue(clsidKey)->Text(), progId);
+  EXPECT_EQ(ReadValue(clsidKey + u"\\ProgID")->Text(), progId + u".1");
+  EXPECT_EQ(ReadValue(clsidKey + u"\\VersionIndependentProgID")->Text(), progId);
+  EXPECT_EQ(ReadValue(clsidKey + u"\\TypeLib")->Text(),
+            u"{746F6817-89BB-4490-9829-83CA25FD505A}");
+  const std::optional<RegValue> threading =
+      ReadValue(clsidKey + u"\\InprocServer32", u"ThreadingModel");
+  ASSERT_TRUE(threading);
+  EXPECT_EQ(threading->type, REG_SZ);
+  EXPECT_EQ(threading->bytes.size(), 20u);
+  EXPECT_EQ(threading->Text(), u"Apartment");
+  const std::string server = platform::Utf16ToUtf8(ReadValue(clsidKey + u"\\InprocServer32")->Text());
+  EXPECT_NE(server.find("libLTVClient.so"), std::string::npos) << server;
+  EXPECT_TRUE(KeyExists(clsidKey + u"\\Implemented Categories\\" + GuidText(CATID_Programmable)));
+
+  for (const ClassRow& row : ClassRows()) {
+    const std::u16string name = u"quorOrbClient." + std::u16string(row.className);
+    SCOPED_TRACE(platform::Utf16ToUtf8(name));
+    EXPECT_EQ(ReadValue(name + u".1\\CLSID")->Text(), GuidText(*row.clsid));
+    CLSID found = CLSID_NULL;
+    EXPECT_EQ(CLSIDFromProgID(name.c_str(), &found), S_OK);
+    EXPECT_EQ(found, *row.clsid);
+  }
+}
+
+TEST_F(RegistrationTest, ClassIdAnswersTheRegisteredProgId) {
+  ComPtr<ITestGadget> object = MakeObject<MappedWidget<CLSID_LTVServerConnection>>();
+  ComPtr<IClassID> classId;
+  ASSERT_EQ(object.As(classId.Put()), S_OK);
+  Bstr progId;
+  EXPECT_EQ(classId->GetProgID(progId.Put()), REGDB_E_CLASSNOTREG);
+  ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);
+  ASSERT_EQ(classId->GetProgID(progId.Put()), S_OK);
+  EXPECT_EQ(progId.View(), u"quorOrbClient.LTVServerConnection.1");
+}
+
+TEST_F(RegistrationTest, RegisteringReplacesAnEarlierProgIdOfTheSameClsid) {
+  const std::u16string clsid = GuidText(CLSID_LTVConnectionCache);
+  for (const std::u16string& path : {u"CLSID\\" + clsid + u"\\ProgID", std::u16string(u"old.LTVConnectionCache"),
+                                     std::u16string(u"old.LTVConnectionCache.1")}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t text[] = u"old.LTVConnectionCache.1";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
+    RegCloseKey(key);
+  }
+  ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);
+  EXPECT_FALSE(KeyExists(u"old.LTVConnectionCache"));
+  EXPECT_FALSE(KeyExists(u"old.LTVConnectionCache.1"));
+  EXPECT_EQ(ReadValue(u"CLSID\\" + clsid + u"\\ProgID")->Text(),
+            u"quorOrbClient.LTVConnectionCache.1");
+}
+
+TEST_F(RegistrationTest, UnregisteringRemovesEveryKey) {
+  EXPECT_EQ(Call("quorDllUnregisterServer"), S_OK);  // nothing registered yet
+  ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);
+  ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);  // twice gives the same keys
+  ASSERT_EQ(Call("quorDllUnregisterServer"), S_OK);
+  for (const ClassRow& row : ClassRows()) {
+    const std::u16string name = u"quorOrbClient." + std::u16string(row.className);
+    SCOPED_TRACE(platform::Utf16ToUtf8(name));
+    EXPECT_FALSE(KeyExists(name));
+    EXPECT_FALSE(KeyExists(name + u".1"));
+    EXPECT_FALSE(KeyExists(u"CLSID\\" + GuidText(*row.clsid)));
+  }
+}
+
+TEST_F(RegistrationTest, StandardRegistrationExportsDoNothing) {
+  EXPECT_EQ(Call("DllRegisterServer"), S_OK);
+  EXPECT_EQ(Call("DllUnregisterServer"), S_OK);
+  EXPECT_FALSE(KeyExists(u"quorOrbClient.LTVServerConnection"));
+}
+
+TEST_F(RegistrationTest, ActivationReachesTheLibraryThroughTheStore) {
+  ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(CoGetClassObject(CLSID_LTVServerConnectionFactory, CLSCTX_INPROC_SERVER, nullptr,
+                             IID_IClassFactory, factory.PutVoid()),
+            S_OK);
+  ComPtr<ISingleton> singleton;
+  EXPECT_EQ(factory.As(singleton.Put()), S_OK);
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(CoCreateInstance(IID_ITestWidget, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.PutVoid()),
+            REGDB_E_CLASSNOTREG);
+}
+
+struct MapCase {
+  const char16_t* path;
+  const char16_t* expected;
+  BOOL rewritten;
+};
+
+TEST(MapRegistryPathForInstallation, InsertsTheInstallationKeyOnce) {
+  setenv("LTV_SXS_INSTALLATION", "A;B;C", 1);
+  const MapCase cases[] = {
+      {u"SOFTWARE\\QUOR\\Settings", u"SOFTWARE\\QUOR\\AB\\Settings", TRUE},
+      {u"software\\quor\\Settings", u"software\\quor\\AB\\Settings", TRUE},
+      {u"\\SOFTWARE\\QUOR\\Plinth", u"\\SOFTWARE\\QUOR\\AB\\Plinth", TRUE},
+      {u"SOFTWARE\\QUOR\\AB\\Settings", u"SOFTWARE\\QUOR\\AB\\Settings", FALSE},
+      {u"Software\\Quor\\ab\\Settings", u"Software\\Quor\\ab\\Settings", FALSE},
+      {u"CLSID\\{B49DEFD0-85C0-46F4-918B-1FB7E02A8C70}", u"CLSID\\{B49DEFD0-85C0-46F4-918B-1FB7E02A8C70}", FALSE},
+      {u"quorOrbClient.LTVServerConnection", u"quorOrbClient.LTVServerConnection", FALSE},
+      {u"SOFTWARE\\QUO", u"SOFTWARE\\QUO", FALSE},
+  };
+  for (const MapCase& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.path));
+    OLECHAR buffer[kRegistryPathChars];
+    EXPECT_EQ(MapRegistryPathForInstallation(c.path, buffer), c.rewritten);
+    EXPECT_EQ(std::u16string(buffer), c.expected);
+  }
+  OLECHAR buffer[kRegistryPathChars];
+  EXPECT_EQ(MapRegistryPathForInstallation(nullptr, buffer), FALSE);
+  EXPECT_EQ(buffer[0], 0);
+
+  // A long path is cut at 255 characters.
+  const std::u16string longPath = u"SOFTWARE\\QUOR\\" + std::u16string(300, u'x');
+  EXPECT_EQ(MapRegistryPathForInstallation(longPath.c_str(), buffer), TRUE);
+  EXPECT_EQ(platform::WideLength(buffer), 255u);
+
+  // Without an installation key the text stays, still reported as rewritten.
+  unsetenv("LTV_SXS_INSTALLATION");
+  EXPECT_EQ(MapRegistryPathForInstallation(u"SOFTWARE\\QUOR\\Settings", buffer), TRUE);
+  EXPECT_EQ(std::u16string(buffer), u"SOFTWARE\\QUOR\\Settings");
+  EXPECT_EQ(MapRegistryPathForInstallation(u"SOFTWARE\\QUOR", buffer), FALSE);
+}
+
+TEST(FormatGuid, WritesTheUpperCaseBracedForm) {
+  OLECHAR text[39];
+  const GUID guid = {0x0a0b0c0d, 0x0e0f, 0xabcd, {0xef, 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd}};
+  EXPECT_EQ(FormatGuid(guid, text), 38);
+  EXPECT_EQ(std::u16string(text), u"{0A0B0C0D-0E0F-ABCD-EF01-23456789ABCD}");
+}
+
+}  // namespace
+}  // namespace ltv::test
