@@ -1,15 +1,15 @@
 // HashTable: the fixed-size chained hash table for String and thread-id keys.
 #pragma once
 
-#include "frame/Unknown.h"
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
-
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "frame/Unknown.h"
+#include "platform/com/ComTypes.h"
+#include "platform/core/String.h"
 
 namespace ltv {
 

@@ -1,9 +1,6 @@
 // HeapArray: the library's growable array of plain elements in one Win32-heap buffer.
 #pragma once
 
-#include "platform/com/ComApi.h"
-#include "platform/kernel/Kernel.h"
-
 #include <climits>
 #include <concepts>
 #include <cstdint>
@@ -11,6 +8,9 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+
+#include "platform/com/ComApi.h"
+#include "platform/kernel/Kernel.h"
 
 namespace ltv {
 
@@ -218,9 +218,7 @@ class HeapArray {
   }
 
   // BSTR arrays: frees every string, then clears the array.
-  void FreeStrings()
-    requires std::same_as<T, BSTR>
-  {
+  void FreeStrings() requires std::same_as<T, BSTR> {
     const int count = m_count;
     for (int i = 0; i < count; ++i) SysFreeString(m_data[i]);
     Clear();
@@ -228,9 +226,7 @@ class HeapArray {
 
   // BSTR arrays: replaces the strings by independent copies of `source`'s, in order. False when
   // memory ran out; the array then holds the copies made so far.
-  bool CopyStrings(const HeapArray& source)
-    requires std::same_as<T, BSTR>
-  {
+  bool CopyStrings(const HeapArray& source) requires std::same_as<T, BSTR> {
     if (&source == this) return true;
     FreeStrings();
     for (int i = 0; i < source.m_count; ++i) {
@@ -248,10 +244,12 @@ class HeapArray {
   static HANDLE HeapOrDefault(HANDLE heap) { return heap ? heap : GetProcessHeap(); }
   static int CapacityOf(std::size_t bytes) { return static_cast<int>(bytes / kElementSize); }
   static void CopyElements(T* to, const T* from, int n) {
-    if (n > 0) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(n) * kElementSize);
+    if (n > 0)
+      std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(n) * kElementSize);
   }
   static void MoveElements(T* to, const T* from, int n) {
-    if (n > 0) std::memmove(static_cast<void*>(to), from, static_cast<std::size_t>(n) * kElementSize);
+    if (n > 0)
+      std::memmove(static_cast<void*>(to), from, static_cast<std::size_t>(n) * kElementSize);
   }
   T* Allocate(std::size_t bytes) const {
     if (bytes == 0) return nullptr;

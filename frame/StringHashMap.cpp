@@ -62,8 +62,8 @@ std::uint32_t StringHashMap::Hash(const OLECHAR* key) {
   return h;
 }
 
-bool StringHashMap::FindEntry(const OLECHAR* key, std::uint32_t hash, UINT bucket,
-                              Entry*& outEntry, Entry*& outPredecessor) const {
+bool StringHashMap::FindEntry(const OLECHAR* key, std::uint32_t hash, UINT bucket, Entry*& outEntry,
+                              Entry*& outPredecessor) const {
   const std::u16string_view wanted(key ? key : u"");
   outPredecessor = nullptr;
   Entry* entry = m_buckets[bucket];

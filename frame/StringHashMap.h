@@ -1,10 +1,10 @@
 // StringHashMap: the growable String-keyed map with a prime bucket table and a load factor.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/com/ComTypes.h"
 #include "platform/core/String.h"
-
-#include <cstdint>
 
 namespace ltv {
 

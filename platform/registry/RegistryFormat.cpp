@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <unordered_set>
 
 namespace ltv::platform {
 
@@ -23,28 +24,29 @@ static constexpr TypeTag kTextTypes[] = {
 static constexpr std::string_view kHeader =
     "# LTVClient registry hive: a [key path] line for each key, then its values.\n";
 
-static bool SameName(std::u16string_view a, std::u16string_view b) {
-  return WideCompareNoCase(std::u16string(a).c_str(), std::u16string(b).c_str()) == 0;
+// Case folding keeps the length, so the cheap length test comes first.
+static bool SameName(const std::u16string& a, const std::u16string& b) {
+  return a.size() == b.size() && WideCompareNoCase(a.c_str(), b.c_str()) == 0;
 }
 
 template <class Item>
-static Item* FindNamed(std::vector<Item>& items, std::u16string_view name) {
+static Item* FindNamed(std::vector<Item>& items, const std::u16string& name) {
   for (Item& item : items) {
     if (SameName(item.name, name)) return &item;
   }
   return nullptr;
 }
 
-RegistryKey* RegistryKey::FindSubkey(std::u16string_view childName) {
+RegistryKey* RegistryKey::FindSubkey(const std::u16string& childName) {
   return FindNamed(subkeys, childName);
 }
-const RegistryKey* RegistryKey::FindSubkey(std::u16string_view childName) const {
+const RegistryKey* RegistryKey::FindSubkey(const std::u16string& childName) const {
   return const_cast<RegistryKey*>(this)->FindSubkey(childName);
 }
-RegistryValue* RegistryKey::FindValue(std::u16string_view valueName) {
+RegistryValue* RegistryKey::FindValue(const std::u16string& valueName) {
   return FindNamed(values, valueName);
 }
-const RegistryValue* RegistryKey::FindValue(std::u16string_view valueName) const {
+const RegistryValue* RegistryKey::FindValue(const std::u16string& valueName) const {
   return const_cast<RegistryKey*>(this)->FindValue(valueName);
 }
 
@@ -214,13 +216,39 @@ std::string SerializeHive(const RegistryKey& root) {
   return out;
 }
 
-static bool ParseKeyLine(std::string_view inner, RegistryKey& root, RegistryKey*& outKey) {
-  RegistryKey* key = &root;
+// The parse so far. The folded paths of the keys and values already read let a line that
+// names something new skip the search among its siblings, which keeps reading linear.
+struct HiveParse {
+  RegistryKey& root;
+  RegistryKey* current;
+  std::u16string currentFolded;
+  std::unordered_set<std::u16string> keys;
+  std::unordered_set<std::u16string> values;
+};
+
+static std::u16string Folded(const std::u16string& name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = WideToLower(c);
+  return folded;
+}
+
+// Names hold no NUL, so it can separate a key path from a value name.
+static bool ValidName(const std::u16string& name) {
+  return name.find(u'\0') == std::u16string::npos;
+}
+
+static bool ParseKeyLine(std::string_view inner, HiveParse& parse) {
+  RegistryKey* key = &parse.root;
+  std::u16string folded;
   while (!inner.empty()) {
     const std::size_t end = inner.find('\\');
     std::u16string name;
-    if (!Unescape(inner.substr(0, end), '%', name) || name.empty()) return false;
-    RegistryKey* child = key->FindSubkey(name);
+    if (!Unescape(inner.substr(0, end), '%', name) || name.empty() || !ValidName(name)) {
+      return false;
+    }
+    folded += u'\\';
+    folded += Folded(name);
+    RegistryKey* child = parse.keys.insert(folded).second ? nullptr : key->FindSubkey(name);
     if (!child) {
       key->subkeys.push_back(RegistryKey{std::move(name), {}, {}});
       child = &key->subkeys.back();
@@ -230,7 +258,8 @@ static bool ParseKeyLine(std::string_view inner, RegistryKey& root, RegistryKey*
     inner.remove_prefix(end + 1);
     if (inner.empty()) return false;
   }
-  outKey = key;
+  parse.current = key;
+  parse.currentFolded = std::move(folded);
   return true;
 }
 
@@ -291,11 +320,11 @@ static bool ParseData(std::string_view tag, std::string_view payload, RegistryVa
   return true;
 }
 
-static bool ParseValueLine(std::string_view line, RegistryKey& key) {
+static bool ParseValueLine(std::string_view line, HiveParse& parse) {
   RegistryValue value;
   if (line[0] == '@') {
     line.remove_prefix(1);
-  } else if (!TakeQuoted(line, value.name) || value.name.empty()) {
+  } else if (!TakeQuoted(line, value.name) || value.name.empty() || !ValidName(value.name)) {
     return false;
   }
   if (line.empty() || line[0] != '=') return false;
@@ -303,7 +332,9 @@ static bool ParseValueLine(std::string_view line, RegistryKey& key) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return false;
   if (!ParseData(line.substr(0, colon), line.substr(colon + 1), value)) return false;
-  if (RegistryValue* existing = key.FindValue(value.name)) {
+  RegistryKey& key = *parse.current;
+  const bool seen = !parse.values.insert(parse.currentFolded + u'\0' + Folded(value.name)).second;
+  if (RegistryValue* existing = seen ? key.FindValue(value.name) : nullptr) {
     *existing = std::move(value);
   } else {
     key.values.push_back(std::move(value));
@@ -313,7 +344,7 @@ static bool ParseValueLine(std::string_view line, RegistryKey& key) {
 
 bool ParseHive(std::string_view text, RegistryKey& outRoot) {
   outRoot = RegistryKey();
-  RegistryKey* current = &outRoot;
+  HiveParse parse{outRoot, &outRoot, {}, {}, {}};
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -321,8 +352,8 @@ bool ParseHive(std::string_view text, RegistryKey& outRoot) {
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 2) return false;
-      if (!ParseKeyLine(line.substr(1, line.size() - 2), outRoot, current)) return false;
-    } else if (!ParseValueLine(line, *current)) {
+      if (!ParseKeyLine(line.substr(1, line.size() - 2), parse)) return false;
+    } else if (!ParseValueLine(line, parse)) {
       return false;
     }
   }

@@ -1,13 +1,13 @@
 // The registry store's hive tree, its text form and the locked file transactions behind Reg*.
 #pragma once
 
-#include "platform/registry/Registry.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry/Registry.h"
 
 namespace ltv::platform {
 
@@ -25,10 +25,10 @@ struct RegistryKey {
   std::vector<RegistryValue> values;
   std::vector<RegistryKey> subkeys;
 
-  RegistryKey* FindSubkey(std::u16string_view childName);
-  const RegistryKey* FindSubkey(std::u16string_view childName) const;
-  RegistryValue* FindValue(std::u16string_view valueName);
-  const RegistryValue* FindValue(std::u16string_view valueName) const;
+  RegistryKey* FindSubkey(const std::u16string& childName);
+  const RegistryKey* FindSubkey(const std::u16string& childName) const;
+  RegistryValue* FindValue(const std::u16string& valueName);
+  const RegistryValue* FindValue(const std::u16string& valueName) const;
 };
 
 // A key path below a hive root, one name per element.

@@ -9,7 +9,8 @@
 
 // Resource text format, one entry a line ('#' starts a comment line):
 //   STRING <id> "<text>"          with \" \\ \n \t escapes; UTF-8
-//   DIALOG <id> ... END           a dialog template (read by the dialog host)
+//   DIALOG <id> ... END           a dialog template (read by the dialog host): the lines from
+//                                 DIALOG to the first line that is just END, kept verbatim
 // A module's own resources are given to it by the module itself; a satellite file
 // "<module dir>/<language>/<module file name>.res" may replace them (see LoadLocalizedRes).
 

@@ -11,6 +11,8 @@
 
 #include <new>
 #include <stdexcept>
+
+struct PlainError : std::exception {};
 #include <thread>
 
 namespace ltv::test {
@@ -99,7 +101,7 @@ TEST(ClassFactory, ConstructionFailuresBecomeResults) {
   EXPECT_EQ(MakeFactory<ClassFactory<Throwing<CNewException>>>()->CreateInstance(
                 nullptr, IID_ITestWidget, &out),
             E_FAIL);
-  EXPECT_EQ(MakeFactory<SingletonClassFactory<Throwing<std::runtime_error>>>()->CreateInstance(
+  EXPECT_EQ(MakeFactory<SingletonClassFactory<Throwing<PlainError>>>()->CreateInstance(
                 nullptr, IID_ITestWidget, &out),
             E_FAIL);
   EXPECT_EQ(ComponentModule::LiveObjectCount(), live);

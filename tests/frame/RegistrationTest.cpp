@@ -3,6 +3,7 @@
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/frame/IClassID.h"
+#include "LTVClient/frame/ISingleton.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"

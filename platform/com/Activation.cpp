@@ -1,0 +1,261 @@
+// Activation: the process's registered class objects, the platform's component table, then
+// in-process servers named in the registry store.
+#include "platform/com/ComApi.h"
+
+#include "platform/com/ComponentTable.h"
+#include "platform/core/String.h"
+#include "platform/registry/RegistryHelpers.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace {
+
+struct RegisteredClass {
+  DWORD cookie;
+  CLSID clsid;
+  IUnknown* object;  // the reference taken at registration
+};
+
+// An in-process server loaded for activation; one dlopen per path.
+struct LoadedLibrary {
+  std::string path;
+  void* handle;
+};
+
+}  // namespace
+
+using DllGetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
+using DllCanUnloadNowFunction = HRESULT (*)();
+
+static thread_local ULONG t_initializeCount = 0;
+
+static std::mutex& ClassMutex() {
+  static std::mutex s_mutex;
+  return s_mutex;
+}
+
+static std::vector<RegisteredClass>& RegisteredClasses() {
+  static std::vector<RegisteredClass> s_classes;
+  return s_classes;
+}
+
+// Held while a library's exports run, so none is unloaded under a caller; recursive because a
+// server may activate other classes from DllGetClassObject.
+static std::recursive_mutex& LibraryMutex() {
+  static std::recursive_mutex s_mutex;
+  return s_mutex;
+}
+
+static std::vector<LoadedLibrary>& LoadedLibraries() {
+  static std::vector<LoadedLibrary> s_libraries;
+  return s_libraries;
+}
+
+static HRESULT HresultFromCaughtException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+static std::u16string GuidText(REFGUID guid) {
+  char16_t text[40] = {};
+  StringFromGUID2(guid, text, static_cast<INT>(std::size(text)));
+  return text;
+}
+
+// The registered class object for the CLSID with a reference for the caller, or NULL.
+static IUnknown* FindRegisteredClass(REFCLSID clsid) {
+  std::lock_guard lock(ClassMutex());
+  for (const RegisteredClass& entry : RegisteredClasses()) {
+    if (entry.clsid == clsid) {
+      entry.object->AddRef();
+      return entry.object;
+    }
+  }
+  return nullptr;
+}
+
+static HRESULT GetLibraryClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObject) {
+  std::u16string serverPath;
+  const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32";
+  if (ltv::platform::ReadRegistryText(HKEY_CLASSES_ROOT, key, nullptr, serverPath) !=
+          ERROR_SUCCESS ||
+      serverPath.empty()) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  const std::string path = ltv::platform::Utf16ToUtf8(serverPath);
+  std::lock_guard lock(LibraryMutex());
+  std::vector<LoadedLibrary>& libraries = LoadedLibraries();
+  void* handle = nullptr;
+  for (const LoadedLibrary& library : libraries) {
+    if (library.path == path) handle = library.handle;
+  }
+  const bool opened = handle == nullptr;
+  if (opened) {
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return CO_E_DLLNOTFOUND;
+  }
+  const auto getClassObject =
+      reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+  if (!getClassObject) {
+    if (opened) dlclose(handle);
+    return CO_E_ERRORINDLL;
+  }
+  if (opened) {
+    try {
+      libraries.push_back(LoadedLibrary{path, handle});
+    } catch (...) {
+      dlclose(handle);
+      throw;
+    }
+  }
+  return getClassObject(clsid, iid, outObject);
+}
+
+extern "C" {
+
+HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, 0); }
+
+// Every thread may use every object; the count only tells a repeated call apart.
+HRESULT CoInitializeEx(LPVOID, DWORD) { return t_initializeCount++ == 0 ? S_OK : S_FALSE; }
+
+void CoUninitialize() {
+  if (t_initializeCount > 0) --t_initializeCount;
+}
+
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWORD,
+                              DWORD* outCookie) try {
+  if (!outCookie) return E_POINTER;
+  *outCookie = 0;
+  if (!classObject) return E_INVALIDARG;
+  static DWORD s_lastCookie = 0;
+  std::lock_guard lock(ClassMutex());
+  RegisteredClasses().push_back(RegisteredClass{++s_lastCookie, clsid, classObject});
+  classObject->AddRef();
+  *outCookie = s_lastCookie;
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie) {
+  IUnknown* object = nullptr;
+  {
+    std::lock_guard lock(ClassMutex());
+    std::vector<RegisteredClass>& classes = RegisteredClasses();
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+      if (it->cookie == cookie) {
+        object = it->object;
+        classes.erase(it);
+        break;
+      }
+    }
+  }
+  if (!object) return E_INVALIDARG;
+  object->Release();  // outside the lock: the object may revoke or register others as it goes
+  return S_OK;
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outObject) try {
+  if (!outObject) return E_POINTER;
+  *outObject = nullptr;
+  if (IUnknown* registered = FindRegisteredClass(clsid)) {
+    const HRESULT hr = registered->QueryInterface(iid, outObject);
+    registered->Release();
+    return hr;
+  }
+  for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
+    if (*entry.clsid == clsid) return entry.getFactory()->QueryInterface(iid, outObject);
+  }
+  return GetLibraryClassObject(clsid, iid, outObject);
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                         LPVOID* outObject) {
+  if (!outObject) return E_POINTER;
+  *outObject = nullptr;
+  IClassFactory* factory = nullptr;
+  const HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
+                                      reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  const HRESULT created = factory->CreateInstance(outer, iid, outObject);
+  factory->Release();
+  return created;
+}
+
+void CoFreeUnusedLibraries() {
+  std::lock_guard lock(LibraryMutex());
+  std::vector<LoadedLibrary>& libraries = LoadedLibraries();
+  for (auto it = libraries.begin(); it != libraries.end();) {
+    const auto canUnloadNow =
+        reinterpret_cast<DllCanUnloadNowFunction>(dlsym(it->handle, "DllCanUnloadNow"));
+    // A server without DllCanUnloadNow stays loaded.
+    if (canUnloadNow && canUnloadNow() == S_OK) {
+      dlclose(it->handle);
+      it = libraries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* outProgId) try {
+  if (!outProgId) return E_POINTER;
+  *outProgId = nullptr;
+  std::u16string progId;
+  const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\ProgID";
+  if (ltv::platform::ReadRegistryText(HKEY_CLASSES_ROOT, key, nullptr, progId) != ERROR_SUCCESS ||
+      progId.empty()) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  const std::size_t bytes = (progId.size() + 1) * sizeof(char16_t);
+  auto copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+  if (!copy) return E_OUTOFMEMORY;
+  std::memcpy(copy, progId.c_str(), bytes);
+  *outProgId = copy;
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* outClsid) try {
+  if (!outClsid) return E_POINTER;
+  *outClsid = CLSID_NULL;
+  if (!progId) return E_INVALIDARG;
+  const std::u16string name(progId);
+  // A ProgID names one key directly below the root.
+  if (name.empty() || name.find(u'\\') != std::u16string::npos) return CO_E_CLASSSTRING;
+  ltv::platform::UniqueKey key;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) {
+    return CO_E_CLASSSTRING;
+  }
+  std::u16string text;
+  if (ltv::platform::ReadRegistryText(key.Get(), u"CLSID", nullptr, text) != ERROR_SUCCESS) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  CLSID clsid = CLSID_NULL;
+  if (FAILED(CLSIDFromString(text.c_str(), &clsid))) return CO_E_CLASSSTRING;
+  *outClsid = clsid;
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+}  // extern "C"
+
+HRESULT BqCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                         void** outObject) {
+  return CoCreateInstance(clsid, outer, context, iid, outObject);
+}

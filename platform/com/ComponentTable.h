@@ -1,0 +1,19 @@
+// The platform's own components: a constant table consulted by activation.
+#pragma once
+
+#include <span>
+
+#include "platform/com/ComTypes.h"
+
+namespace ltv::platform {
+
+// One component: its CLSID and its class factory, a process-lifetime object that the caller
+// borrows (query it for the interface it needs).
+struct ComponentEntry {
+  const CLSID* clsid;
+  IClassFactory* (*getFactory)();
+};
+
+std::span<const ComponentEntry> PlatformComponents();
+
+}  // namespace ltv::platform

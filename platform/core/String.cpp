@@ -1,0 +1,314 @@
+// Wide-string helpers, UTF-8 conversion, the string hash, String and StringArray.
+#include "platform/core/String.h"
+
+#include <climits>
+#include <cuchar>
+#include <cwchar>
+#include <limits>
+
+#include "platform/com/ComApi.h"
+#include "platform/resources/Resources.h"
+
+namespace ltv::platform {
+
+// Letters whose other case lies at a fixed distance: [first, last] are capitals, +delta small.
+struct OffsetRange {
+  char16_t first;
+  char16_t last;
+  char16_t delta;
+};
+static constexpr OffsetRange kOffsetRanges[] = {
+    {0x0041, 0x005A, 32}, {0x00C0, 0x00D6, 32}, {0x00D8, 0x00DE, 32},   {0x0388, 0x038A, 37},
+    {0x038E, 0x038F, 63}, {0x0391, 0x03A1, 32}, {0x03A3, 0x03AB, 32},   {0x0400, 0x040F, 80},
+    {0x0410, 0x042F, 32}, {0x0531, 0x0556, 48}, {0x10A0, 0x10C5, 7264}, {0x2160, 0x216F, 16},
+    {0x24B6, 0x24CF, 26}, {0xFF21, 0xFF3A, 32},
+};
+
+// Blocks where capital and small letters alternate, starting with a capital.
+struct PairRange {
+  char16_t first;
+  char16_t last;
+};
+static constexpr PairRange kPairRanges[] = {
+    {0x0100, 0x012F}, {0x0132, 0x0137}, {0x0139, 0x0148}, {0x014A, 0x0177}, {0x0179, 0x017E},
+    {0x01CD, 0x01DC}, {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233}, {0x03D8, 0x03EF},
+    {0x0460, 0x0481}, {0x048A, 0x04BF}, {0x04C1, 0x04CE}, {0x04D0, 0x052F}, {0x1E00, 0x1E95},
+    {0x1EA0, 0x1EFF}, {0x2C80, 0x2CE3}, {0xA640, 0xA66D}, {0xA680, 0xA69B}, {0xA722, 0xA72F},
+    {0xA732, 0xA76F},
+};
+
+// Single capital/small pairs outside the ranges above.
+static constexpr char16_t kSinglePairs[][2] = {
+    {0x0178, 0x00FF}, {0x0386, 0x03AC}, {0x038C, 0x03CC}, {0x04C0, 0x04CF}};
+
+static char16_t Fold(char16_t c) {
+  if (c == 0x03C2) return 0x03C3;  // final sigma compares equal to sigma
+  return WideToLower(c);
+}
+
+static int CompareUnits(const char16_t* a, const char16_t* b, std::size_t count, bool foldCase) {
+  if (!a) a = u"";
+  if (!b) b = u"";
+  for (std::size_t i = 0; i < count; ++i) {
+    const char16_t x = foldCase ? Fold(a[i]) : a[i];
+    const char16_t y = foldCase ? Fold(b[i]) : b[i];
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+  return 0;
+}
+
+static bool IsWideSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+static void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+static void AppendUtf16(std::u16string& out, char32_t code) {
+  if (code < 0x10000) {
+    out.push_back(static_cast<char16_t>(code));
+  } else {
+    code -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 | (code >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 | (code & 0x3FF)));
+  }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The code points of UTF-16 text; an unpaired surrogate gives U+FFFD.
+template <class Visit>
+static void ForEachCodePoint(std::u16string_view text, Visit visit) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      visit(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      visit(kReplacement);
+    } else {
+      visit(char32_t{unit});
+    }
+  }
+}
+
+std::size_t WideLength(const char16_t* text) {
+  if (!text) return 0;
+  std::size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+int WideCompare(const char16_t* a, const char16_t* b) {
+  return CompareUnits(a, b, std::numeric_limits<std::size_t>::max(), false);
+}
+
+int WideCompareNoCase(const char16_t* a, const char16_t* b) {
+  return CompareUnits(a, b, std::numeric_limits<std::size_t>::max(), true);
+}
+
+int WideCompareNoCaseN(const char16_t* a, const char16_t* b, std::size_t count) {
+  return CompareUnits(a, b, count, true);
+}
+
+std::size_t WideCopy(char16_t* buffer, std::size_t bufferLength, const char16_t* text) {
+  if (!buffer || bufferLength == 0) return 0;
+  std::size_t n = 0;
+  if (text) {
+    while (n + 1 < bufferLength && text[n]) {
+      buffer[n] = text[n];
+      ++n;
+    }
+  }
+  buffer[n] = 0;
+  return n;
+}
+
+char16_t WideToLower(char16_t c) {
+  for (const OffsetRange& r : kOffsetRanges) {
+    if (c >= r.first && c <= r.last) return static_cast<char16_t>(c + r.delta);
+  }
+  for (const PairRange& r : kPairRanges) {
+    if (c >= r.first && c <= r.last)
+      return (c - r.first) % 2 == 0 ? static_cast<char16_t>(c + 1) : c;
+  }
+  for (const auto& pair : kSinglePairs) {
+    if (c == pair[0]) return pair[1];
+  }
+  return c;
+}
+
+char16_t WideToUpper(char16_t c) {
+  for (const OffsetRange& r : kOffsetRanges) {
+    if (c >= r.first + r.delta && c <= r.last + r.delta) return static_cast<char16_t>(c - r.delta);
+  }
+  for (const PairRange& r : kPairRanges) {
+    if (c >= r.first && c <= r.last)
+      return (c - r.first) % 2 == 1 ? static_cast<char16_t>(c - 1) : c;
+  }
+  for (const auto& pair : kSinglePairs) {
+    if (c == pair[1]) return pair[0];
+  }
+  return c;
+}
+
+std::int64_t WideToInt64(const char16_t* text) {
+  if (!text) return 0;
+  while (IsWideSpace(*text)) ++text;
+  const bool negative = *text == u'-';
+  if (*text == u'-' || *text == u'+') ++text;
+  // The magnitude saturates; every digit is still read.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+  std::uint64_t magnitude = 0;
+  for (; *text >= u'0' && *text <= u'9'; ++text) {
+    const auto digit = static_cast<std::uint64_t>(*text - u'0');
+    magnitude = magnitude > (kMax - digit) / 10 ? kMax : magnitude * 10 + digit;
+  }
+  if (negative) {
+    return magnitude >= kLimit ? std::numeric_limits<std::int64_t>::min()
+                               : -static_cast<std::int64_t>(magnitude);
+  }
+  return magnitude >= kLimit ? std::numeric_limits<std::int64_t>::max()
+                             : static_cast<std::int64_t>(magnitude);
+}
+
+std::int32_t WideToInt32(const char16_t* text) {
+  const std::int64_t value = WideToInt64(text);
+  if (value > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (value < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  ForEachCodePoint(text, [&out](char32_t code) { AppendUtf8(out, code); });
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    // The well-formed ranges of the first continuation byte exclude overlong forms,
+    // surrogates and values above U+10FFFF.
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    std::size_t used = 1;
+    bool complete = length != 0;
+    for (; complete && used < length; ++used) {
+      if (i + used >= text.size()) {
+        complete = false;
+        break;
+      }
+      const auto next = static_cast<unsigned char>(text[i + used]);
+      if (next < low || next > high) {
+        complete = false;
+        break;
+      }
+      code = (code << 6) | (next & 0x3F);
+      low = 0x80;
+      high = 0xBF;
+    }
+    // A broken sequence gives one U+FFFD for its longest valid start (its maximal subpart).
+    AppendUtf16(out, complete ? code : kReplacement);
+    i += used;
+  }
+  return out;
+}
+
+std::string WideToNarrow(std::u16string_view text) {
+  std::string out;
+  std::mbstate_t state{};
+  char buffer[MB_LEN_MAX];
+  ForEachCodePoint(text, [&](char32_t code) {
+    const std::size_t n = std::c32rtomb(buffer, code, &state);
+    if (n == static_cast<std::size_t>(-1)) {
+      state = std::mbstate_t{};
+      out.push_back('?');
+    } else {
+      out.append(buffer, n);
+    }
+  });
+  return out;
+}
+
+std::uint32_t HashProc(const char16_t* text) {
+  std::uint32_t hash = 2166136261u;
+  if (text) {
+    for (; *text; ++text) {
+      hash ^= *text;
+      hash *= 16777619u;
+    }
+  }
+  return hash;
+}
+
+BSTR String::MakeBSTR() const { return SysAllocStringLen(data(), static_cast<UINT>(size())); }
+
+bool String::LoadStringW(HINSTANCE module, UINT id) {
+  const char16_t* text = nullptr;
+  // With a zero buffer size the resource text is lent, not copied.
+  const INT length = ::LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0 || !text) {
+    clear();
+    return false;
+  }
+  assign(text, static_cast<std::size_t>(length));
+  return true;
+}
+
+void StringArray::Insert(const char16_t* text, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) > m_items.size()) {
+    m_items.emplace_back(text);
+  } else {
+    m_items.emplace(m_items.begin() + index, text);
+  }
+}
+
+String StringArray::Get(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_items.size()) return String();
+  return m_items[static_cast<std::size_t>(index)];
+}
+
+}  // namespace ltv::platform

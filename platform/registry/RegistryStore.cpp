@@ -1,0 +1,204 @@
+// The hive files: where they live, the cached trees and the locked write transactions.
+#include "platform/registry/RegistryStore.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ltv::platform {
+
+namespace {
+
+// Owns a file descriptor; closing it also drops a flock taken through it.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.Release()) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return m_fd; }
+  int Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+ private:
+  int m_fd;
+};
+
+// Which version of a hive file a cached tree was read from. Every write renames a new file
+// into place, so the inode alone changes on each write; size and time guard against reuse.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct CachedHive {
+  std::string path;
+  FileIdentity identity;
+  std::shared_ptr<const RegistryKey> root;
+};
+
+}  // namespace
+
+static constexpr const char* kHiveFileNames[] = {"HKEY_CLASSES_ROOT.hive", "HKEY_CURRENT_USER.hive",
+                                                 "HKEY_LOCAL_MACHINE.hive"};
+static constexpr const char* kLockFileName = ".lock";
+
+// Serialises this process's threads around the cache and the lock file; flock keeps other
+// processes out.
+static std::mutex& StoreMutex() {
+  static std::mutex s_mutex;
+  return s_mutex;
+}
+
+static std::array<CachedHive, 3>& Cache() {
+  static std::array<CachedHive, 3> s_cache;
+  return s_cache;
+}
+
+std::string RegistryDirectory() {
+  if (const char* dir = std::getenv("LTV_REGISTRY_DIR"); dir && *dir) return dir;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+    return std::string(config) + "/ltvclient/registry";
+  }
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && *env) {
+    home = env;
+  } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+    home = user->pw_dir;
+  }
+  return home + "/.config/ltvclient/registry";
+}
+
+static std::string HivePath(Hive hive) {
+  return RegistryDirectory() + '/' + kHiveFileNames[static_cast<int>(hive)];
+}
+
+static FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{
+      true, info.st_dev, info.st_ino, info.st_size,
+      static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+static bool ReadAll(int fd, std::string& outText) {
+  outText.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    outText.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+static bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t count = write(fd, text.data(), text.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// The hive as its file holds it now; the caller holds StoreMutex. Renames replace the file
+// whole, so an opened file is always a complete one.
+static LONG LoadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
+  CachedHive& cached = Cache()[static_cast<int>(hive)];
+  const std::string path = HivePath(hive);
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileIdentity identity;
+  struct stat info {};
+  if (file.Get() >= 0) {
+    if (fstat(file.Get(), &info) != 0) return ERROR_BADDB;
+    identity = IdentityOf(info);
+  } else if (errno != ENOENT) {
+    return ERROR_BADDB;
+  }
+  if (cached.root && cached.path == path && cached.identity == identity) {
+    outRoot = cached.root;
+    return ERROR_SUCCESS;
+  }
+  auto root = std::make_shared<RegistryKey>();
+  if (identity.exists) {
+    std::string text;
+    if (!ReadAll(file.Get(), text) || !ParseHive(text, *root)) return ERROR_BADDB;
+  }
+  cached = CachedHive{path, identity, root};
+  outRoot = std::move(root);
+  return ERROR_SUCCESS;
+}
+
+LONG ReadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
+  std::lock_guard lock(StoreMutex());
+  return LoadHive(hive, outRoot);
+}
+
+static FileDescriptor LockFolder(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  const std::string lockPath = dir + '/' + kLockFileName;
+  FileDescriptor lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.Get() < 0) return lock;
+  while (flock(lock.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return FileDescriptor(-1);
+  }
+  return lock;
+}
+
+// Writes the text to a temporary file beside the hive and renames it over the hive file.
+static bool ReplaceFile(const std::string& dir, const std::string& path, std::string_view text,
+                        FileIdentity& outIdentity) {
+  std::string temporary = path + ".XXXXXX";
+  FileDescriptor file(mkstemp(temporary.data()));
+  if (file.Get() < 0) return false;
+  struct stat info {};
+  const bool written = WriteAll(file.Get(), text) && fsync(file.Get()) == 0 &&
+                       fstat(file.Get(), &info) == 0 && close(file.Release()) == 0 &&
+                       rename(temporary.c_str(), path.c_str()) == 0;
+  if (!written) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  outIdentity = IdentityOf(info);
+  // The rename itself becomes durable with the folder.
+  FileDescriptor folder(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) fsync(folder.Get());
+  return true;
+}
+
+LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change) {
+  std::lock_guard lock(StoreMutex());
+  const std::string dir = RegistryDirectory();
+  const FileDescriptor folderLock = LockFolder(dir);
+  if (folderLock.Get() < 0) return ERROR_CANTWRITE;
+  std::shared_ptr<const RegistryKey> current;
+  if (const LONG error = LoadHive(hive, current); error != ERROR_SUCCESS) return error;
+  auto root = std::make_shared<RegistryKey>(*current);
+  if (const LONG error = change(*root); error != ERROR_SUCCESS) return error;
+  const std::string path = HivePath(hive);
+  FileIdentity identity;
+  if (!ReplaceFile(dir, path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
+  Cache()[static_cast<int>(hive)] = CachedHive{path, identity, std::move(root)};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace ltv::platform

@@ -1,0 +1,49 @@
+// A second process for the tests. Commands:
+//   regwrite <count> <prefix>   creates HKEY_CURRENT_USER\Software\LtvTest\<prefix><i> for each
+//                               i below count, and a DWORD value <prefix><i> = i in
+//                               HKEY_CURRENT_USER\Software\LtvTest (the store of LTV_REGISTRY_DIR)
+#include "platform/core/String.h"
+#include "platform/registry/Registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+static int Fail(const char* what, LONG error) {
+  std::fprintf(stderr, "ltv_test_helper: %s failed with %d\n", what, static_cast<int>(error));
+  return 1;
+}
+
+static int WriteRegistry(DWORD count, const std::string& prefix) {
+  HKEY shared = nullptr;
+  if (const LONG error = RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\LtvTest", &shared);
+      error != ERROR_SUCCESS) {
+    return Fail("RegCreateKeyW", error);
+  }
+  int status = 0;
+  for (DWORD i = 0; i < count && status == 0; ++i) {
+    const std::u16string name = ltv::platform::Utf8ToUtf16(prefix + std::to_string(i));
+    HKEY key = nullptr;
+    if (const LONG error = RegCreateKeyW(shared, name.c_str(), &key); error != ERROR_SUCCESS) {
+      status = Fail("RegCreateKeyW", error);
+      break;
+    }
+    RegCloseKey(key);
+    if (const LONG error = RegSetValueExW(shared, name.c_str(), 0, REG_DWORD,
+                                          reinterpret_cast<const BYTE*>(&i), sizeof i);
+        error != ERROR_SUCCESS) {
+      status = Fail("RegSetValueExW", error);
+    }
+  }
+  RegCloseKey(shared);
+  return status;
+}
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "regwrite" && argc == 4) {
+    return WriteRegistry(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
+  }
+  std::fprintf(stderr, "usage: ltv_test_helper regwrite <count> <prefix>\n");
+  return 2;
+}

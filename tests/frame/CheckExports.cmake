@@ -1,0 +1,22 @@
+# Checks that the library exports exactly its six entry points.
+execute_process(COMMAND nm -D --defined-only --extern-only ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(found)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  if(name)
+    list(APPEND found ${name})
+  endif()
+endforeach()
+list(SORT found)
+set(expected DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer
+             quorDllRegisterServer quorDllUnregisterServer)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exports are: ${found}")
+endif()
+message(STATUS "exports: ${found}")
