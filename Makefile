@@ -1,15 +1,23 @@
 # Everything a fresh Debian machine needs: `make demo` and `make check`.
-DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
+DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+  nlohmann-json3-dev libxml2-dev libcurl4-openssl-dev libsodium-dev \
+  libcpp-httplib-dev libssl-dev openssl
 JOBS ?= $(shell nproc)
 CHECK_DIR := build/check
 RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
 
-.PHONY: all deps build check demo bench clean
+.PHONY: all deps fuzz-deps install-packages build check demo bench fuzz clean
 
 all: build
 
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
 deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEBIAN_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -22,7 +30,11 @@ $(CHECK_DIR)/build.ninja:
 	cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLTV_SANITIZE=ON
 
 $(RELEASE_DIR)/build.ninja:
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLTV_BUILD_BENCHMARKS=ON
+
+$(FUZZ_DIR)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DLTV_SANITIZE=ON -DLTV_BUILD_TESTS=OFF -DLTV_BUILD_FUZZERS=ON
 
 build: deps $(CHECK_DIR)/build.ninja
 	cmake --build $(CHECK_DIR) -j $(JOBS)
@@ -32,11 +44,19 @@ check: build
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
 demo: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ltv_example_host
 	$(RELEASE_DIR)/examples/ltv_example_host
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@for b in $(RELEASE_DIR)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b" || true; done
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
+
+fuzz: deps fuzz-deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@echo "fuzz targets are in $(FUZZ_DIR)/fuzz/; run one with a corpus folder, e.g. $(FUZZ_DIR)/fuzz/JsonReaderFuzz corpus/"
 
 clean:
 	rm -rf build

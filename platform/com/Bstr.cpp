@@ -8,12 +8,17 @@
 
 namespace ltv::platform {
 
+namespace {
+
 // The block in front of a BSTR. The length word sits right before the first character; the
 // padding keeps the characters 8-byte aligned.
 struct BstrHeader {
   std::uint32_t padding;
   std::uint32_t byteLength;
 };
+
+}  // namespace
+
 static_assert(sizeof(BstrHeader) == 8);
 
 static BstrHeader* HeaderOf(BSTR text) {

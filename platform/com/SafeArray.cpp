@@ -10,12 +10,17 @@
 
 namespace ltv::platform {
 
+namespace {
+
 // Hidden words in front of every descriptor this layer allocates; the element type sits right
 // before the descriptor, where FADF_HAVEVARTYPE says to look for it.
 struct ArrayPrefix {
   std::uint32_t reserved[3];
   std::uint32_t type;
 };
+
+}  // namespace
+
 static_assert(sizeof(ArrayPrefix) % alignof(SAFEARRAY) == 0);
 
 constexpr ULONG kMaxLocks = 0xFFFF;
@@ -139,6 +144,8 @@ static USHORT FeaturesFor(VARTYPE type) {
   }
 }
 
+namespace {
+
 // Releases a lock taken by the element functions; the count is known to be above zero.
 class ScopedLock {
  public:
@@ -154,6 +161,8 @@ class ScopedLock {
   SAFEARRAY* m_array;
   HRESULT m_hr;
 };
+
+}  // namespace
 
 }  // namespace ltv::platform
 

@@ -82,6 +82,8 @@ static HRESULT ReadThrough(const VARIANT& source, VARIANT& out) {
   }
 }
 
+namespace {
+
 // A conversion source reduced to one of a few kinds of value.
 struct Scalar {
   enum class Kind { Empty, Signed, Unsigned, Real, Bool, Text, Date } kind = Kind::Empty;
@@ -92,6 +94,8 @@ struct Scalar {
   bool beyond64 = false;  // a whole-number text outside every 64-bit range
   BSTR text = nullptr;
 };
+
+}  // namespace
 
 static bool ToScalar(const VARIANT& v, Scalar& out) {
   using Kind = Scalar::Kind;
@@ -368,11 +372,15 @@ static HRESULT ToNumber(const Scalar& in, Scalar& out) {
   }
 }
 
+namespace {
+
 struct IntegerTarget {
   VARTYPE type;
   int bits;
   bool isSigned;
 };
+
+}  // namespace
 
 static const IntegerTarget* FindIntegerTarget(VARTYPE type) {
   static constexpr IntegerTarget kTargets[] = {

@@ -62,6 +62,8 @@ double FormatArg::AsDouble() const {
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxPrecision = 512;
 
+namespace {
+
 struct Spec {
   bool left = false;
   bool plus = false;
@@ -74,6 +76,8 @@ struct Spec {
   bool explicitShort = false;
   char16_t conversion = 0;
 };
+
+}  // namespace
 
 static std::u16string Widen(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());

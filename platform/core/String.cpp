@@ -11,12 +11,17 @@
 
 namespace ltv::platform {
 
+namespace {
+
 // Letters whose other case lies at a fixed distance: [first, last] are capitals, +delta small.
 struct OffsetRange {
   char16_t first;
   char16_t last;
   char16_t delta;
 };
+
+}  // namespace
+
 static constexpr OffsetRange kOffsetRanges[] = {
     {0x0041, 0x005A, 32}, {0x00C0, 0x00D6, 32}, {0x00D8, 0x00DE, 32},   {0x0388, 0x038A, 37},
     {0x038E, 0x038F, 63}, {0x0391, 0x03A1, 32}, {0x03A3, 0x03AB, 32},   {0x0400, 0x040F, 80},
@@ -24,11 +29,16 @@ static constexpr OffsetRange kOffsetRanges[] = {
     {0x24B6, 0x24CF, 26}, {0xFF21, 0xFF3A, 32},
 };
 
+namespace {
+
 // Blocks where capital and small letters alternate, starting with a capital.
 struct PairRange {
   char16_t first;
   char16_t last;
 };
+
+}  // namespace
+
 static constexpr PairRange kPairRanges[] = {
     {0x0100, 0x012F}, {0x0132, 0x0137}, {0x0139, 0x0148}, {0x014A, 0x0177}, {0x0179, 0x017E},
     {0x01CD, 0x01DC}, {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233}, {0x03D8, 0x03EF},

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -127,9 +128,10 @@ static std::recursive_mutex* MutexOf(CRITICAL_SECTION* section) {
 }
 
 // The sleep hook; never destroyed, so Sleep stays usable while static objects are torn down.
+// The hook is shared, so Sleep takes it without copying the function (which could throw).
 struct SleepState {
   std::mutex mutex;
-  SleepHook hook;
+  std::shared_ptr<const SleepHook> hook;
 };
 
 static SleepState& Sleeping() {
@@ -143,9 +145,15 @@ static DWORD& LastError() {
 }
 
 SleepHook SetSleepHook(SleepHook hook) {
+  std::shared_ptr<const SleepHook> fresh;
+  if (hook) fresh = std::make_shared<const SleepHook>(std::move(hook));
   SleepState& state = Sleeping();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  return std::exchange(state.hook, std::move(hook));
+  std::shared_ptr<const SleepHook> old;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    old = std::exchange(state.hook, std::move(fresh));
+  }
+  return old ? *old : SleepHook();
 }
 
 BqCriticalSection::BqCriticalSection() { InitializeCriticalSection(&m_section); }
@@ -163,8 +171,10 @@ using namespace ltv::platform;
 extern "C" {
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
-  // Like the system call, running out of memory here is fatal: there is no result to report.
-  section->impl = new std::recursive_mutex();
+  // There is no result to report a failure through, and no exception may leave: out of memory
+  // here ends the process.
+  section->impl = new (std::nothrow) std::recursive_mutex();
+  if (!section->impl) std::abort();
 }
 
 BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* section, DWORD) {
@@ -209,14 +219,14 @@ DWORD GetLastError() { return LastError(); }
 void SetLastError(DWORD error) { LastError() = error; }
 
 void Sleep(DWORD milliseconds) {
-  SleepHook hook;
+  std::shared_ptr<const SleepHook> hook;
   {
     SleepState& state = Sleeping();
     std::lock_guard<std::mutex> lock(state.mutex);
     hook = state.hook;
   }
   if (hook) {
-    hook(milliseconds);
+    (*hook)(milliseconds);
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }

@@ -90,18 +90,36 @@ static void AppendHex(std::string& out, std::uint64_t value, int digits) {
 // Writes text as UTF-8, escaping with `escape`: the escape character doubled, '0' for NUL,
 // 'uXXXX' for other control characters and unpaired surrogates (which UTF-8 cannot carry) and,
 // inside quotes (escape '\\'), '"'.
+static bool IsPlainAscii(char16_t c, char escape) {
+  return c >= 0x20 && c < 0x7F && c != static_cast<char16_t>(escape) &&
+         !(escape == '\\' && c == u'"');
+}
+
 static void AppendEscaped(std::string& out, std::u16string_view text, char escape) {
+  // Plain ASCII, by far the most common text, is copied in one go.
+  std::size_t plainLength = 0;
+  while (plainLength < text.size() && IsPlainAscii(text[plainLength], escape)) ++plainLength;
+  const std::size_t start = out.size();
+  out.resize(start + plainLength);
+  char* copy = out.data() + start;
+  for (std::size_t i = 0; i < plainLength; ++i) copy[i] = static_cast<char>(text[i]);
+  text.remove_prefix(plainLength);
   std::u16string plain;
   const auto flush = [&] {
+    if (plain.empty()) return;
     out += Utf16ToUtf8(plain);
     plain.clear();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+    const bool special = c == static_cast<char16_t>(escape) || (escape == '\\' && c == u'"');
+    if (IsPlainAscii(c, escape)) {
+      flush();
+      out += static_cast<char>(c);
+    } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       plain += c;
       plain += text[++i];
-    } else if (c == static_cast<char16_t>(escape) || (escape == '\\' && c == u'"')) {
+    } else if (special) {
       flush();
       out += escape;
       out += static_cast<char>(c);
@@ -127,13 +145,23 @@ static bool ParseHexNumber(std::string_view text, std::uint64_t& outValue) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+static void AppendPlain(std::u16string& out, std::string_view utf8) {
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out += Utf8ToUtf16(utf8);
+      return;
+    }
+  }
+  out.append(utf8.begin(), utf8.end());  // ASCII widens unit by unit
+}
+
 // The inverse of AppendEscaped.
 static bool Unescape(std::string_view text, char escape, std::u16string& out) {
   out.clear();
   std::size_t plainStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != escape) continue;
-    out += Utf8ToUtf16(text.substr(plainStart, i - plainStart));
+    AppendPlain(out, text.substr(plainStart, i - plainStart));
     if (i + 1 >= text.size()) return false;
     const char code = text[++i];
     if (code == escape || (escape == '\\' && code == '"')) {
@@ -150,7 +178,7 @@ static bool Unescape(std::string_view text, char escape, std::u16string& out) {
     }
     plainStart = i + 1;
   }
-  out += Utf8ToUtf16(text.substr(plainStart));
+  AppendPlain(out, text.substr(plainStart));
   return true;
 }
 
@@ -161,7 +189,8 @@ static const TypeTag* TextTypeOf(DWORD type) {
   return nullptr;
 }
 
-static void AppendValue(std::string& out, const RegistryValue& value) {
+// `scratch` holds a text value's units, aligned, between calls.
+static void AppendValue(std::string& out, const RegistryValue& value, std::u16string& scratch) {
   if (value.name.empty()) {
     out += '@';
   } else {
@@ -173,10 +202,10 @@ static void AppendValue(std::string& out, const RegistryValue& value) {
   const std::size_t size = value.data.size();
   const TypeTag* text = TextTypeOf(value.type);
   if (text && size % 2 == 0) {
-    std::u16string units(size / 2, u'\0');
-    if (size) std::memcpy(units.data(), value.data.data(), size);
+    scratch.resize(size / 2);
+    if (size) std::memcpy(scratch.data(), value.data.data(), size);
     out.append(text->tag).append(":\"");
-    AppendEscaped(out, units, '\\');
+    AppendEscaped(out, scratch, '\\');
     out += '"';
   } else if ((value.type == REG_DWORD && size == 4) || (value.type == REG_QWORD && size == 8)) {
     std::uint64_t number = 0;
@@ -199,20 +228,29 @@ static void AppendValue(std::string& out, const RegistryValue& value) {
   out += '\n';
 }
 
-static void AppendKey(std::string& out, const RegistryKey& key, const std::string& path) {
-  if (!path.empty() || !key.values.empty()) out += '[' + path + "]\n";
-  for (const RegistryValue& value : key.values) AppendValue(out, value);
+// `path` is the key's escaped path; it grows by each child's name and shrinks back.
+static void AppendKey(std::string& out, const RegistryKey& key, std::string& path,
+                      std::u16string& scratch) {
+  if (!path.empty() || !key.values.empty()) {
+    out += '[';
+    out += path;
+    out += "]\n";
+  }
+  for (const RegistryValue& value : key.values) AppendValue(out, value, scratch);
+  const std::size_t pathLength = path.size();
   for (const RegistryKey& child : key.subkeys) {
-    std::string childPath = path;
-    if (!childPath.empty()) childPath += '\\';
-    AppendEscaped(childPath, child.name, '%');
-    AppendKey(out, child, childPath);
+    if (pathLength) path += '\\';
+    AppendEscaped(path, child.name, '%');
+    AppendKey(out, child, path, scratch);
+    path.resize(pathLength);
   }
 }
 
 std::string SerializeHive(const RegistryKey& root) {
   std::string out(kHeader);
-  AppendKey(out, root, std::string());
+  std::string path;
+  std::u16string scratch;
+  AppendKey(out, root, path, scratch);
   return out;
 }
 

@@ -192,12 +192,23 @@ LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change)
   if (folderLock.Get() < 0) return ERROR_CANTWRITE;
   std::shared_ptr<const RegistryKey> current;
   if (const LONG error = LoadHive(hive, current); error != ERROR_SUCCESS) return error;
-  auto root = std::make_shared<RegistryKey>(*current);
-  if (const LONG error = change(*root); error != ERROR_SUCCESS) return error;
-  const std::string path = HivePath(hive);
+  CachedHive& cached = Cache()[static_cast<int>(hive)];
+  // Trees leave the cache only under StoreMutex: when no reader holds this one, it is changed
+  // in place instead of copied. Until the new file is in place the cache holds nothing, so a
+  // failure (or an exception) makes the next call read the file again.
+  const bool unshared = current == cached.root && current.use_count() == 2;
+  std::shared_ptr<RegistryKey> root = unshared ? std::const_pointer_cast<RegistryKey>(current)
+                                               : std::make_shared<RegistryKey>(*current);
+  current.reset();
+  cached.root.reset();
+  if (const LONG error = change(*root); error != ERROR_SUCCESS) {
+    cached.root = std::move(root);  // a change that fails has left the tree as it was
+    return error;
+  }
   FileIdentity identity;
-  if (!ReplaceFile(dir, path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
-  Cache()[static_cast<int>(hive)] = CachedHive{path, identity, std::move(root)};
+  if (!ReplaceFile(dir, cached.path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
+  cached.identity = identity;
+  cached.root = std::move(root);
   return ERROR_SUCCESS;
 }
 

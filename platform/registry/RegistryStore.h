@@ -49,7 +49,8 @@ bool ParseHive(std::string_view text, RegistryKey& outRoot);
 // that cannot be read or parsed). A missing file is an empty hive.
 LONG ReadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot);
 // One write transaction: under an exclusive lock on the folder's lock file, re-reads the hive,
-// applies `change` and, when it returns ERROR_SUCCESS, replaces the file atomically.
+// applies `change` and, when it returns ERROR_SUCCESS, replaces the file atomically. A change
+// that fails must leave the tree untouched.
 LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change);
 
 }  // namespace ltv::platform
