@@ -1,9 +1,9 @@
 // The platform's own components: a constant table consulted by activation.
 #pragma once
 
-#include <span>
-
 #include "platform/com/ComTypes.h"
+
+#include <span>
 
 namespace ltv::platform {
 

@@ -1,11 +1,11 @@
 // The record behind an HMODULE, shared by the module and resource services.
 #pragma once
 
+#include "platform/com/ComTypes.h"
+
 #include <functional>
 #include <map>
 #include <string>
-
-#include "platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

@@ -164,7 +164,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, SEC
       for (std::size_t i = base.path.size(); i < target.path.size(); ++i) {
         RegistryKey* child = parent->FindSubkey(target.path[i]);
         if (!child) {
-          parent->subkeys.push_back(RegistryKey{target.path[i], {}, {}});
+          parent->subkeys.push_back(RegistryKey{target.path[i], {}, {}, {}, {}});
           child = &parent->subkeys.back();
           created = true;
         }
@@ -223,6 +223,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     }
     value->type = type;
     value->data.assign(data, data + dataBytes);
+    found.ValuesChanged();
     return ERROR_SUCCESS;
   });
 } catch (...) {
@@ -300,6 +301,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) try {
     RegistryValue* value = found.FindValue(name);
     if (!value) return ERROR_FILE_NOT_FOUND;
     found.values.erase(found.values.begin() + (value - found.values.data()));
+    found.ValuesChanged();
     return ERROR_SUCCESS;
   });
 } catch (...) {

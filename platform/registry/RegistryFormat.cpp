@@ -228,29 +228,28 @@ static void AppendValue(std::string& out, const RegistryValue& value, std::u16st
   out += '\n';
 }
 
-// `path` is the key's escaped path; it grows by each child's name and shrinks back.
-static void AppendKey(std::string& out, const RegistryKey& key, std::string& path,
-                      std::u16string& scratch) {
-  if (!path.empty() || !key.values.empty()) {
-    out += '[';
-    out += path;
-    out += "]\n";
+static void AppendKey(std::string& out, const RegistryKey& key, std::u16string& scratch) {
+  if (key.lines.empty() && (!key.escapedPath.empty() || !key.values.empty())) {
+    key.lines += '[';
+    key.lines += key.escapedPath;
+    key.lines += "]\n";
+    for (const RegistryValue& value : key.values) AppendValue(key.lines, value, scratch);
   }
-  for (const RegistryValue& value : key.values) AppendValue(out, value, scratch);
-  const std::size_t pathLength = path.size();
+  out += key.lines;
   for (const RegistryKey& child : key.subkeys) {
-    if (pathLength) path += '\\';
-    AppendEscaped(path, child.name, '%');
-    AppendKey(out, child, path, scratch);
-    path.resize(pathLength);
+    if (child.escapedPath.empty()) {
+      child.escapedPath = key.escapedPath;
+      if (!key.escapedPath.empty()) child.escapedPath += '\\';
+      AppendEscaped(child.escapedPath, child.name, '%');
+    }
+    AppendKey(out, child, scratch);
   }
 }
 
 std::string SerializeHive(const RegistryKey& root) {
   std::string out(kHeader);
-  std::string path;
   std::u16string scratch;
-  AppendKey(out, root, path, scratch);
+  AppendKey(out, root, scratch);
   return out;
 }
 
@@ -266,7 +265,13 @@ struct HiveParse {
 
 static std::u16string Folded(const std::u16string& name) {
   std::u16string folded(name);
-  for (char16_t& c : folded) c = WideToLower(c);
+  for (char16_t& c : folded) {
+    if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(c - u'A' + u'a');
+    } else if (c >= 0x80) {
+      c = WideToLower(c);  // ASCII, the common case, needs no table
+    }
+  }
   return folded;
 }
 
@@ -288,7 +293,7 @@ static bool ParseKeyLine(std::string_view inner, HiveParse& parse) {
     folded += Folded(name);
     RegistryKey* child = parse.keys.insert(folded).second ? nullptr : key->FindSubkey(name);
     if (!child) {
-      key->subkeys.push_back(RegistryKey{std::move(name), {}, {}});
+      key->subkeys.push_back(RegistryKey{std::move(name), {}, {}, {}, {}});
       child = &key->subkeys.back();
     }
     key = child;

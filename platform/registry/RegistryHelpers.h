@@ -1,9 +1,9 @@
 // Small helpers over the Reg* calls for the platform's own users of the registry store.
 #pragma once
 
-#include <string>
-
 #include "platform/registry/Registry.h"
+
+#include <string>
 
 namespace ltv::platform {
 

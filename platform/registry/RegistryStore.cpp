@@ -165,8 +165,8 @@ static FileDescriptor LockFolder(const std::string& dir) {
 }
 
 // Writes the text to a temporary file beside the hive and renames it over the hive file.
-static bool ReplaceFile(const std::string& dir, const std::string& path, std::string_view text,
-                        FileIdentity& outIdentity) {
+// The folder itself is not synced: after a crash the rename may be lost, never half done.
+static bool ReplaceFile(const std::string& path, std::string_view text, FileIdentity& outIdentity) {
   std::string temporary = path + ".XXXXXX";
   FileDescriptor file(mkstemp(temporary.data()));
   if (file.Get() < 0) return false;
@@ -179,9 +179,6 @@ static bool ReplaceFile(const std::string& dir, const std::string& path, std::st
     return false;
   }
   outIdentity = IdentityOf(info);
-  // The rename itself becomes durable with the folder.
-  FileDescriptor folder(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) fsync(folder.Get());
   return true;
 }
 
@@ -206,7 +203,7 @@ LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change)
     return error;
   }
   FileIdentity identity;
-  if (!ReplaceFile(dir, cached.path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
+  if (!ReplaceFile(cached.path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
   cached.identity = identity;
   cached.root = std::move(root);
   return ERROR_SUCCESS;

@@ -1,13 +1,13 @@
 // The registry store's hive tree, its text form and the locked file transactions behind Reg*.
 #pragma once
 
+#include "platform/registry/Registry.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/registry/Registry.h"
 
 namespace ltv::platform {
 
@@ -24,6 +24,13 @@ struct RegistryKey {
   std::u16string name;
   std::vector<RegistryValue> values;
   std::vector<RegistryKey> subkeys;
+  // Parts of the hive text as last made, so that a write makes only what changed again:
+  // the escaped path and this key's own lines (its path and values); empty until made. Call
+  // ValuesChanged after editing `values`.
+  mutable std::string escapedPath;
+  mutable std::string lines;
+
+  void ValuesChanged() { lines.clear(); }
 
   RegistryKey* FindSubkey(const std::u16string& childName);
   const RegistryKey* FindSubkey(const std::u16string& childName) const;

@@ -1,0 +1,12 @@
+// Class factories of the data components, for the platform's component table.
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+namespace ltv::platform {
+
+IClassFactory* MemoryStreamFactory();
+IClassFactory* FileStreamFactory();
+IClassFactory* PropertySetFactory();
+
+}  // namespace ltv::platform

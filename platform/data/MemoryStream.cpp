@@ -1,0 +1,199 @@
+// MemoryStream: a growable in-memory IStream whose clones share the bytes.
+#include "platform/com/ComponentObject.h"
+#include "platform/data/DataComponents.h"
+#include "platform/data/Persist.h"
+#include "platform/data/PersistHolders.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ltv::platform {
+
+namespace {
+
+// The bytes behind a stream and its clones.
+struct MemoryStore {
+  std::mutex lock;
+  std::vector<BYTE> bytes;
+};
+
+// An in-memory stream; each clone keeps its own seek pointer over the shared bytes.
+class MemoryStream final
+    : public ComponentObject<MemoryStream, IStream, IMemoryStream, IStreamDocumentVersion> {
+ public:
+  MemoryStream() : m_store(std::make_shared<MemoryStore>()) {}
+
+  HRESULT Read(void* buffer, ULONG byteCount, ULONG* outRead) override {
+    if (outRead) *outRead = 0;
+    if (!buffer && byteCount) return STG_E_INVALIDPOINTER;
+    std::lock_guard guard(m_store->lock);
+    const ULONGLONG size = m_store->bytes.size();
+    const ULONG count =
+        m_position >= size ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(byteCount, size - m_position));
+    if (count) std::memcpy(buffer, m_store->bytes.data() + m_position, count);
+    m_position += count;
+    if (outRead) *outRead = count;
+    return S_OK;
+  }
+
+  HRESULT Write(const void* data, ULONG byteCount, ULONG* outWritten) override try {
+    if (outWritten) *outWritten = 0;
+    if (!data && byteCount) return STG_E_INVALIDPOINTER;
+    if (!byteCount) return S_OK;
+    std::lock_guard guard(m_store->lock);
+    if (m_position + byteCount > kMaxSize) return STG_E_MEDIUMFULL;
+    const std::size_t end = static_cast<std::size_t>(m_position + byteCount);
+    if (m_store->bytes.size() < end) m_store->bytes.resize(end);
+    std::memcpy(m_store->bytes.data() + m_position, data, byteCount);
+    m_position = end;
+    if (outWritten) *outWritten = byteCount;
+    return S_OK;
+  } catch (...) {
+    return STG_E_MEDIUMFULL;
+  }
+
+  HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
+    std::lock_guard guard(m_store->lock);
+    LONGLONG base = 0;
+    switch (origin) {
+      case STREAM_SEEK_SET: base = 0; break;
+      case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(m_position); break;
+      case STREAM_SEEK_END: base = static_cast<LONGLONG>(m_store->bytes.size()); break;
+      default: return STG_E_INVALIDFUNCTION;
+    }
+    if ((move.QuadPart < 0 && base + move.QuadPart < 0) ||
+        (move.QuadPart > 0 && move.QuadPart > static_cast<LONGLONG>(kMaxSize) - base)) {
+      return STG_E_INVALIDFUNCTION;
+    }
+    m_position = static_cast<ULONGLONG>(base + move.QuadPart);
+    if (outPosition) outPosition->QuadPart = m_position;
+    return S_OK;
+  }
+
+  HRESULT SetSize(ULARGE_INTEGER newSize) override try {
+    if (newSize.QuadPart > kMaxSize) return STG_E_MEDIUMFULL;
+    std::lock_guard guard(m_store->lock);
+    m_store->bytes.resize(static_cast<std::size_t>(newSize.QuadPart));
+    return S_OK;
+  } catch (...) {
+    return STG_E_MEDIUMFULL;
+  }
+
+  HRESULT CopyTo(IStream* target, ULARGE_INTEGER byteCount, ULARGE_INTEGER* outRead,
+                 ULARGE_INTEGER* outWritten) override {
+    if (outRead) outRead->QuadPart = 0;
+    if (outWritten) outWritten->QuadPart = 0;
+    if (!target) return STG_E_INVALIDPOINTER;
+    BYTE chunk[4096];
+    ULONGLONG left = byteCount.QuadPart;
+    while (left > 0) {
+      ULONG got = 0;
+      HRESULT hr = Read(chunk, static_cast<ULONG>(std::min<ULONGLONG>(left, sizeof chunk)), &got);
+      if (FAILED(hr)) return hr;
+      if (got == 0) break;
+      if (outRead) outRead->QuadPart += got;
+      ULONG put = 0;
+      hr = target->Write(chunk, got, &put);
+      if (outWritten) outWritten->QuadPart += put;
+      if (FAILED(hr)) return hr;
+      if (put != got) return STG_E_MEDIUMFULL;
+      left -= got;
+    }
+    return S_OK;
+  }
+
+  HRESULT Commit(DWORD) override { return S_OK; }
+  HRESULT Revert() override { return S_OK; }
+  HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+
+  HRESULT Stat(STATSTG* outStat, DWORD) override {
+    if (!outStat) return STG_E_INVALIDPOINTER;
+    *outStat = STATSTG{};
+    outStat->type = STGTY_STREAM;
+    std::lock_guard guard(m_store->lock);
+    outStat->cbSize.QuadPart = m_store->bytes.size();
+    outStat->grfMode = STGM_READWRITE;
+    return S_OK;
+  }
+
+  HRESULT Clone(IStream** outCopy) override try {
+    if (!outCopy) return STG_E_INVALIDPOINTER;
+    *outCopy = nullptr;
+    persist::Ref<MemoryStream> copy;
+    *copy.Put() = new MemoryStream();
+    copy->m_store = m_store;
+    copy->m_position = m_position;
+    copy->m_documentVersion = m_documentVersion;
+    *outCopy = static_cast<IStream*>(copy.Detach());
+    return S_OK;
+  } catch (...) {
+    return persist::CaughtHresult();
+  }
+
+  HRESULT LoadFromFile(BSTR path) override try {
+    if (!path || !*path) return E_INVALIDARG;
+    std::ifstream file(Utf16ToUtf8(path), std::ios::binary);
+    if (!file) return STG_E_FILENOTFOUND;
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return STG_E_READFAULT;
+    std::lock_guard guard(m_store->lock);
+    m_store->bytes = std::move(bytes);
+    m_position = 0;
+    return S_OK;
+  } catch (...) {
+    return persist::CaughtHresult();
+  }
+
+  HRESULT SaveToFile(BSTR path) override try {
+    if (!path || !*path) return E_INVALIDARG;
+    std::ofstream file(Utf16ToUtf8(path), std::ios::binary | std::ios::trunc);
+    if (!file) return STG_E_ACCESSDENIED;
+    std::lock_guard guard(m_store->lock);
+    file.write(reinterpret_cast<const char*>(m_store->bytes.data()),
+               static_cast<std::streamsize>(m_store->bytes.size()));
+    file.close();
+    return file ? S_OK : STG_E_WRITEFAULT;
+  } catch (...) {
+    return persist::CaughtHresult();
+  }
+
+  HRESULT GetDocumentVersion(LONG* outVersion) override {
+    if (!outVersion) return E_POINTER;
+    *outVersion = m_documentVersion;
+    return S_OK;
+  }
+  HRESULT SetDocumentVersion(LONG version) override {
+    m_documentVersion = version;
+    return S_OK;
+  }
+
+ private:
+  // Streams stay below 4 GiB so every position and size fits the 32-bit counts of the forms.
+  static constexpr ULONGLONG kMaxSize = 0xFFFFFFFFull;
+
+  std::shared_ptr<MemoryStore> m_store;
+  ULONGLONG m_position = 0;
+  LONG m_documentVersion = kCurrentDocumentVersion;
+};
+
+}  // namespace
+
+IClassFactory* MemoryStreamFactory() { return ComponentFactory<MemoryStream>::Get(); }
+
+HRESULT CreateMemoryStream(IStream** outStream) {
+  if (!outStream) return E_POINTER;
+  *outStream = nullptr;
+  return CreateComponent<MemoryStream>(IID_IStream, reinterpret_cast<void**>(outStream));
+}
+
+}  // namespace ltv::platform

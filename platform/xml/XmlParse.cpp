@@ -1,0 +1,114 @@
+// Parsing a document with libxml2 into the element tree, with no DTD, entity or network access.
+#include "platform/xml/XmlNode.h"
+
+#include "platform/core/String.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+
+namespace ltv::platform::xml {
+
+namespace {
+
+// Marks the parse refused when the document declares a DTD, and stops the parser at once, so
+// that no entity (internal or external) is ever declared, expanded or fetched.
+struct ParseGuard {
+  bool refused = false;
+};
+
+// Owns a parser context and the document it built.
+class Parse {
+ public:
+  Parse() : m_context(xmlNewParserCtxt()) {}
+  Parse(const Parse&) = delete;
+  Parse& operator=(const Parse&) = delete;
+  ~Parse() {
+    if (m_document) xmlFreeDoc(m_document);
+    if (m_context) xmlFreeParserCtxt(m_context);
+  }
+  xmlParserCtxtPtr Context() const { return m_context; }
+  xmlDocPtr& Document() { return m_document; }
+
+ private:
+  xmlParserCtxtPtr m_context;
+  xmlDocPtr m_document = nullptr;
+};
+
+}  // namespace
+
+static void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* context = static_cast<xmlParserCtxtPtr>(userData);
+  static_cast<ParseGuard*>(context->_private)->refused = true;
+  xmlStopParser(context);
+}
+
+static std::u16string Wide(const xmlChar* text) {
+  return text ? Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
+}
+
+static HRESULT Convert(xmlDocPtr document, xmlNodePtr element, int depth, XmlNode& out) {
+  if (depth > kMaxDepth) return E_INVALIDARG;
+  out.name = Wide(element->name);
+  if (element->ns) out.namespaceUri = Wide(element->ns->href);
+  for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+    xmlChar* value = xmlNodeListGetString(document, attribute->children, 1);
+    out.attributes.emplace_back(Wide(attribute->name), Wide(value));
+    xmlFree(value);
+  }
+  std::string text;
+  for (xmlNodePtr child = element->children; child; child = child->next) {
+    switch (child->type) {
+      case XML_ELEMENT_NODE:
+        out.children.emplace_back();
+        if (const HRESULT hr = Convert(document, child, depth + 1, out.children.back());
+            FAILED(hr)) {
+          return hr;
+        }
+        break;
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (child->content) text += reinterpret_cast<const char*>(child->content);
+        break;
+      case XML_COMMENT_NODE:
+      case XML_PI_NODE:
+        break;
+      default:
+        // Entity references and anything else that would need a DTD.
+        return E_INVALIDARG;
+    }
+  }
+  out.text = Utf8ToUtf16(text);
+  return S_OK;
+}
+
+HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& outRoot) {
+  outRoot.reset();
+  if (bytes.empty() || bytes.size() > kMaxDocumentBytes || bytes.size() > INT_MAX) {
+    return E_INVALIDARG;
+  }
+  static const bool s_initialized = (xmlInitParser(), true);
+  (void)s_initialized;
+  Parse parse;
+  if (!parse.Context()) return E_OUTOFMEMORY;
+  ParseGuard guard;
+  xmlParserCtxtPtr context = parse.Context();
+  context->_private = &guard;
+  context->sax->internalSubset = &RefuseDoctype;
+  context->sax->externalSubset = &RefuseDoctype;
+  // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_XINCLUDE or
+  // XML_PARSE_HUGE: entities stay unexpanded, nothing is loaded, libxml2's own limits apply.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  parse.Document() = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
+                                       nullptr, nullptr, options);
+  if (guard.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
+  xmlNodePtr root = xmlDocGetRootElement(parse.Document());
+  if (!root) return E_INVALIDARG;
+  auto tree = std::make_shared<XmlNode>();
+  if (const HRESULT hr = Convert(parse.Document(), root, 1, *tree); FAILED(hr)) return hr;
+  outRoot = std::move(tree);
+  return S_OK;
+}
+
+}  // namespace ltv::platform::xml
