@@ -3,16 +3,40 @@
 
 #include "platform/com/Categories.h"
 #include "platform/data/DataComponents.h"
+#include "platform/data/IJsonArray.h"
+#include "platform/data/IJsonObject.h"
+#include "platform/data/IJsonReader.h"
+#include "platform/data/IJsonValue.h"
+#include "platform/data/IJsonWriter.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/data/JsonComponents.h"
 #include "platform/data/StreamComponents.h"
+#include "platform/data/StringList.h"
+#include "platform/xml/IXMLSerializerEnvironment.h"
+#include "platform/xml/IXmlReader.h"
+#include "platform/xml/IXmlSerializer.h"
+#include "platform/xml/IXmlStream.h"
+#include "platform/xml/IXmlWriter.h"
+#include "platform/xml/XmlComponents.h"
 
 namespace ltv::platform {
 
 static constexpr ComponentEntry kComponents[] = {
     {&CLSID_StdComponentCategoriesMgr, &CategoriesManagerFactory},
+    {&CLSID_XmlStream, &XmlStreamFactory},
+    {&CLSID_XmlReader, &XmlReaderFactory},
+    {&CLSID_XmlWriter, &XmlWriterFactory},
+    {&CLSID_XmlSerializer, &XmlSerializerFactory},
+    {&CLSID_ManifestSerializerContext, &ManifestSerializerContextFactory},
     {&CLSID_PropertySet, &PropertySetFactory},
     {&CLSID_MemoryStream, &MemoryStreamFactory},
     {&CLSID_FileStream, &FileStreamFactory},
+    {&CLSID_JsonObject, &JsonObjectFactory},
+    {&CLSID_JsonArray, &JsonArrayFactory},
+    {&CLSID_JsonValue, &JsonValueFactory},
+    {&CLSID_JsonReader, &JsonReaderFactory},
+    {&CLSID_JsonWriter, &JsonWriterFactory},
+    {&CLSID_StringList, &StringListFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }

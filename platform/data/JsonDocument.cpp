@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,10 +21,6 @@ static constexpr double kUnixEpochDate = 25569.0;
 static constexpr double kMillisecondsPerDay = 86400000.0;
 // Objects at least this large get a name index on their first lookup.
 static constexpr std::size_t kIndexThreshold = 24;
-
-struct ObjectNode::Index {
-  std::unordered_map<std::string_view, std::size_t> positions;
-};
 
 // Releasing a deep tree one level per stack frame could overflow the stack; nested nodes are
 // instead handed to the outermost release on this thread, which drops them one at a time.
@@ -75,14 +72,14 @@ Value* ObjectNode::Find(std::string_view name) {
   if (m_members.size() >= kIndexThreshold) {
     if (!m_index) {
       auto index = std::make_unique<Index>();
-      index->positions.reserve(m_members.size());
+      index->reserve(m_members.size());
       for (std::size_t i = 0; i < m_members.size(); ++i) {
-        index->positions.emplace(m_members[i].name, i);
+        index->emplace(m_members[i].name, i);
       }
       m_index = std::move(index);
     }
-    const auto found = m_index->positions.find(name);
-    return found == m_index->positions.end() ? nullptr : &m_members[found->second].value;
+    const auto found = m_index->find(name);
+    return found == m_index->end() ? nullptr : &m_members[found->second].value;
   }
   for (Member& member : m_members) {
     if (member.name == name) return &member.value;
@@ -110,6 +107,8 @@ bool ObjectNode::Remove(std::string_view name) {
   }
   return false;
 }
+
+void ObjectNode::NamesChanged() { m_index.reset(); }
 
 void ObjectNode::Clear() {
   m_index.reset();
@@ -413,7 +412,13 @@ bool Contains(const Value& container, const void* target) {
 
 std::string ToUtf8(BSTR text) {
   if (!text) return {};
-  return Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+  const UINT length = SysStringLen(text);
+  std::string result(length, '\0');
+  for (UINT i = 0; i < length; ++i) {
+    if (text[i] >= 0x80) return Utf16ToUtf8(std::u16string_view(text, length));
+    result[i] = static_cast<char>(text[i]);
+  }
+  return result;
 }
 
 BSTR ToBstr(std::string_view utf8) {
@@ -625,6 +630,60 @@ bool ReadText(const Value& value, std::string& out) {
     case 4: out.clear(); AppendNumber(std::get<double>(value), out); return true;
     case 5: out = std::get<std::string>(value); return true;
     default: return false;
+  }
+}
+
+HRESULT DeliverString(const Value& value, BSTR* out, bool& found) {
+  found = false;
+  BSTR text = nullptr;
+  if (const auto* stored = std::get_if<std::string>(&value)) {
+    text = ToBstr(*stored);
+  } else {
+    std::string converted;
+    if (!ReadText(value, converted)) return S_OK;
+    text = ToBstr(converted);
+  }
+  if (!text) return E_OUTOFMEMORY;
+  *out = text;
+  found = true;
+  return S_OK;
+}
+
+HRESULT DeliverObject(const Value& value, IJsonObject** out, bool& found) {
+  found = false;
+  const auto* node = std::get_if<std::shared_ptr<ObjectNode>>(&value);
+  if (!node) return S_OK;
+  const HRESULT hr = MakeObjectHandle(*node, out);
+  found = SUCCEEDED(hr);
+  return hr;
+}
+
+HRESULT DeliverArray(const Value& value, IJsonArray** out, bool& found) {
+  found = false;
+  const auto* node = std::get_if<std::shared_ptr<ArrayNode>>(&value);
+  if (!node) return S_OK;
+  const HRESULT hr = MakeArrayHandle(*node, out);
+  found = SUCCEEDED(hr);
+  return hr;
+}
+
+HRESULT TextOf(const Value& value, LONG option, BSTR* outText) {
+  if (!outText) return E_POINTER;
+  *outText = nullptr;
+  std::string text;
+  const HRESULT hr = Write(value, option, text);
+  if (FAILED(hr)) return hr;
+  *outText = ToBstr(text);
+  return *outText ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CaughtHresult() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
   }
 }
 

@@ -5,11 +5,13 @@
 #include "platform/com/ComTypes.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
+#include "platform/data/JsonErrors.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,6 +20,36 @@ namespace ltv::platform::json {
 
 struct ObjectNode;
 struct ArrayNode;
+
+// Owns one reference to an interface.
+template <class I>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() { Reset(); }
+  void Reset() {
+    if (I* p = std::exchange(m_p, nullptr)) p->Release();
+  }
+  // Holds a new reference to `borrowed` (NULL allowed) instead of what was held.
+  void Assign(I* borrowed) {
+    if (borrowed) borrowed->AddRef();
+    Reset();
+    m_p = borrowed;
+  }
+  // Releases what is held and gives the address for an out-parameter.
+  void** PutVoid() {
+    Reset();
+    return reinterpret_cast<void**>(&m_p);
+  }
+  I* Get() const { return m_p; }
+  I* operator->() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  I* m_p = nullptr;
+};
 
 struct Null {
   bool operator==(const Null&) const = default;
@@ -48,10 +80,10 @@ struct ObjectNode {
   const std::vector<Member>& Members() const { return m_members; }
   std::vector<Member>& MutableMembers() { return m_members; }
   // Called after MutableMembers() changed the names.
-  void NamesChanged() { m_index.reset(); }
+  void NamesChanged();
 
  private:
-  struct Index;
+  using Index = std::unordered_map<std::string_view, std::size_t>;
   std::vector<Member> m_members;
   // Name -> position, built for large objects on their first lookup, dropped on every change.
   std::unique_ptr<Index> m_index;
@@ -105,6 +137,37 @@ HRESULT MakeArrayHandle(std::shared_ptr<ArrayNode> node, IJsonArray** outArray);
 // nullptr when that fails (outHr says why).
 std::shared_ptr<ObjectNode> NodeOf(IJsonObject* object, HRESULT& outHr);
 std::shared_ptr<ArrayNode> NodeOf(IJsonArray* array, HRESULT& outHr);
+
+// Typed reads that hand out a new BSTR or a new handle; found is false for another kind.
+HRESULT DeliverString(const Value& value, BSTR* out, bool& found);
+HRESULT DeliverObject(const Value& value, IJsonObject** out, bool& found);
+HRESULT DeliverArray(const Value& value, IJsonArray** out, bool& found);
+
+// For a catch handler: E_OUTOFMEMORY for bad_alloc, E_UNEXPECTED for anything else.
+HRESULT CaughtHresult() noexcept;
+
+// The JSON text of `value` as a new BSTR (E_POINTER for a NULL outText).
+HRESULT TextOf(const Value& value, LONG option, BSTR* outText);
+
+// A copy of a JSON object or array of another implementation, through its text.
+template <class Node, class Handle>
+std::shared_ptr<Node> CopyThroughText(Handle* handle, HRESULT& outHr) {
+  BSTR text = nullptr;
+  outHr = handle->ToText(0, &text);
+  if (FAILED(outHr)) return nullptr;
+  const std::string utf8 = ToUtf8(text);
+  SysFreeString(text);
+  Value root;
+  std::u16string error;
+  outHr = Parse(utf8, root, error);
+  if (FAILED(outHr)) return nullptr;
+  auto* node = std::get_if<std::shared_ptr<Node>>(&root);
+  if (!node) {
+    outHr = E_JSON_WRONG_KIND;
+    return nullptr;
+  }
+  return *node;
+}
 
 // Installs the error object of a JSON failure and returns hr.
 HRESULT ReportJsonError(HRESULT hr, REFIID iid, const char16_t* source,

@@ -25,6 +25,10 @@ struct XmlNode {
   void SetAttribute(std::u16string_view attributeName, std::u16string value);
 };
 
+// Attributes through which an element records its type (IXmlWriter::StartElement).
+inline constexpr std::u16string_view kTypeAttribute = u"type";
+inline constexpr std::u16string_view kTypeNamespaceAttribute = u"typeNamespace";
+
 // Deepest element nesting a document may have; deeper documents are refused.
 inline constexpr int kMaxDepth = 128;
 // Largest document text accepted (bytes).
@@ -50,7 +54,9 @@ void AppendEscaped(std::string& out, std::u16string_view text, bool attribute);
 std::u16string FormatInt64(std::int64_t value);
 std::u16string FormatDouble(double value);
 std::u16string FormatFloat(float value);
+std::u16string FormatUInt64(std::uint64_t value);
 std::optional<std::int64_t> ParseInt64(std::u16string_view text);
+std::optional<std::uint64_t> ParseUInt64(std::u16string_view text);
 std::optional<double> ParseDouble(std::u16string_view text);
 std::optional<float> ParseFloat(std::u16string_view text);
 

@@ -109,6 +109,24 @@ std::u16string FormatInt64(std::int64_t value) {
   return AsciiToWide(buffer, result.ptr);
 }
 
+std::u16string FormatUInt64(std::uint64_t value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return AsciiToWide(buffer, result.ptr);
+}
+
+std::optional<std::uint64_t> ParseUInt64(std::u16string_view text) {
+  auto ascii = TrimmedAscii(text);
+  if (!ascii || ascii->empty()) return std::nullopt;
+  const char* begin = ascii->data();
+  const char* end = begin + ascii->size();
+  if (*begin == '+') ++begin;
+  std::uint64_t value = 0;
+  const auto result = std::from_chars(begin, end, value);
+  if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
+}
+
 template <class T>
 static std::u16string FormatFloating(T value) {
   if (std::isnan(value)) return u"NaN";

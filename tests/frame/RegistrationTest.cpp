@@ -25,41 +25,19 @@ namespace {
 
 using platform::String;
 
-struct RegValue {
-  DWORD type;
-  std::vector<BYTE> bytes;
-  std::u16string Text() const {
-    std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
-    while (!text.empty() && text.back() == 0) text.pop_back();
-    return text;
-  }
-};
-
-std::optional<RegValue> ReadValue(const std::u16string& path, const char16_t* name = nullptr) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  RegValue value{};
-  DWORD size = 0;
-  LONG result = RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size);
-  if (result == ERROR_SUCCESS) {
-    value.bytes.resize(size);
-    result = RegQueryValueExW(key, name, nullptr, &value.type, value.bytes.data(), &size);
-  }
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return std::nullopt;
-  return value;
+// The text of a REG_SZ value without its terminating NULs.
+std::u16string TextOf(const StoredValue& value) {
+  std::u16string text(reinterpret_cast<const char16_t*>(value.bytes.data()), value.bytes.size() / 2);
+  while (!text.empty() && text.back() == 0) text.pop_back();
+  return text;
 }
 
-bool KeyExists(const std::u16string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(key);
-  return true;
+std::u16string ReadText(const std::u16string& path, const char16_t* name = nullptr) {
+  const std::optional<StoredValue> value = ReadStoredValue(HKEY_CLASSES_ROOT, path.c_str(), name);
+  return value ? TextOf(*value) : u"(missing)";
 }
+
+bool ClassKeyExists(const std::u16string& path) { return KeyExists(HKEY_CLASSES_ROOT, path.c_str()); }
 
 std::u16string GuidText(REFGUID guid) {
   OLECHAR text[39];
@@ -93,32 +71,32 @@ TEST_F(RegistrationTest, WritesTheKeysOfEveryClass) {
   EXPECT_EQ(clsid, u"{B49DEFD0-85C0-46F4-918B-1FB7E02A8C70}");
 
   const std::u16string progId = u"quorOrbClient.LTVServerConnection";
-  EXPECT_EQ(ReadValue(progId)->Text(), progId);
-  EXPECT_EQ(ReadValue(progId + u"\\CLSID")->Text(), clsid);
-  EXPECT_EQ(ReadValue(progId + u"\\CurVer")->Text(), progId + u".1");
-  EXPECT_EQ(ReadValue(progId + u".1")->Text(), progId);
-  EXPECT_EQ(ReadValue(progId + u".1\\CLSID")->Text(), clsid);
+  EXPECT_EQ(ReadText(progId), progId);
+  EXPECT_EQ(ReadText(progId + u"\\CLSID"), clsid);
+  EXPECT_EQ(ReadText(progId + u"\\CurVer"), progId + u".1");
+  EXPECT_EQ(ReadText(progId + u".1"), progId);
+  EXPECT_EQ(ReadText(progId + u".1\\CLSID"), clsid);
 
   const std::u16string clsidKey = u"CLSID\\" + clsid;
-  EXPECT_EQ(ReadValue(clsidKey)->Text(), progId);
-  EXPECT_EQ(ReadValue(clsidKey + u"\\ProgID")->Text(), progId + u".1");
-  EXPECT_EQ(ReadValue(clsidKey + u"\\VersionIndependentProgID")->Text(), progId);
-  EXPECT_EQ(ReadValue(clsidKey + u"\\TypeLib")->Text(),
+  EXPECT_EQ(ReadText(clsidKey), progId);
+  EXPECT_EQ(ReadText(clsidKey + u"\\ProgID"), progId + u".1");
+  EXPECT_EQ(ReadText(clsidKey + u"\\VersionIndependentProgID"), progId);
+  EXPECT_EQ(ReadText(clsidKey + u"\\TypeLib"),
             u"{746F6817-89BB-4490-9829-83CA25FD505A}");
-  const std::optional<RegValue> threading =
-      ReadValue(clsidKey + u"\\InprocServer32", u"ThreadingModel");
+  const std::optional<StoredValue> threading = ReadStoredValue(
+      HKEY_CLASSES_ROOT, (clsidKey + u"\\InprocServer32").c_str(), u"ThreadingModel");
   ASSERT_TRUE(threading);
   EXPECT_EQ(threading->type, REG_SZ);
   EXPECT_EQ(threading->bytes.size(), 20u);
-  EXPECT_EQ(threading->Text(), u"Apartment");
-  const std::string server = platform::Utf16ToUtf8(ReadValue(clsidKey + u"\\InprocServer32")->Text());
+  EXPECT_EQ(TextOf(*threading), u"Apartment");
+  const std::string server = platform::Utf16ToUtf8(ReadText(clsidKey + u"\\InprocServer32"));
   EXPECT_NE(server.find("libLTVClient.so"), std::string::npos) << server;
-  EXPECT_TRUE(KeyExists(clsidKey + u"\\Implemented Categories\\" + GuidText(CATID_Programmable)));
+  EXPECT_TRUE(ClassKeyExists(clsidKey + u"\\Implemented Categories\\" + GuidText(CATID_Programmable)));
 
   for (const ClassRow& row : ClassRows()) {
     const std::u16string name = u"quorOrbClient." + std::u16string(row.className);
     SCOPED_TRACE(platform::Utf16ToUtf8(name));
-    EXPECT_EQ(ReadValue(name + u".1\\CLSID")->Text(), GuidText(*row.clsid));
+    EXPECT_EQ(ReadText(name + u".1\\CLSID"), GuidText(*row.clsid));
     CLSID found = CLSID_NULL;
     EXPECT_EQ(CLSIDFromProgID(name.c_str(), &found), S_OK);
     EXPECT_EQ(found, *row.clsid);
@@ -141,17 +119,15 @@ TEST_F(RegistrationTest, RegisteringReplacesAnEarlierProgIdOfTheSameClsid) {
   for (const std::u16string& path : {u"CLSID\\" + clsid + u"\\ProgID", std::u16string(u"old.LTVConnectionCache"),
                                      std::u16string(u"old.LTVConnectionCache.1")}) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, path.c_str(), &key), ERROR_SUCCESS);
+    EXPECT_EQ(WriteStoredValue(key, nullptr, REG_SZ, TextBytes(u"old.LTVConnectionCache.1")),
               ERROR_SUCCESS);
-    const char16_t text[] = u"old.LTVConnectionCache.1";
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
     RegCloseKey(key);
   }
   ASSERT_EQ(Call("quorDllRegisterServer"), S_OK);
-  EXPECT_FALSE(KeyExists(u"old.LTVConnectionCache"));
-  EXPECT_FALSE(KeyExists(u"old.LTVConnectionCache.1"));
-  EXPECT_EQ(ReadValue(u"CLSID\\" + clsid + u"\\ProgID")->Text(),
+  EXPECT_FALSE(ClassKeyExists(u"old.LTVConnectionCache"));
+  EXPECT_FALSE(ClassKeyExists(u"old.LTVConnectionCache.1"));
+  EXPECT_EQ(ReadText(u"CLSID\\" + clsid + u"\\ProgID"),
             u"quorOrbClient.LTVConnectionCache.1");
 }
 
@@ -163,16 +139,16 @@ TEST_F(RegistrationTest, UnregisteringRemovesEveryKey) {
   for (const ClassRow& row : ClassRows()) {
     const std::u16string name = u"quorOrbClient." + std::u16string(row.className);
     SCOPED_TRACE(platform::Utf16ToUtf8(name));
-    EXPECT_FALSE(KeyExists(name));
-    EXPECT_FALSE(KeyExists(name + u".1"));
-    EXPECT_FALSE(KeyExists(u"CLSID\\" + GuidText(*row.clsid)));
+    EXPECT_FALSE(ClassKeyExists(name));
+    EXPECT_FALSE(ClassKeyExists(name + u".1"));
+    EXPECT_FALSE(ClassKeyExists(u"CLSID\\" + GuidText(*row.clsid)));
   }
 }
 
 TEST_F(RegistrationTest, StandardRegistrationExportsDoNothing) {
   EXPECT_EQ(Call("DllRegisterServer"), S_OK);
   EXPECT_EQ(Call("DllUnregisterServer"), S_OK);
-  EXPECT_FALSE(KeyExists(u"quorOrbClient.LTVServerConnection"));
+  EXPECT_FALSE(ClassKeyExists(u"quorOrbClient.LTVServerConnection"));
 }
 
 TEST_F(RegistrationTest, ActivationReachesTheLibraryThroughTheStore) {

@@ -1,0 +1,355 @@
+// JsonObject: the IJsonObject handle over an object node of the JSON tree.
+#include "platform/com/ComponentObject.h"
+#include "platform/data/JsonComponents.h"
+#include "platform/data/JsonDocument.h"
+#include "platform/data/JsonErrors.h"
+
+#include <cmath>
+
+namespace ltv::platform {
+
+namespace {
+
+constexpr char16_t kSource[] = u"JsonObject";
+constexpr double kUnixEpochDate = 25569.0;
+constexpr double kMillisecondsPerDay = 86400000.0;
+
+// A handle over one object node; several handles may share a node.
+class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
+ public:
+  JsonObject() : m_node(std::make_shared<json::ObjectNode>()) {}
+  explicit JsonObject(std::shared_ptr<json::ObjectNode> node) : m_node(std::move(node)) {}
+
+  const std::shared_ptr<json::ObjectNode>& Node() const { return m_node; }
+
+  HRESULT Parse(BSTR text) override try {
+    return TakeText(json::ToUtf8(text));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT Load(IJsonReader* reader) override try {
+    if (!reader) return E_POINTER;
+    std::string text;
+    const HRESULT hr = json::ReadInput(reader, text);
+    if (FAILED(hr)) return hr;
+    return TakeText(text);
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT Write(LONG option, IJsonWriter* writer) override try {
+    if (!writer) return E_POINTER;
+    std::string text;
+    const HRESULT hr = json::Write(json::Value(m_node), option, text);
+    if (FAILED(hr)) return hr;
+    return json::WriteOutput(writer, text);
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT get_MemberCount(LONG* outCount) override {
+    if (!outCount) return E_POINTER;
+    *outCount = static_cast<LONG>(m_node->Members().size());
+    return S_OK;
+  }
+
+  HRESULT GetMember(LONG index, BSTR* outName, VARIANT* outValue) override try {
+    if (!outName || !outValue) return E_POINTER;
+    *outName = nullptr;
+    VariantInit(outValue);
+    const auto& members = m_node->Members();
+    if (index < 0 || static_cast<std::size_t>(index) >= members.size()) return E_INVALIDARG;
+    BSTR name = json::ToBstr(members[index].name);
+    if (!name) return E_OUTOFMEMORY;
+    const HRESULT hr = json::ToVariant(members[index].value, outValue);
+    if (FAILED(hr)) {
+      SysFreeString(name);
+      return hr;
+    }
+    *outName = name;
+    return S_OK;
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT HasMember(BSTR name, VARIANT_BOOL* outHas) override try {
+    if (!outHas) return E_POINTER;
+    *outHas = m_node->Find(json::ToUtf8(name)) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetVariant(BSTR name, VARIANT* outValue, VARIANT_BOOL* outFound) override try {
+    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
+      VARIANT result;
+      const HRESULT hr = json::ToVariant(value, &result);
+      found = SUCCEEDED(hr);
+      if (found) *outValue = result;
+      return hr;
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetInt64(BSTR name, LONGLONG* outValue, VARIANT_BOOL* outFound) override try {
+    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
+      std::int64_t number = 0;
+      if (!json::ReadInt64(value, number)) return false;
+      *outValue = number;
+      return true;
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT Clear() override try {
+    m_node->Clear();
+    return S_OK;
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetDate(BSTR name, DATE* outValue, VARIANT_BOOL* outFound) override try {
+    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
+      double milliseconds = 0;
+      if (!json::ReadDouble(value, milliseconds)) return false;
+      *outValue = kUnixEpochDate + milliseconds / kMillisecondsPerDay;
+      return true;
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetBoolean(BSTR name, VARIANT_BOOL* outValue, VARIANT_BOOL* outFound) override try {
+    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
+      return json::ReadBoolean(value, *outValue);
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetLong(BSTR name, LONG* outValue, VARIANT_BOOL* outFound) override try {
+    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
+      return json::ReadLong(value, *outValue);
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetDouble(BSTR name, DOUBLE* outValue, VARIANT_BOOL* outFound) override try {
+    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
+      return json::ReadDouble(value, *outValue);
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetString(BSTR name, BSTR* outValue, VARIANT_BOOL* outFound) override try {
+    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
+      return json::DeliverString(value, outValue, found);
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetObject(BSTR name, IJsonObject** outValue, VARIANT_BOOL* outFound) override try {
+    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
+      return json::DeliverObject(value, outValue, found);
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT GetArray(BSTR name, IJsonArray** outValue, VARIANT_BOOL* outFound) override try {
+    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
+      return json::DeliverArray(value, outValue, found);
+    });
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddBoolean(BSTR name, VARIANT_BOOL value) override try {
+    return Set(name, json::Value(value != VARIANT_FALSE));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddLong(BSTR name, LONG value) override try {
+    return Set(name, json::Value(static_cast<std::int64_t>(value)));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddDouble(BSTR name, DOUBLE value) override try {
+    if (!std::isfinite(value)) return E_INVALIDARG;
+    return Set(name, json::Value(value));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddVariant(BSTR name, VARIANT value) override try {
+    json::Value converted;
+    const HRESULT hr = json::FromVariant(value, converted);
+    if (FAILED(hr)) return hr;
+    return SetContainer(name, std::move(converted));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddString(BSTR name, BSTR value) override try {
+    return Set(name, json::Value(json::ToUtf8(value)));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddObject(BSTR name, IJsonObject* value) override try {
+    if (!value) return E_POINTER;
+    HRESULT hr = S_OK;
+    auto node = json::NodeOf(value, hr);
+    if (!node) return hr;
+    return SetContainer(name, json::Value(std::move(node)));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddArray(BSTR name, IJsonArray* value) override try {
+    if (!value) return E_POINTER;
+    HRESULT hr = S_OK;
+    auto node = json::NodeOf(value, hr);
+    if (!node) return hr;
+    return SetContainer(name, json::Value(std::move(node)));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddNewArray(BSTR name, IJsonArray** outArray) override try {
+    if (!outArray) return E_POINTER;
+    *outArray = nullptr;
+    auto node = std::make_shared<json::ArrayNode>();
+    IJsonArray* handle = nullptr;
+    const HRESULT hr = json::MakeArrayHandle(node, &handle);
+    if (FAILED(hr)) return hr;
+    m_node->Set(json::ToUtf8(name), std::move(node));
+    *outArray = handle;
+    return S_OK;
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddNewObject(BSTR name, IJsonObject** outObject) override try {
+    if (!outObject) return E_POINTER;
+    *outObject = nullptr;
+    auto node = std::make_shared<json::ObjectNode>();
+    IJsonObject* handle = nullptr;
+    const HRESULT hr = json::MakeObjectHandle(node, &handle);
+    if (FAILED(hr)) return hr;
+    m_node->Set(json::ToUtf8(name), std::move(node));
+    *outObject = handle;
+    return S_OK;
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT ToText(LONG option, BSTR* outText) override try {
+    return json::TextOf(json::Value(m_node), option, outText);
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT RemoveMember(BSTR name) override try {
+    return m_node->Remove(json::ToUtf8(name)) ? S_OK : S_FALSE;
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddInt64(BSTR name, LONGLONG value) override try {
+    return Set(name, json::Value(static_cast<std::int64_t>(value)));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+  HRESULT AddNull(BSTR name) override try {
+    return Set(name, json::Value(json::Null{}));
+  } catch (...) {
+    return json::CaughtHresult();
+  }
+
+ private:
+  // Replaces the members with those of a parsed text; the object is unchanged on failure.
+  HRESULT TakeText(std::string_view text) {
+    json::Value root;
+    std::u16string error;
+    const HRESULT hr = json::Parse(text, root, error);
+    if (FAILED(hr)) return json::ReportJsonError(hr, IID_IJsonObject, kSource, error);
+    auto* parsed = std::get_if<std::shared_ptr<json::ObjectNode>>(&root);
+    if (!parsed) {
+      return json::ReportJsonError(E_JSON_WRONG_KIND, IID_IJsonObject, kSource,
+                                   u"The JSON text is not an object.");
+    }
+    m_node->MutableMembers().swap((*parsed)->MutableMembers());
+    m_node->NamesChanged();
+    (*parsed)->NamesChanged();
+    return S_OK;
+  }
+
+  HRESULT Set(BSTR name, json::Value value) {
+    m_node->Set(json::ToUtf8(name), std::move(value));
+    return S_OK;
+  }
+
+  // Sets a value that may be an object or array node, refusing one that holds this object.
+  HRESULT SetContainer(BSTR name, json::Value value) {
+    if (json::Contains(value, m_node.get())) return E_INVALIDARG;
+    return Set(name, std::move(value));
+  }
+
+  // Finds `name` and lets `deliver` hand out its value: (value, out found) -> HRESULT.
+  template <class Out, class Deliver>
+  HRESULT Lookup(BSTR name, Out* outValue, VARIANT_BOOL* outFound, Deliver deliver) {
+    if (!outValue || !outFound) return E_POINTER;
+    *outFound = VARIANT_FALSE;
+    const json::Value* value = m_node->Find(json::ToUtf8(name));
+    if (!value) return S_OK;
+    bool found = false;
+    const HRESULT hr = deliver(*value, found);
+    if (FAILED(hr)) return hr;
+    *outFound = found ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  // The same for values that need no allocation: read(value) -> bool.
+  template <class Out, class Read>
+  HRESULT LookupScalar(BSTR name, Out* outValue, VARIANT_BOOL* outFound, Read read) {
+    return Lookup(name, outValue, outFound, [&read](const json::Value& value, bool& found) {
+      found = read(value);
+      return S_OK;
+    });
+  }
+
+  std::shared_ptr<json::ObjectNode> m_node;
+};
+
+}  // namespace
+
+IClassFactory* JsonObjectFactory() { return ComponentFactory<JsonObject>::Get(); }
+
+namespace json {
+
+HRESULT MakeObjectHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject) try {
+  *outObject = new JsonObject(std::move(node));
+  return S_OK;
+} catch (...) {
+  return CaughtHresult();
+}
+
+std::shared_ptr<ObjectNode> NodeOf(IJsonObject* object, HRESULT& outHr) {
+  outHr = S_OK;
+  if (auto* ours = dynamic_cast<JsonObject*>(object)) return ours->Node();
+  return CopyThroughText<ObjectNode>(object, outHr);
+}
+
+}  // namespace json
+
+}  // namespace ltv::platform

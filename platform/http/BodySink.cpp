@@ -1,0 +1,81 @@
+// The body sinks.
+#include "platform/http/BodySink.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace ltv::platform {
+
+static constexpr std::size_t kErrorTextLimit = 64 * 1024;
+
+HRESULT MemorySink::Write(const char* data, std::size_t size) {
+  if (size > m_limit - m_text.size()) return E_OUTOFMEMORY;
+  m_text.append(data, size);
+  return S_OK;
+}
+
+FileSink::~FileSink() { Discard(); }
+
+void FileSink::Discard() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+  if (!m_temporary.empty()) {
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+  }
+}
+
+HRESULT FileSink::Start(LONG status) {
+  Discard();
+  m_errorText.clear();
+  m_toFile = status >= 200 && status < 300;
+  if (!m_toFile) return S_OK;
+  std::string pattern = m_target + ".part-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return HRESULT_FROM_WIN32(static_cast<DWORD>(errno));
+  m_fd = fd;
+  m_temporary = pattern;
+  return S_OK;
+}
+
+HRESULT FileSink::Write(const char* data, std::size_t size) {
+  if (!m_toFile) {
+    if (m_errorText.size() < kErrorTextLimit) {
+      m_errorText.append(data, std::min(size, kErrorTextLimit - m_errorText.size()));
+    }
+    return S_OK;
+  }
+  while (size > 0) {
+    const ssize_t n = ::write(m_fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HRESULT_FROM_WIN32(static_cast<DWORD>(errno));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return S_OK;
+}
+
+HRESULT FileSink::Commit() {
+  if (!m_toFile || m_fd < 0) return E_FAIL;
+  const bool synced = ::fsync(m_fd) == 0;
+  const bool closed = ::close(m_fd) == 0;
+  m_fd = -1;
+  if (!synced || !closed || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    const HRESULT hr = HRESULT_FROM_WIN32(static_cast<DWORD>(errno ? errno : EIO));
+    Discard();
+    return hr;
+  }
+  m_temporary.clear();
+  return S_OK;
+}
+
+}  // namespace ltv::platform

@@ -1,0 +1,62 @@
+// BodySink: where an answer's body goes, in the chunks the transport receives.
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+#include <cstddef>
+#include <string>
+
+namespace ltv::platform {
+
+// Start is called when an answer's head is complete (again for every further answer of the
+// exchange, such as an interim one), then Write for each chunk of its body.
+class LTV_PLATFORM_API BodySink {
+ public:
+  virtual ~BodySink() = default;
+  virtual HRESULT Start(LONG status) = 0;
+  virtual HRESULT Write(const char* data, std::size_t size) = 0;
+};
+
+// Keeps the body in memory, up to a limit (E_OUTOFMEMORY beyond it).
+class LTV_PLATFORM_API MemorySink final : public BodySink {
+ public:
+  explicit MemorySink(std::size_t limit = std::size_t(256) << 20) : m_limit(limit) {}
+  HRESULT Start(LONG) override {
+    m_text.clear();
+    return S_OK;
+  }
+  HRESULT Write(const char* data, std::size_t size) override;
+  const std::string& Text() const { return m_text; }
+  std::string TakeText() { return std::move(m_text); }
+
+ private:
+  std::size_t m_limit;
+  std::string m_text;
+};
+
+// Writes a successful (2xx) body into a temporary file beside the target and moves it into
+// place on Commit; any other body is kept in memory (a bounded prefix) for the error text. The
+// temporary file is removed unless committed, so a failed download leaves nothing behind.
+class LTV_PLATFORM_API FileSink final : public BodySink {
+ public:
+  explicit FileSink(std::string targetPath) : m_target(std::move(targetPath)) {}
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  HRESULT Start(LONG status) override;
+  HRESULT Write(const char* data, std::size_t size) override;
+  // Flushes and renames the temporary file to the target; fails when no 2xx body was written.
+  HRESULT Commit();
+  // The bounded body of an answer that was not written to the file.
+  const std::string& ErrorText() const { return m_errorText; }
+
+ private:
+  void Discard();
+  std::string m_target;
+  std::string m_temporary;
+  int m_fd = -1;
+  bool m_toFile = false;
+  std::string m_errorText;
+};
+
+}  // namespace ltv::platform

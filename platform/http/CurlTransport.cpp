@@ -1,0 +1,363 @@
+// CurlTransport: the one file that speaks to libcurl.
+#include "platform/http/CurlTransport.h"
+
+#include "platform/http/HttpResults.h"
+#include "platform/http/Sha256.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace ltv::platform {
+
+namespace {
+
+struct EasyFree {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyFree>;
+using HeaderList = std::unique_ptr<curl_slist, ListFree>;
+
+// What one Send's callbacks share.
+struct Exchange {
+  CURL* curl = nullptr;
+  const HttpRequest* request = nullptr;
+  BodySink* sink = nullptr;
+  HttpResponseHead* head = nullptr;
+  HRESULT sourceFailure = S_OK;
+  HRESULT sinkFailure = S_OK;
+  bool timedOut = false;
+  bool pinRefused = false;
+  std::chrono::steady_clock::time_point lastActivity;
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
+};
+
+struct CurlResult {
+  CURLcode code;
+  HRESULT hr;
+};
+
+}  // namespace
+
+// How libcurl's failures read as results.
+static constexpr CurlResult kCurlResults[] = {
+    {CURLE_UNSUPPORTED_PROTOCOL, E_HTTP_BAD_URL},
+    {CURLE_URL_MALFORMAT, E_HTTP_BAD_URL},
+    {CURLE_COULDNT_RESOLVE_PROXY, E_HTTP_HOST_NOT_FOUND},
+    {CURLE_COULDNT_RESOLVE_HOST, E_HTTP_HOST_NOT_FOUND},
+    {CURLE_COULDNT_CONNECT, E_HTTP_CANNOT_CONNECT},
+    {CURLE_PROXY, E_HTTP_CANNOT_CONNECT},
+    {CURLE_OPERATION_TIMEDOUT, E_HTTP_TIMEOUT},
+    {CURLE_ABORTED_BY_CALLBACK, E_HTTP_REQUEST_CANCELLED},
+    {CURLE_PEER_FAILED_VERIFICATION, E_HTTP_CERTIFICATE_ERROR},
+    {CURLE_SSL_CACERT_BADFILE, E_HTTP_CERTIFICATE_ERROR},
+    {CURLE_SSL_CONNECT_ERROR, E_HTTP_TLS_ERROR},
+    {CURLE_SSL_CERTPROBLEM, E_HTTP_TLS_ERROR},
+    {CURLE_GOT_NOTHING, E_HTTP_CONNECTION_LOST},
+    {CURLE_RECV_ERROR, E_HTTP_CONNECTION_LOST},
+    {CURLE_SEND_ERROR, E_HTTP_CONNECTION_LOST},
+    {CURLE_PARTIAL_FILE, E_HTTP_CONNECTION_LOST},
+    {CURLE_HTTP2, E_HTTP_CONNECTION_LOST},
+    {CURLE_WEIRD_SERVER_REPLY, E_HTTP_BAD_ANSWER},
+    {CURLE_BAD_CONTENT_ENCODING, E_HTTP_BAD_ANSWER},
+    {CURLE_OUT_OF_MEMORY, E_OUTOFMEMORY},
+};
+
+static HRESULT HresultFromCurl(CURLcode code) {
+  for (const CurlResult& entry : kCurlResults) {
+    if (entry.code == code) return entry.hr;
+  }
+  return E_HTTP_TRANSPORT_ERROR;
+}
+
+static void EnsureGlobalInit() {
+  static std::once_flag s_once;
+  std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+static std::string Trim(std::string_view text) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                         text[end - 1] == '\n')) {
+    --end;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
+static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    const std::size_t space = line.find(' ');
+    exchange->head->status =
+        space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    exchange->head->headers.clear();
+  } else if (line == "\r\n" || line == "\n") {
+    exchange->sinkFailure = exchange->sink->Start(exchange->head->status);
+    if (FAILED(exchange->sinkFailure)) return 0;
+  } else {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+      exchange->head->headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
+    }
+  }
+  return size * count;
+}
+
+static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  exchange->sinkFailure = exchange->sink->Write(data, size * count);
+  return FAILED(exchange->sinkFailure) ? 0 : size * count;
+}
+
+static size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  std::size_t got = 0;
+  exchange->sourceFailure = exchange->request->body->Read(buffer, size * count, &got);
+  return FAILED(exchange->sourceFailure) ? CURL_READFUNC_ABORT : got;
+}
+
+static int OnSeek(void* user, curl_off_t offset, int origin) {
+  auto* exchange = static_cast<Exchange*>(user);
+  if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+  return SUCCEEDED(exchange->request->body->Rewind()) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const HttpRequest& request = *exchange->request;
+  if (request.cancel && request.cancel->load()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (down != exchange->lastDown || up != exchange->lastUp) {
+    exchange->lastDown = down;
+    exchange->lastUp = up;
+    exchange->lastActivity = now;
+  } else if (request.idleTimeout.count() > 0 &&
+             now - exchange->lastActivity > request.idleTimeout) {
+    exchange->timedOut = true;
+    return 1;
+  }
+  return 0;
+}
+
+static int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// The SHA-256 of the DER bytes inside a PEM certificate text.
+static std::string FingerprintOfPem(std::string_view pem) {
+  const std::string_view begin = "-----BEGIN CERTIFICATE-----";
+  const std::size_t start = pem.find(begin);
+  const std::size_t end = pem.find("-----END CERTIFICATE-----");
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start) return {};
+  std::string der;
+  unsigned accumulator = 0;
+  int bits = 0;
+  for (const char c : pem.substr(start + begin.size(), end - start - begin.size())) {
+    const int value = Base64Value(c);
+    if (value < 0) continue;
+    accumulator = (accumulator << 6) | static_cast<unsigned>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      der += static_cast<char>((accumulator >> bits) & 0xFF);
+    }
+  }
+  return der.empty() ? std::string() : Sha256Hex(der);
+}
+
+// The fingerprint of the leaf certificate the handle's last handshake collected.
+static std::string LeafFingerprint(CURL* curl) {
+  curl_certinfo* info = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_CERTINFO, &info) != CURLE_OK || !info ||
+      info->num_of_certs < 1) {
+    return {};
+  }
+  for (curl_slist* entry = info->certinfo[0]; entry; entry = entry->next) {
+    if (std::strncmp(entry->data, "Cert:", 5) == 0) return FingerprintOfPem(entry->data + 5);
+  }
+  return {};
+}
+
+// Called once the connection (and its handshake) is up, before the request goes out.
+static int OnConnected(void* user, char*, char*, int, int) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::string shown = LeafFingerprint(exchange->curl);
+  if (shown != exchange->request->tls.pinnedSha256) {
+    exchange->pinRefused = true;
+    exchange->head->refusedCertificateSha256 = shown;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
+}
+
+static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorBuffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(request.connectTimeout.count()));
+  // An empty proxy text switches off libcurl's own reading of the environment: the proxy
+  // policy has already decided.
+  curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.url.c_str());
+  if (!request.proxy.url.empty() && !request.proxy.user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxy.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxy.password.CStr());
+    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+  }
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (!request.tls.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.tls.caFile.c_str());
+}
+
+// The certificate a server shows, fetched over a throw-away connection that checks nothing
+// and sends nothing.
+static std::string ProbeCertificate(const HttpRequest& request) {
+  EasyHandle probe(curl_easy_init());
+  if (!probe) return {};
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  ApplyConnection(probe.get(), request, errorBuffer);
+  curl_easy_setopt(probe.get(), CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(probe.get(), CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(probe.get(), CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(probe.get(), CURLOPT_CERTINFO, 1L);
+  if (curl_easy_perform(probe.get()) != CURLE_OK) return {};
+  return LeafFingerprint(probe.get());
+}
+
+struct CurlTransport::Handle {
+  EasyHandle curl;
+};
+
+CurlTransport::CurlTransport() : m_handle(std::make_unique<Handle>()) {
+  EnsureGlobalInit();
+  m_handle->curl.reset(curl_easy_init());
+}
+
+CurlTransport::~CurlTransport() = default;
+
+HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResponseHead& outHead) {
+  outHead = HttpResponseHead{};
+  CURL* curl = m_handle->curl.get();
+  if (!curl) return E_OUTOFMEMORY;
+  // Reset drops the options but keeps the open connections.
+  curl_easy_reset(curl);
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  Exchange exchange;
+  exchange.curl = curl;
+  exchange.request = &request;
+  exchange.sink = &sink;
+  exchange.head = &outHead;
+  exchange.lastActivity = std::chrono::steady_clock::now();
+  ApplyConnection(curl, request, errorBuffer);
+
+  HeaderList headers;
+  for (const HttpHeader& header : request.headers) {
+    curl_slist* grown = curl_slist_append(headers.get(), (header.name + ": " + header.value).c_str());
+    if (!grown) return E_OUTOFMEMORY;
+    headers.release();
+    headers.reset(grown);
+  }
+  // No "Expect: 100-continue": the body follows the head at once instead of after a wait.
+  curl_slist* grown = curl_slist_append(headers.get(), "Expect:");
+  if (!grown) return E_OUTOFMEMORY;
+  headers.release();
+  headers.reset(grown);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+
+  if (request.method == "GET") {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else if (request.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    if (!request.body) curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.body) curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  }
+  if (request.body) {
+    const HRESULT rewound = request.body->Rewind();
+    if (FAILED(rewound)) return rewound;
+    const auto size = static_cast<curl_off_t>(request.body->Size());
+    curl_easy_setopt(curl, request.method == "POST" ? CURLOPT_POSTFIELDSIZE_LARGE
+                                                    : CURLOPT_INFILESIZE_LARGE,
+                     size);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &OnRead);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &OnSeek);
+    curl_easy_setopt(curl, CURLOPT_SEEKDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+  }
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+  if (request.totalTimeout.count() > 0) {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
+  }
+
+  const bool pinned = !request.tls.pinnedSha256.empty();
+  if (pinned) {
+    // The pin is the whole check: the one accepted certificate, compared on every new
+    // connection before anything is sent; pinned connections are not kept for reuse.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_CERTINFO, 1L);
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    if (request.url.rfind("https:", 0) == 0) {
+      curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &OnConnected);
+      curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
+    }
+  } else {
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  }
+
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  if (code == CURLE_OK) return S_OK;
+
+  outHead.failureText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+  long connectCode = 0;
+  curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+  if (connectCode == 407) return E_HTTP_PROXY_AUTHENTICATION_REQUIRED;
+  if (exchange.pinRefused) return E_HTTP_CERTIFICATE_ERROR;
+  if (exchange.timedOut) return E_HTTP_TIMEOUT;
+  if (code == CURLE_READ_ERROR && FAILED(exchange.sourceFailure)) return exchange.sourceFailure;
+  if (code == CURLE_WRITE_ERROR && FAILED(exchange.sinkFailure)) return exchange.sinkFailure;
+  if (code == CURLE_ABORTED_BY_CALLBACK && FAILED(exchange.sourceFailure)) {
+    return exchange.sourceFailure;
+  }
+  HRESULT hr = HresultFromCurl(code);
+  if (hr == E_HTTP_CERTIFICATE_ERROR) {
+    if (outHead.failureText.find("target host name") != std::string::npos ||
+        outHead.failureText.find("hostname mismatch") != std::string::npos) {
+      hr = E_HTTP_CERTIFICATE_ERROR2;
+    }
+    outHead.refusedCertificateSha256 = ProbeCertificate(request);
+  }
+  return hr;
+}
+
+}  // namespace ltv::platform

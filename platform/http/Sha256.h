@@ -1,0 +1,14 @@
+// SHA-256 of a byte string, for certificate fingerprints.
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace ltv::platform {
+
+// The digest as 64 lower-case hex digits.
+LTV_PLATFORM_API std::string Sha256Hex(std::string_view bytes);
+
+}  // namespace ltv::platform

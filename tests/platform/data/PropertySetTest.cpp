@@ -1,0 +1,264 @@
+// PropertySet: letter-case rules, order, value types, copies and the persisted forms.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/Bstr.h"
+#include "frame/ComPtr.h"
+#include "frame/Variant.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/IClone.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/data/Persist.h"
+#include "tests/platform/data/DataTestSupport.h"
+
+namespace {
+
+using ltv::Bstr;
+using ltv::ComPtr;
+using ltv::Variant;
+using ltv::platform::kPropertyNotFound;
+
+ComPtr<IPropertySet> NewSet() {
+  ComPtr<IPropertySet> set;
+  EXPECT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
+  return set;
+}
+
+HRESULT Set(IPropertySet* set, const char16_t* name, const VARIANT& value) {
+  return set->SetProperty(Bstr(name).Get(), value);
+}
+
+Variant Get(IPropertySet* set, const char16_t* name, HRESULT* outHr = nullptr) {
+  Variant value;
+  const HRESULT hr = set->GetProperty(Bstr(name).Get(), value.Put());
+  if (outHr) *outHr = hr;
+  return value;
+}
+
+std::vector<std::u16string> NamesOf(IPropertySet* set) {
+  Variant names;
+  Variant values;
+  EXPECT_EQ(set->GetAllProperties(names.Put(), values.Put()), S_OK);
+  EXPECT_EQ(names.vt, VT_ARRAY | VT_BSTR);
+  EXPECT_EQ(values.vt, VT_ARRAY | VT_VARIANT);
+  std::vector<std::u16string> result;
+  auto* items = static_cast<BSTR*>(names.parray->pvData);
+  for (ULONG i = 0; i < names.parray->rgsabound[0].cElements; ++i) result.emplace_back(items[i]);
+  EXPECT_EQ(values.parray->rgsabound[0].cElements, result.size());
+  return result;
+}
+
+Variant Bytes(std::initializer_list<BYTE> bytes) {
+  Variant v;
+  v.vt = VT_ARRAY | VT_UI1;
+  v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  std::memcpy(v.parray->pvData, bytes.begin(), bytes.size());
+  return v;
+}
+
+Variant Typed(VARTYPE type, LONGLONG bits) {
+  Variant v;
+  v.vt = type;
+  v.llVal = bits;
+  return v;
+}
+
+bool Equal(IPropertySet* a, IPropertySet* b) {
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(a->IsEqual(b, &equal), S_OK);
+  return equal == VARIANT_TRUE;
+}
+
+TEST(PropertySet, NamesMatchWithoutCaseAndKeepFirstCaseAndOrder) {
+  ComPtr<IPropertySet> set = NewSet();
+  ASSERT_EQ(Set(set.Get(), u"AdminURL", Variant::FromString(u"a")), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"user", Variant::FromInt32(1)), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"Zone", Variant::FromBool(true)), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"adminUrl", Variant::FromString(u"b")), S_OK);
+
+  EXPECT_EQ(NamesOf(set.Get()), (std::vector<std::u16string>{u"AdminURL", u"user", u"Zone"}));
+  Variant admin = Get(set.Get(), u"ADMINURL");
+  ASSERT_EQ(admin.vt, VT_BSTR);
+  EXPECT_EQ(std::u16string(admin.bstrVal), u"b");
+
+  EXPECT_EQ(set->RemoveProperty(Bstr(u"USER").Get()), S_OK);
+  EXPECT_EQ(set->RemoveProperty(Bstr(u"user").Get()), kPropertyNotFound);
+  EXPECT_EQ(NamesOf(set.Get()), (std::vector<std::u16string>{u"AdminURL", u"Zone"}));
+  LONG count = 0;
+  EXPECT_EQ(set->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+}
+
+TEST(PropertySet, MissingNameFailsAndLeavesEmpty) {
+  ComPtr<IPropertySet> set = NewSet();
+  VARIANT value;
+  value.vt = VT_I4;
+  value.lVal = 7;
+  EXPECT_EQ(set->GetProperty(Bstr(u"absent").Get(), &value), kPropertyNotFound);
+  EXPECT_EQ(value.vt, VT_EMPTY);
+  EXPECT_EQ(set->GetProperty(nullptr, &value), kPropertyNotFound);
+  EXPECT_EQ(Set(set.Get(), u"", Variant::FromInt32(1)), E_INVALIDARG);
+  EXPECT_EQ(set->GetProperty(Bstr(u"x").Get(), nullptr), E_POINTER);
+}
+
+TEST(PropertySet, ValuesKeepTheirTypeAndAreCopiedInAndOut) {
+  ComPtr<IPropertySet> set = NewSet();
+  Variant bytes = Bytes({1, 2, 3});
+  ASSERT_EQ(Set(set.Get(), u"k", bytes), S_OK);
+  static_cast<BYTE*>(bytes.parray->pvData)[0] = 9;  // the caller's array is not the stored one
+
+  Variant first = Get(set.Get(), u"k");
+  ASSERT_EQ(first.vt, VT_ARRAY | VT_UI1);
+  EXPECT_EQ(static_cast<BYTE*>(first.parray->pvData)[0], 1);
+  static_cast<BYTE*>(first.parray->pvData)[0] = 8;  // nor is the handed-out one
+  EXPECT_EQ(static_cast<BYTE*>(Get(set.Get(), u"k").parray->pvData)[0], 1);
+
+  ASSERT_EQ(Set(set.Get(), u"n", Typed(VT_I2, 5)), S_OK);
+  EXPECT_EQ(Get(set.Get(), u"N").vt, VT_I2);
+
+  VARIANT byRef;
+  LONG target = 1;
+  byRef.vt = VT_BYREF | VT_I4;
+  byRef.plVal = &target;
+  EXPECT_EQ(Set(set.Get(), u"r", byRef), E_INVALIDARG);
+}
+
+TEST(PropertySet, SetsAndGetsManyAtOnce) {
+  ComPtr<IPropertySet> set = NewSet();
+  Variant names;
+  names.vt = VT_ARRAY | VT_BSTR;
+  names.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+  Variant values;
+  values.vt = VT_ARRAY | VT_VARIANT;
+  values.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+  const char16_t* texts[] = {u"One", u"Two"};
+  for (LONG i = 0; i < 2; ++i) {
+    ASSERT_EQ(SafeArrayPutElement(names.parray, &i, Bstr(texts[i]).Get()), S_OK);
+    Variant v = Variant::FromInt32(i + 1);
+    ASSERT_EQ(SafeArrayPutElement(values.parray, &i, &v), S_OK);
+  }
+  ASSERT_EQ(set->SetProperties(names, values), S_OK);
+  EXPECT_EQ(Get(set.Get(), u"two").lVal, 2);
+
+  Variant one = Variant::FromInt32(1);
+  EXPECT_EQ(set->SetProperties(names, one), E_INVALIDARG);  // lengths differ: nothing is set
+
+  LONG index = 1;
+  ASSERT_EQ(SafeArrayPutElement(names.parray, &index, Bstr(u"missing").Get()), S_OK);
+  Variant got;
+  EXPECT_EQ(set->GetProperties(names, got.Put()), S_FALSE);
+  ASSERT_EQ(got.vt, VT_ARRAY | VT_VARIANT);
+  auto* items = static_cast<VARIANT*>(got.parray->pvData);
+  EXPECT_EQ(items[0].vt, VT_I4);
+  EXPECT_EQ(items[1].vt, VT_EMPTY);
+}
+
+TEST(PropertySet, CloneAndAssignGiveEqualIndependentSets) {
+  ComPtr<IPropertySet> inner = NewSet();
+  ASSERT_EQ(Set(inner.Get(), u"depth", Variant::FromInt32(1)), S_OK);
+  ComPtr<IPropertySet> set = NewSet();
+  ASSERT_EQ(Set(set.Get(), u"Name", Variant::FromString(u"x")), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"Inner", Variant::FromUnknown(inner.Get())), S_OK);
+
+  ComPtr<IClone> cloneable;
+  ASSERT_EQ(set.As(cloneable.Put()), S_OK);
+  ComPtr<IClone> copy;
+  ASSERT_EQ(cloneable->Clone(copy.Put()), S_OK);
+  ComPtr<IPropertySet> copySet;
+  ASSERT_EQ(copy.As(copySet.Put()), S_OK);
+  EXPECT_TRUE(Equal(set.Get(), copySet.Get()));
+
+  ComPtr<IPropertySet> assigned = NewSet();
+  ASSERT_EQ(Set(assigned.Get(), u"old", Variant::FromInt32(0)), S_OK);
+  ComPtr<IClone> assignedClone;
+  ASSERT_EQ(assigned.As(assignedClone.Put()), S_OK);
+  ASSERT_EQ(assignedClone->Assign(cloneable.Get()), S_OK);
+  EXPECT_TRUE(Equal(set.Get(), assigned.Get()));
+
+  // Changing the original, and the set nested in it, leaves both copies as they were.
+  ASSERT_EQ(Set(inner.Get(), u"depth", Variant::FromInt32(2)), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"Name", Variant::FromString(u"y")), S_OK);
+  for (IPropertySet* other : {copySet.Get(), assigned.Get()}) {
+    EXPECT_EQ(std::u16string(Get(other, u"name").bstrVal), u"x");
+    Variant nested = Get(other, u"inner");
+    ASSERT_EQ(nested.vt, VT_UNKNOWN);
+    ComPtr<IPropertySet> nestedSet;
+    ASSERT_EQ(nested.punkVal->QueryInterface(IID_IPropertySet, nestedSet.PutVoid()), S_OK);
+    EXPECT_EQ(Get(nestedSet.Get(), u"depth").lVal, 1);
+  }
+  VARIANT_BOOL identical = VARIANT_FALSE;
+  EXPECT_EQ(cloneable->IsIdentical(copy.Get(), &identical), S_OK);
+  EXPECT_EQ(identical, VARIANT_FALSE);
+  EXPECT_EQ(cloneable->IsIdentical(cloneable.Get(), &identical), S_OK);
+  EXPECT_EQ(identical, VARIANT_TRUE);
+}
+
+// One value of every type the stream form keeps.
+struct TypedValue {
+  const char16_t* name;
+  Variant value;
+};
+
+std::vector<TypedValue> EveryType(IPropertySet* nested) {
+  std::vector<TypedValue> values;
+  values.push_back({u"Empty", Variant()});
+  values.push_back({u"Null", Typed(VT_NULL, 0)});
+  values.push_back({u"Short", Typed(VT_I2, static_cast<SHORT>(-2))});
+  values.push_back({u"Long", Variant::FromInt32(-123456)});
+  values.push_back({u"LongLong", Typed(VT_I8, -(LONGLONG{1} << 40))});
+  values.push_back({u"Double", Variant::FromDouble(-0.1)});
+  values.push_back({u"Flag", Variant::FromBool(true)});
+  values.push_back({u"Text", Variant::FromString(u"caf\u00e9 \U0001F600\r\n")});
+  values.push_back({u"EmptyText", Variant::FromString(u"")});
+  Variant date;
+  date.vt = VT_DATE;
+  date.date = 45000.25;
+  values.push_back({u"Date", std::move(date)});
+  values.push_back({u"Bytes", Bytes({0, 255, 7})});
+  values.push_back({u"NoBytes", Bytes({})});
+  values.push_back({u"Nested", Variant::FromUnknown(nested)});
+  values.push_back({u"NullObject", Variant::FromUnknown(nullptr)});
+  return values;
+}
+
+TEST(PropertySet, EveryValueTypeRoundTripsThroughAStream) {
+  ComPtr<IPropertySet> nested = NewSet();
+  ASSERT_EQ(Set(nested.Get(), u"inside", Variant::FromString(u"v")), S_OK);
+  ComPtr<IPropertySet> set = NewSet();
+  const std::vector<TypedValue> values = EveryType(nested.Get());
+  for (const TypedValue& item : values) ASSERT_EQ(Set(set.Get(), item.name, item.value), S_OK);
+
+  ComPtr<IStream> stream = ltv::test::NewMemoryStream();
+  ASSERT_EQ(ltv::platform::SaveObject(set.Get(), stream.Get(), TRUE), S_OK);
+  ltv::test::Rewind(stream.Get());
+  ComPtr<IPropertySet> loaded;
+  const CLSID allowed[] = {CLSID_PropertySet};
+  ASSERT_EQ(ltv::platform::LoadObject(loaded.PutVoid(), IID_IPropertySet, stream.Get(), nullptr,
+                                      allowed),
+            S_OK);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(Equal(set.Get(), loaded.Get()));
+  for (const TypedValue& item : values) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(item.name));
+    EXPECT_EQ(Get(loaded.Get(), item.name).vt, item.value.vt);
+  }
+  std::vector<std::u16string> expectedOrder;
+  for (const TypedValue& item : values) expectedOrder.emplace_back(item.name);
+  EXPECT_EQ(NamesOf(loaded.Get()), expectedOrder);
+}
+
+TEST(PropertySet, RefusesANewerStreamVersionAndKeepsItsContent) {
+  ComPtr<IPropertySet> set = NewSet();
+  ASSERT_EQ(Set(set.Get(), u"kept", Variant::FromInt32(1)), S_OK);
+  ComPtr<IPersistStream> persistable;
+  ASSERT_EQ(set.As(persistable.Put()), S_OK);
+  const std::string newer("\x02\x00\x00\x00\x00\x00", 6);
+  ComPtr<IStream> stream = ltv::test::StreamWith(newer);
+  EXPECT_EQ(persistable->Load(stream.Get()), E_FAIL);
+  EXPECT_EQ(Get(set.Get(), u"kept").lVal, 1);
+}
+
+}  // namespace
