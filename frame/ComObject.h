@@ -4,6 +4,7 @@
 #include "frame/ComPtr.h"
 #include "frame/ObjectMap.h"
 #include "frame/Unknown.h"
+#include "platform/com/InterfaceChain.h"
 
 #include <tuple>
 #include <type_traits>
@@ -13,8 +14,7 @@ namespace ltv {
 
 // An interface that extends another declares `using BaseInterface = <that interface>;` so that
 // a query for any interface of its chain is answered.
-template <class I>
-concept HasBaseInterface = requires { typename I::BaseInterface; };
+using platform::HasBaseInterface;
 
 // A creatable class declares `static constexpr const CLSID& kClsid = CLSID_<Class>;`; its
 // class name, error source and help file then come from the object map. Other classes may
@@ -81,24 +81,10 @@ class ComObject : public Unknown, public Interfaces... {
     }
   }
 
-  template <class I, class Via>
-  static bool MatchChain(REFIID iid, Via* p, void** outObject) {
-    if (iid == IidOf<I>()) {
-      *outObject = static_cast<I*>(p);
-      return true;
-    }
-    if constexpr (HasBaseInterface<I>) {
-      if constexpr (!std::is_same_v<typename I::BaseInterface, IUnknown>) {
-        return MatchChain<typename I::BaseInterface>(iid, static_cast<I*>(p), outObject);
-      }
-    }
-    return false;
-  }
-
   template <class I>
   bool Offer(REFIID iid, void** outObject) {
     I* p = static_cast<I*>(this);
-    if (!MatchChain<I>(iid, p, outObject)) return false;
+    if (!platform::MatchInterfaceChain<I>(iid, p, outObject)) return false;
     p->AddRef();
     return true;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/com/ComTypes.h"
+#include "platform/com/InterfaceChain.h"
 
 #include <atomic>
 #include <new>
@@ -9,11 +10,6 @@
 #include <type_traits>
 
 namespace ltv::platform {
-
-// An interface that extends another declares `using BaseInterface = <that interface>;` so that
-// a query for any interface of its chain is answered.
-template <class I>
-concept HasBaseInterface = requires { typename I::BaseInterface; };
 
 // Base of a platform component: one atomic count, QueryInterface over the listed interfaces
 // (and their base chains), no aggregation. Objects start with one reference, owned by whoever
@@ -63,22 +59,9 @@ class ComponentObject : public Interfaces... {
   ComponentObject& operator=(const ComponentObject&) = delete;
 
  private:
-  template <class I, class Via>
-  static bool MatchChain(REFIID iid, Via* p, void** outObject) {
-    if (iid == IidOf<I>()) {
-      *outObject = static_cast<I*>(p);
-      return true;
-    }
-    if constexpr (HasBaseInterface<I>) {
-      if constexpr (!std::is_same_v<typename I::BaseInterface, IUnknown>) {
-        return MatchChain<typename I::BaseInterface>(iid, static_cast<I*>(p), outObject);
-      }
-    }
-    return false;
-  }
   template <class I>
   bool Offer(REFIID iid, void** outObject) {
-    return MatchChain<I>(iid, static_cast<I*>(this), outObject);
+    return MatchInterfaceChain<I>(iid, static_cast<I*>(this), outObject);
   }
 
   std::atomic<ULONG> m_refCount{1};
