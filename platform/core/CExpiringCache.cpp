@@ -1,9 +1,9 @@
 // CExpiringCache: a small list of VARIANT copies, oldest first.
 #include "platform/core/CExpiringCache.h"
 
-#include "platform/com/ComApi.h"
-
 #include <chrono>
+
+#include "platform/com/ComApi.h"
 
 namespace ltv::platform {
 

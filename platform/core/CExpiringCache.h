@@ -1,14 +1,14 @@
 // CExpiringCache: VARIANT values by text key that expire with age.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
-
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+
+#include "platform/com/ComTypes.h"
+#include "platform/core/String.h"
 
 namespace ltv::platform {
 

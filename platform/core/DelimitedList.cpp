@@ -13,8 +13,8 @@ DelimitedList::DelimitedList(const char16_t* text, const char16_t* delimiters, b
   const std::u16string_view separators(delimiters ? delimiters : u"");
   std::size_t start = 0;
   while (start <= all.size()) {
-    std::size_t end = separators.empty() ? std::u16string_view::npos
-                                         : all.find_first_of(separators, start);
+    std::size_t end =
+        separators.empty() ? std::u16string_view::npos : all.find_first_of(separators, start);
     if (end == std::u16string_view::npos) end = all.size();
     std::u16string_view token = all.substr(start, end - start);
     if (trimBlanks) {

@@ -1,9 +1,9 @@
 // DelimitedList: a text split at delimiter characters into tokens.
 #pragma once
 
-#include "platform/core/String.h"
-
 #include <vector>
+
+#include "platform/core/String.h"
 
 namespace ltv::platform {
 
@@ -12,8 +12,7 @@ namespace ltv::platform {
 // end) are left out.
 class LTV_PLATFORM_API DelimitedList {
  public:
-  DelimitedList(const char16_t* text, const char16_t* delimiters, bool trimBlanks,
-                bool skipEmpty);
+  DelimitedList(const char16_t* text, const char16_t* delimiters, bool trimBlanks, bool skipEmpty);
 
   int Count() const { return static_cast<int>(m_tokens.size()); }
   // The token at `index`, or an empty string out of range.

@@ -1,15 +1,15 @@
 // File: deleting folder trees through descriptors, without following symbolic links.
 #include "platform/core/File.h"
 
-#include <cerrno>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace ltv::platform {
 

@@ -1,14 +1,14 @@
 // LTVClientUtils: temporary files (mkstemps) and folders (mkdtemp).
 #include "platform/core/LTVClientUtils.h"
 
-#include "platform/core/QuorOSDir.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/core/QuorOSDir.h"
 
 namespace ltv::platform {
 

@@ -1,12 +1,12 @@
 // QuorOSDir: the user's private temporary folder.
 #include "platform/core/QuorOSDir.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ltv::platform {
 

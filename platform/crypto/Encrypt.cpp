@@ -1,9 +1,10 @@
 // Encrypt: XChaCha20-Poly1305 over libsodium, with a configured or per-user key file.
 #include "platform/crypto/Encrypt.h"
 
-#include "platform/com/ComApi.h"
-
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/com/ComApi.h"
 
 namespace ltv::platform {
 
@@ -122,8 +121,8 @@ static HRESULT CreateOrReadKeyFile(BYTE* key) {
   ::mkdir(parent.c_str(), 0700);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return E_ACCESSDENIED;
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      info.st_uid != ::getuid() || (info.st_mode & 022) != 0) {
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+      (info.st_mode & 022) != 0) {
     return E_ACCESSDENIED;
   }
   const std::string path = folder + "/encryption.key";
@@ -277,8 +276,8 @@ HRESULT Encrypt::FromString(const char16_t* text, VARIANT* outEncrypted) try {
   std::vector<BYTE> bytes(narrow.size());
   std::size_t decoded = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), narrow.data(), narrow.size(), nullptr,
-                        &decoded, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(bytes.data(), bytes.size(), narrow.data(), narrow.size(), nullptr, &decoded,
+                        &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != narrow.data() + narrow.size() || !HasKnownMarker(bytes.data(), decoded)) {
     return kEncryptBadData;
   }

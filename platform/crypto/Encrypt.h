@@ -1,11 +1,11 @@
 // Encrypt: the core library's password encryption (authenticated, keyed per user or by setting).
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
-
 #include <memory>
 #include <mutex>
+
+#include "platform/com/ComTypes.h"
+#include "platform/core/String.h"
 
 namespace ltv::platform {
 

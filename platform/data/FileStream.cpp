@@ -1,16 +1,16 @@
 // FileStream: an IStream over a file opened for reading or (re)created for writing.
-#include "platform/com/ComponentObject.h"
-#include "platform/data/DataComponents.h"
-#include "platform/data/Persist.h"
-#include "platform/data/PersistHolders.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/com/ComponentObject.h"
+#include "platform/data/DataComponents.h"
+#include "platform/data/Persist.h"
+#include "platform/data/PersistHolders.h"
 
 namespace ltv::platform {
 

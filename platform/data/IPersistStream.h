@@ -4,8 +4,8 @@
 #include "platform/com/ComTypes.h"
 #include "platform/data/IStream.h"
 
-inline constexpr IID IID_IPersist = {0x0000010C, 0x0000, 0x0000,
-                                     {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IPersist = {
+    0x0000010C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 struct IPersist : IUnknown {
   using BaseInterface = IUnknown;
   // The class to create when the object is loaded again.
@@ -16,8 +16,8 @@ constexpr const IID& IidOf<IPersist>() {
   return IID_IPersist;
 }
 
-inline constexpr IID IID_IPersistStream = {0x00000109, 0x0000, 0x0000,
-                                           {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IPersistStream = {
+    0x00000109, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 struct IPersistStream : IPersist {
   using BaseInterface = IPersist;
   // S_OK when there are unsaved changes, S_FALSE when not.

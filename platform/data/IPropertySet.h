@@ -3,8 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr CLSID CLSID_PropertySet = {0x588E5A11, 0xD09B, 0x11D1,
-                                            {0xAA, 0x7C, 0x00, 0xC0, 0x4F, 0xA3, 0x3A, 0x15}};
+inline constexpr CLSID CLSID_PropertySet = {
+    0x588E5A11, 0xD09B, 0x11D1, {0xAA, 0x7C, 0x00, 0xC0, 0x4F, 0xA3, 0x3A, 0x15}};
 
 namespace ltv::platform {
 // What GetProperty and RemoveProperty answer for a name the set does not hold.
@@ -14,8 +14,8 @@ inline constexpr HRESULT kPropertyNotFound = MakeHresult(0x80020003);
 // Names are matched without regard to letter case; a name keeps the letter case it was first
 // set with. Properties are kept, and handed out, in the order they were first set. Values are
 // deep copies both ways and keep their VARIANT type.
-inline constexpr IID IID_IPropertySet = {0xF0BA6ABC, 0x8E9F, 0x11D0,
-                                         {0xB4, 0xAB, 0x00, 0x00, 0xF8, 0x03, 0x73, 0x68}};
+inline constexpr IID IID_IPropertySet = {
+    0xF0BA6ABC, 0x8E9F, 0x11D0, {0xB4, 0xAB, 0x00, 0x00, 0xF8, 0x03, 0x73, 0x68}};
 struct IPropertySet : IUnknown {
   using BaseInterface = IUnknown;
   // The number of properties.

@@ -54,8 +54,8 @@ inline constexpr HRESULT STG_E_MEDIUMFULL = MakeHresult(0x80030070);
 inline constexpr HRESULT STG_E_OLDFORMAT = MakeHresult(0x80030104);
 inline constexpr HRESULT STG_E_DOCFILECORRUPT = MakeHresult(0x80030109);
 
-inline constexpr IID IID_ISequentialStream = {0x0C733A30, 0x2A1C, 0x11CE,
-                                              {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
+inline constexpr IID IID_ISequentialStream = {
+    0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
 struct ISequentialStream : IUnknown {
   using BaseInterface = IUnknown;
   // Reads up to `byteCount` bytes; *outRead (may be NULL) says how many came. Fewer bytes than
@@ -69,8 +69,8 @@ constexpr const IID& IidOf<ISequentialStream>() {
   return IID_ISequentialStream;
 }
 
-inline constexpr IID IID_IStream = {0x0000000C, 0x0000, 0x0000,
-                                    {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IStream = {
+    0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 struct IStream : ISequentialStream {
   using BaseInterface = ISequentialStream;
   // Moves the seek pointer; *outPosition (may be NULL) receives the new position.
@@ -83,8 +83,7 @@ struct IStream : ISequentialStream {
   virtual HRESULT Commit(DWORD flags) = 0;
   virtual HRESULT Revert() = 0;
   virtual HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER byteCount, DWORD lockType) = 0;
-  virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER byteCount,
-                               DWORD lockType) = 0;
+  virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER byteCount, DWORD lockType) = 0;
   virtual HRESULT Stat(STATSTG* outStat, DWORD flags) = 0;
   // A second stream over the same bytes with its own seek pointer.
   virtual HRESULT Clone(IStream** outCopy) = 0;

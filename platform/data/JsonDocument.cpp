@@ -328,14 +328,14 @@ void AppendQuoted(std::string_view text, std::string& out) {
   out += '"';
 }
 
+// A new line indented for the level `depth` (the top-level value is at depth 1).
 static void AppendIndent(LONG option, int depth, std::string& out) {
   if (option != 1) return;
   out += '\n';
-  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  out.append(static_cast<std::size_t>(depth - 1) * 2, ' ');
 }
 
 static HRESULT WriteAt(const Value& value, LONG option, int depth, std::string& out) {
-  if (depth > kJsonMaxDepth) return E_JSON_TOO_DEEP;
   switch (value.index()) {
     case 0: out += "null"; return S_OK;
     case 1: out += std::get<bool>(value) ? "true" : "false"; return S_OK;
@@ -344,6 +344,7 @@ static HRESULT WriteAt(const Value& value, LONG option, int depth, std::string& 
     case 4: AppendNumber(std::get<double>(value), out); return S_OK;
     case 5: AppendQuoted(std::get<std::string>(value), out); return S_OK;
     case 6: {
+      if (depth > kJsonMaxDepth) return E_JSON_TOO_DEEP;
       const ObjectNode& node = *std::get<std::shared_ptr<ObjectNode>>(value);
       out += '{';
       bool first = true;
@@ -361,6 +362,7 @@ static HRESULT WriteAt(const Value& value, LONG option, int depth, std::string& 
       return S_OK;
     }
     default: {
+      if (depth > kJsonMaxDepth) return E_JSON_TOO_DEEP;
       const ArrayNode& node = *std::get<std::shared_ptr<ArrayNode>>(value);
       out += '[';
       bool first = true;

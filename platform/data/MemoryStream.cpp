@@ -1,9 +1,4 @@
 // MemoryStream: a growable in-memory IStream whose clones share the bytes.
-#include "platform/com/ComponentObject.h"
-#include "platform/data/DataComponents.h"
-#include "platform/data/Persist.h"
-#include "platform/data/PersistHolders.h"
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -11,6 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/com/ComponentObject.h"
+#include "platform/data/DataComponents.h"
+#include "platform/data/Persist.h"
+#include "platform/data/PersistHolders.h"
 
 namespace ltv::platform {
 
@@ -33,8 +33,9 @@ class MemoryStream final
     if (!buffer && byteCount) return STG_E_INVALIDPOINTER;
     std::lock_guard guard(m_store->lock);
     const ULONGLONG size = m_store->bytes.size();
-    const ULONG count =
-        m_position >= size ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(byteCount, size - m_position));
+    const ULONG count = m_position >= size
+                            ? 0
+                            : static_cast<ULONG>(std::min<ULONGLONG>(byteCount, size - m_position));
     if (count) std::memcpy(buffer, m_store->bytes.data() + m_position, count);
     m_position += count;
     if (outRead) *outRead = count;
@@ -61,10 +62,17 @@ class MemoryStream final
     std::lock_guard guard(m_store->lock);
     LONGLONG base = 0;
     switch (origin) {
-      case STREAM_SEEK_SET: base = 0; break;
-      case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(m_position); break;
-      case STREAM_SEEK_END: base = static_cast<LONGLONG>(m_store->bytes.size()); break;
-      default: return STG_E_INVALIDFUNCTION;
+      case STREAM_SEEK_SET:
+        base = 0;
+        break;
+      case STREAM_SEEK_CUR:
+        base = static_cast<LONGLONG>(m_position);
+        break;
+      case STREAM_SEEK_END:
+        base = static_cast<LONGLONG>(m_store->bytes.size());
+        break;
+      default:
+        return STG_E_INVALIDFUNCTION;
     }
     if ((move.QuadPart < 0 && base + move.QuadPart < 0) ||
         (move.QuadPart > 0 && move.QuadPart > static_cast<LONGLONG>(kMaxSize) - base)) {
@@ -144,7 +152,8 @@ class MemoryStream final
     if (!path || !*path) return E_INVALIDARG;
     std::ifstream file(Utf16ToUtf8(path), std::ios::binary);
     if (!file) return STG_E_FILENOTFOUND;
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     if (file.bad()) return STG_E_READFAULT;
     std::lock_guard guard(m_store->lock);
     m_store->bytes = std::move(bytes);

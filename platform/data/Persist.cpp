@@ -1,14 +1,14 @@
 // The core library's stream helpers and object persistence (SaveObject / LoadObject).
 #include "platform/data/Persist.h"
 
-#include "platform/com/ComApi.h"
-#include "platform/data/IPropertySet.h"
-#include "platform/data/PersistHolders.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
+
+#include "platform/com/ComApi.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/data/PersistHolders.h"
 
 namespace ltv::platform {
 
@@ -63,7 +63,8 @@ static HRESULT ReadLittle(IStream* stream, T* outValue) {
   const HRESULT hr = BqStreamRead(stream, bytes, sizeof bytes, nullptr);
   if (FAILED(hr)) return hr;
   U bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    bits |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
   *outValue = static_cast<T>(bits);
   return S_OK;
 }

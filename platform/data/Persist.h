@@ -2,14 +2,14 @@
 // little-endian, so a stream holds the same bytes on every host.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "platform/com/ComTypes.h"
 #include "platform/core/String.h"
 #include "platform/data/IPersistStream.h"
 #include "platform/data/IStream.h"
 #include "platform/data/StreamComponents.h"
-
-#include <span>
-#include <string_view>
 
 namespace ltv::platform {
 
@@ -90,8 +90,8 @@ LTV_PLATFORM_API HRESULT SaveObject(IUnknown* object, IStream* stream, BOOL clea
 // Reads what SaveObject wrote: the class id, which must be one of `allowedClasses` (else
 // kClassNotAllowed, and nothing is created), then creates the object (BqCreateInstance with
 // `outer`), loads it and hands it out as `iid`. CLSID_NULL gives S_OK and a NULL object.
-LTV_PLATFORM_API HRESULT LoadObject(void** outObject, REFIID iid, IStream* stream,
-                                    IUnknown* outer, std::span<const CLSID> allowedClasses);
+LTV_PLATFORM_API HRESULT LoadObject(void** outObject, REFIID iid, IStream* stream, IUnknown* outer,
+                                    std::span<const CLSID> allowedClasses);
 
 // The platform's own classes that persist through streams (PropertySet, ...): a closed list
 // for LoadObject callers that accept any of them.

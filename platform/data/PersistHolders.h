@@ -1,11 +1,11 @@
 // Small owning holders (interface reference, BSTR, VARIANT, SAFEARRAY) for the data components.
 #pragma once
 
-#include "platform/com/ComApi.h"
-#include "platform/com/ComTypes.h"
-
 #include <new>
 #include <utility>
+
+#include "platform/com/ComApi.h"
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform::persist {
 

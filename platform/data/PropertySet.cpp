@@ -1,4 +1,9 @@
 // PropertySet: named VARIANT values in insertion order, names matched without regard to case.
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
 #include "platform/com/IClone.h"
@@ -10,11 +15,6 @@
 #include "platform/xml/IXMLSerialize.h"
 #include "platform/xml/IXMLSerializeData.h"
 #include "platform/xml/XmlNamespaceUtil.h"
-
-#include <cstring>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace ltv::platform {
 
@@ -455,10 +455,10 @@ class PropertySet final
     persist::BstrHolder nsName(SysAllocString(c_xml_doc_ns_property));
     if (!nsName.Get()) return E_OUTOFMEMORY;
     const HRESULT nsResult = data->GetDocumentProperty(nsName.Get(), documentNamespace.Put());
-    persist::BstrHolder typeNamespace(
-        nsResult == S_OK && documentNamespace.Get().vt == VT_BSTR && documentNamespace.Get().bstrVal
-            ? SysAllocString(documentNamespace.Get().bstrVal)
-            : SysAllocString(c_xml_ns_quor));
+    persist::BstrHolder typeNamespace(nsResult == S_OK && documentNamespace.Get().vt == VT_BSTR &&
+                                              documentNamespace.Get().bstrVal
+                                          ? SysAllocString(documentNamespace.Get().bstrVal)
+                                          : SysAllocString(c_xml_ns_quor));
     persist::BstrHolder typeName(SysAllocString(kXmlTypeName));
     persist::BstrHolder keyName(SysAllocString(kXmlKey));
     persist::BstrHolder valueName(SysAllocString(kXmlValue));

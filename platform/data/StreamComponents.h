@@ -5,14 +5,14 @@
 #include "platform/data/IStream.h"
 
 // A growable stream in memory. Answers IStream, IMemoryStream and IStreamDocumentVersion.
-inline constexpr CLSID CLSID_MemoryStream = {0xBC929960, 0xE736, 0x11D0,
-                                             {0x9A, 0x93, 0x08, 0x00, 0x09, 0xEC, 0x73, 0x4B}};
+inline constexpr CLSID CLSID_MemoryStream = {
+    0xBC929960, 0xE736, 0x11D0, {0x9A, 0x93, 0x08, 0x00, 0x09, 0xEC, 0x73, 0x4B}};
 // A stream over a file. Answers IStream, IFileStream and IStreamDocumentVersion.
-inline constexpr CLSID CLSID_FileStream = {0x381D1AA1, 0xC06F, 0x11D2,
-                                           {0x9F, 0x82, 0x00, 0xC0, 0x4F, 0x8E, 0xD2, 0x11}};
+inline constexpr CLSID CLSID_FileStream = {
+    0x381D1AA1, 0xC06F, 0x11D2, {0x9F, 0x82, 0x00, 0xC0, 0x4F, 0x8E, 0xD2, 0x11}};
 
-inline constexpr IID IID_IMemoryStream = {0xFCAFE322, 0x254C, 0x43AA,
-                                          {0xA5, 0x20, 0xDD, 0x49, 0x8E, 0xB5, 0x68, 0x08}};
+inline constexpr IID IID_IMemoryStream = {
+    0xFCAFE322, 0x254C, 0x43AA, {0xA5, 0x20, 0xDD, 0x49, 0x8E, 0xB5, 0x68, 0x08}};
 struct IMemoryStream : IUnknown {
   using BaseInterface = IUnknown;
   // Replaces the content with the bytes of the file at `path` and moves the seek pointer to the
@@ -31,8 +31,8 @@ constexpr const IID& IidOf<IMemoryStream>() {
 inline constexpr LONG FILESTREAM_MODE_READ = 1;   // an existing file, read only
 inline constexpr LONG FILESTREAM_MODE_WRITE = 2;  // creates the file or empties it, read/write
 
-inline constexpr IID IID_IFileStream = {0x381D1AA2, 0xC06F, 0x11D2,
-                                        {0x9F, 0x82, 0x00, 0xC0, 0x4F, 0x8E, 0xD2, 0x11}};
+inline constexpr IID IID_IFileStream = {
+    0x381D1AA2, 0xC06F, 0x11D2, {0x9F, 0x82, 0x00, 0xC0, 0x4F, 0x8E, 0xD2, 0x11}};
 struct IFileStream : IUnknown {
   using BaseInterface = IUnknown;
   // Opens `path` in `mode` (FILESTREAM_MODE_*), closing a file opened before; E_INVALIDARG for

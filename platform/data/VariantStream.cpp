@@ -1,10 +1,10 @@
 // The stream form of a VARIANT (values of property sets and other persisted bags).
+#include <cstring>
+
 #include "platform/com/ComApi.h"
 #include "platform/com/VarTypes.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
-
-#include <cstring>
 
 namespace ltv::platform {
 
@@ -61,7 +61,8 @@ static HRESULT WriteElement(IStream* stream, VARTYPE base, const void* slot) {
 static HRESULT ReadElement(IStream* stream, VARTYPE base, void* slot,
                            std::span<const CLSID> allowedClasses) {
   if (base == VT_BSTR) return ReadString(stream, static_cast<BSTR*>(slot));
-  if (base == VT_VARIANT) return StreamReadVariant(stream, static_cast<VARIANT*>(slot), allowedClasses);
+  if (base == VT_VARIANT)
+    return StreamReadVariant(stream, static_cast<VARIANT*>(slot), allowedClasses);
   if (IsObjectType(base)) {
     return LoadObject(static_cast<void**>(slot), base == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
                       stream, nullptr, allowedClasses);

@@ -5,8 +5,8 @@
 
 struct IXMLSerializeData;
 
-inline constexpr IID IID_IXMLSerialize = {0xC8545045, 0x6615, 0x48E3,
-                                          {0xAF, 0x27, 0x52, 0xA0, 0xE5, 0xFC, 0x35, 0xE2}};
+inline constexpr IID IID_IXMLSerialize = {
+    0xC8545045, 0x6615, 0x48E3, {0xAF, 0x27, 0x52, 0xA0, 0xE5, 0xFC, 0x35, 0xE2}};
 struct IXMLSerialize : IUnknown {
   using BaseInterface = IUnknown;
   // Writes the object into `data` (its type name, namespace and child elements).

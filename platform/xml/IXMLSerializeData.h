@@ -10,8 +10,8 @@
 // Reading a child with a getter of another kind than it was written with converts its text
 // strictly: a text that is not a number of that kind fails with DISP_E_TYPEMISMATCH. Every index
 // outside 0..GetCount-1 gives E_INVALIDARG. Every getter nulls its out-parameter first.
-inline constexpr IID IID_IXMLSerializeData = {0xFE1F212E, 0x8782, 0x48F7,
-                                              {0xAC, 0x8E, 0x69, 0x82, 0x7C, 0x41, 0x4B, 0x68}};
+inline constexpr IID IID_IXMLSerializeData = {
+    0xFE1F212E, 0x8782, 0x48F7, {0xAC, 0x8E, 0x69, 0x82, 0x7C, 0x41, 0x4B, 0x68}};
 struct IXMLSerializeData : IUnknown {
   using BaseInterface = IUnknown;
   // The element's own type name and type namespace (empty texts when none was set).
@@ -30,14 +30,14 @@ struct IXMLSerializeData : IUnknown {
   // The number of children.
   virtual HRESULT GetCount(LONG* outCount) = 0;  // slot 10
   // The value of the child at `index`.
-  virtual HRESULT GetString(LONG index, BSTR* outValue) = 0;              // slot 11
-  virtual HRESULT GetBoolean(LONG index, VARIANT_BOOL* outValue) = 0;     // slot 12
-  virtual HRESULT GetShort(LONG index, SHORT* outValue) = 0;              // slot 13
-  virtual HRESULT GetInt64(LONG index, LONGLONG* outValue) = 0;           // slot 14
-  virtual HRESULT GetInteger(LONG index, LONG* outValue) = 0;             // slot 15
-  virtual HRESULT GetFloat(LONG index, FLOAT* outValue) = 0;              // slot 16
-  virtual HRESULT GetDouble(LONG index, double* outValue) = 0;            // slot 17
-  virtual HRESULT GetDate(LONG index, DATE* outValue) = 0;                // slot 18
+  virtual HRESULT GetString(LONG index, BSTR* outValue) = 0;           // slot 11
+  virtual HRESULT GetBoolean(LONG index, VARIANT_BOOL* outValue) = 0;  // slot 12
+  virtual HRESULT GetShort(LONG index, SHORT* outValue) = 0;           // slot 13
+  virtual HRESULT GetInt64(LONG index, LONGLONG* outValue) = 0;        // slot 14
+  virtual HRESULT GetInteger(LONG index, LONG* outValue) = 0;          // slot 15
+  virtual HRESULT GetFloat(LONG index, FLOAT* outValue) = 0;           // slot 16
+  virtual HRESULT GetDouble(LONG index, double* outValue) = 0;         // slot 17
+  virtual HRESULT GetDate(LONG index, DATE* outValue) = 0;             // slot 18
   // A new object built from the child at `index`: the class is the one that the type name
   // (`typeName` when given, else the type name recorded on the child) maps to in the type
   // resolver given to the read; the object is filled by its own Deserialize and handed out
@@ -52,14 +52,14 @@ struct IXMLSerializeData : IUnknown {
   // The bytes of a child written by WriteBinary, as a new VT_UI1 vector the caller destroys.
   virtual HRESULT GetBinary(LONG index, SAFEARRAY** outBytes) = 0;  // slot 21
   // Appending children (while writing). A NULL text is written as the empty text.
-  virtual HRESULT WriteString(BSTR name, BSTR value) = 0;            // slot 22
-  virtual HRESULT WriteBoolean(BSTR name, VARIANT_BOOL value) = 0;   // slot 23
-  virtual HRESULT WriteShort(BSTR name, SHORT value) = 0;            // slot 24
-  virtual HRESULT WriteInt64(BSTR name, LONGLONG value) = 0;         // slot 25
-  virtual HRESULT WriteInteger(BSTR name, LONG value) = 0;           // slot 26
-  virtual HRESULT WriteFloat(BSTR name, FLOAT value) = 0;            // slot 27
-  virtual HRESULT WriteDouble(BSTR name, double value) = 0;          // slot 28
-  virtual HRESULT WriteDate(BSTR name, DATE value) = 0;              // slot 29
+  virtual HRESULT WriteString(BSTR name, BSTR value) = 0;           // slot 22
+  virtual HRESULT WriteBoolean(BSTR name, VARIANT_BOOL value) = 0;  // slot 23
+  virtual HRESULT WriteShort(BSTR name, SHORT value) = 0;           // slot 24
+  virtual HRESULT WriteInt64(BSTR name, LONGLONG value) = 0;        // slot 25
+  virtual HRESULT WriteInteger(BSTR name, LONG value) = 0;          // slot 26
+  virtual HRESULT WriteFloat(BSTR name, FLOAT value) = 0;           // slot 27
+  virtual HRESULT WriteDouble(BSTR name, double value) = 0;         // slot 28
+  virtual HRESULT WriteDate(BSTR name, DATE value) = 0;             // slot 29
   // A child written by the object's own IXMLSerialize::Serialize, with the type name and
   // namespace it sets; a NULL object writes an empty child marked as such. E_NOINTERFACE (and
   // no child) for an object without IXMLSerialize; a failing Serialize appends no child.

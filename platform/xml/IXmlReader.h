@@ -3,13 +3,13 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr CLSID CLSID_XmlReader = {0xB853965E, 0xFD52, 0x4ED2,
-                                          {0x80, 0xC2, 0xF0, 0xE2, 0x7A, 0x2C, 0x6E, 0x8A}};
+inline constexpr CLSID CLSID_XmlReader = {
+    0xB853965E, 0xFD52, 0x4ED2, {0x80, 0xC2, 0xF0, 0xE2, 0x7A, 0x2C, 0x6E, 0x8A}};
 
 // After SetInput the document element is current. Names are local names (no prefix). The text
 // of an element is the concatenation of its text and CDATA content.
-inline constexpr IID IID_IXmlReader = {0xD405F844, 0x8057, 0x4DF4,
-                                       {0xB2, 0xDA, 0xDF, 0x25, 0xDE, 0xDE, 0xBF, 0x4C}};
+inline constexpr IID IID_IXmlReader = {
+    0xD405F844, 0x8057, 0x4DF4, {0xB2, 0xDA, 0xDF, 0x25, 0xDE, 0xDE, 0xBF, 0x4C}};
 struct IXmlReader : IUnknown {
   using BaseInterface = IUnknown;
   // Attaches the reader to `stream` (an XmlStream, or any IStream holding a document, which is

@@ -3,14 +3,14 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr CLSID CLSID_XmlStream = {0xDB2CDE6F, 0xA264, 0x4129,
-                                          {0xA4, 0xCE, 0x99, 0xF9, 0xA4, 0x7F, 0x18, 0x30}};
+inline constexpr CLSID CLSID_XmlStream = {
+    0xDB2CDE6F, 0xA264, 0x4129, {0xA4, 0xCE, 0x99, 0xF9, 0xA4, 0x7F, 0x18, 0x30}};
 
 // The stream also answers IStream over the document's UTF-8 bytes. A load checks that the text
 // is a well-formed document within the parser's limits (no DTD, no external entity, a bounded
 // nesting depth); a failed load leaves the stream empty.
-inline constexpr IID IID_IXmlStream = {0x498A5F91, 0x65D1, 0x4A25,
-                                       {0xAD, 0x2B, 0x46, 0x2E, 0x7F, 0xDF, 0x8B, 0x35}};
+inline constexpr IID IID_IXmlStream = {
+    0x498A5F91, 0x65D1, 0x4A25, {0xAD, 0x2B, 0x46, 0x2E, 0x7F, 0xDF, 0x8B, 0x35}};
 struct IXmlStream : IUnknown {
   using BaseInterface = IUnknown;
   // Replaces the document with `xml`; E_INVALIDARG (and an empty stream) when it is no

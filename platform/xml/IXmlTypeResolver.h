@@ -5,8 +5,8 @@
 
 // The serializer creates an object only for a type name that the resolver given to the read
 // maps to a CLSID; it never takes a class from the document itself.
-inline constexpr IID IID_IXmlTypeResolver = {0xC0ECED6A, 0xD6AD, 0x4490,
-                                             {0xA9, 0xA3, 0x97, 0x34, 0x7D, 0x7C, 0x15, 0xE6}};
+inline constexpr IID IID_IXmlTypeResolver = {
+    0xC0ECED6A, 0xD6AD, 0x4490, {0xA9, 0xA3, 0x97, 0x34, 0x7D, 0x7C, 0x15, 0xE6}};
 struct IXmlTypeResolver : IUnknown {
   using BaseInterface = IUnknown;
   // S_OK and the class of `typeName` (in `typeNamespace`, which may be NULL);

@@ -3,16 +3,16 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr CLSID CLSID_XmlWriter = {0x105A5345, 0x85F8, 0x4B27,
-                                          {0xA1, 0xD2, 0x5D, 0x22, 0x62, 0xC6, 0xD2, 0x7E}};
+inline constexpr CLSID CLSID_XmlWriter = {
+    0x105A5345, 0x85F8, 0x4B27, {0xA1, 0xD2, 0x5D, 0x22, 0x62, 0xC6, 0xD2, 0x7E}};
 
 // Every call appends to the attached stream at once, so the stream can be saved at any time.
 // Texts are escaped so that reading gives back the same characters (carriage returns
 // included); E_INVALIDARG for a name that is not an XML name, or for a text holding characters
 // that XML 1.0 cannot carry (controls other than tab, line feed and carriage return, unpaired
 // surrogates). E_UNEXPECTED when no stream is attached or the call is out of order.
-inline constexpr IID IID_IXmlWriter = {0x5F50E520, 0x1278, 0x4C7A,
-                                       {0x93, 0x7C, 0xAE, 0x58, 0x74, 0x54, 0x84, 0x31}};
+inline constexpr IID IID_IXmlWriter = {
+    0x5F50E520, 0x1278, 0x4C7A, {0x93, 0x7C, 0xAE, 0x58, 0x74, 0x54, 0x84, 0x31}};
 struct IXmlWriter : IUnknown {
   using BaseInterface = IUnknown;
   // Attaches the writer to `stream` (an XmlStream), emptying it.

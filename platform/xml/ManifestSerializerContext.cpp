@@ -1,4 +1,9 @@
 // ManifestSerializerContext, the type table behind CreateXmlTypeTable, and the class factories.
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
 #include "platform/core/String.h"
@@ -9,11 +14,6 @@
 #include "platform/xml/XmlSerializer.h"
 #include "platform/xml/XmlStream.h"
 #include "platform/xml/XmlWriter.h"
-
-#include <new>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace ltv::platform {
 

@@ -1,24 +1,24 @@
 // The namespace texts of the document versions and the document-namespace lookup.
 #include "platform/xml/XmlNamespaceUtil.h"
 
+#include <cstdint>
+
 #include "platform/com/ComApi.h"
 #include "platform/data/PersistHolders.h"
 #include "platform/xml/IXMLSerializeData.h"
-
-#include <cstdint>
 
 namespace ltv::platform {
 
 // Document version 1 is the oldest; each later version has its own namespace.
 static constexpr const char16_t* kVersionNamespaces[] = {
-    c_xml_ns_quor_90,                   // 1
-    u"urn:ltvclient:document:9.1",      // 2
-    c_xml_ns_quor_92,                   // 3
-    u"urn:ltvclient:document:9.3",      // 4
-    c_xml_ns_quor_10,                   // 5
-    u"urn:ltvclient:document:10.1",     // 6
-    u"urn:ltvclient:document:10.2",     // 7
-    c_xml_ns_quor,                      // 8
+    c_xml_ns_quor_90,                // 1
+    u"urn:ltvclient:document:9.1",   // 2
+    c_xml_ns_quor_92,                // 3
+    u"urn:ltvclient:document:9.3",   // 4
+    c_xml_ns_quor_10,                // 5
+    u"urn:ltvclient:document:10.1",  // 6
+    u"urn:ltvclient:document:10.2",  // 7
+    c_xml_ns_quor,                   // 8
 };
 static_assert(std::size(kVersionNamespaces) == XmlNamespaceUtil::kNewestVersion);
 static constexpr std::u16string_view kNamespacePrefix = u"urn:ltvclient:document:";

@@ -1,8 +1,6 @@
 // The element tree that the XML components share, and the text rules of the XML form.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +8,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform::xml {
 

@@ -1,12 +1,11 @@
 // Parsing a document with libxml2 into the element tree, with no DTD, entity or network access.
-#include "platform/xml/XmlNode.h"
-
-#include "platform/core/String.h"
-
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <climits>
+
+#include "platform/core/String.h"
+#include "platform/xml/XmlNode.h"
 
 namespace ltv::platform::xml {
 

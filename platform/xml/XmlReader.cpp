@@ -1,13 +1,13 @@
 // XmlReader: attaching to a stream and moving through the element tree.
 #include "platform/xml/XmlReader.h"
 
+#include <limits>
+#include <new>
+
 #include "platform/com/ComApi.h"
 #include "platform/data/IStream.h"
 #include "platform/data/PersistHolders.h"
 #include "platform/xml/XmlStream.h"
-
-#include <limits>
-#include <new>
 
 namespace ltv::platform::xml {
 

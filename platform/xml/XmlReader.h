@@ -1,18 +1,18 @@
 // XmlReader: a cursor over the elements of a parsed document.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/xml/IXmlReader.h"
 #include "platform/xml/XmlNode.h"
 
-#include <memory>
-#include <vector>
-
 namespace ltv::platform::xml {
 
 // Answered only by XmlReader: the serializer reaches the current element through it.
-inline constexpr IID kIidXmlReaderObject = {0x5A1C2E77, 0x0D3B, 0x4F62,
-                                            {0x9E, 0x44, 0x18, 0xB3, 0x6A, 0x2F, 0xC0, 0x5D}};
+inline constexpr IID kIidXmlReaderObject = {
+    0x5A1C2E77, 0x0D3B, 0x4F62, {0x9E, 0x44, 0x18, 0xB3, 0x6A, 0x2F, 0xC0, 0x5D}};
 
 // Keeps the document alive and the path from the document element to the current element.
 class XmlReader final : public ComponentObject<XmlReader, IXmlReader> {

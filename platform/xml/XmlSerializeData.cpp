@@ -1,15 +1,15 @@
 // XmlSerializeData: the value forms of the children, objects by closed type table, emission.
 #include "platform/xml/XmlSerializeData.h"
 
+#include <cstring>
+#include <limits>
+#include <new>
+
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
 #include "platform/xml/IXMLSerialize.h"
 #include "platform/xml/XmlNamespaceUtil.h"
 #include "platform/xml/XmlReader.h"
-
-#include <cstring>
-#include <limits>
-#include <new>
 
 namespace ltv::platform::xml {
 
@@ -155,8 +155,7 @@ XmlSerializeData::XmlSerializeData(std::shared_ptr<SerializeContext> context)
     : m_context(std::move(context)) {}
 
 XmlSerializeData::XmlSerializeData(std::shared_ptr<SerializeContext> context,
-                                   std::shared_ptr<const XmlNode> document,
-                                   const XmlNode* element)
+                                   std::shared_ptr<const XmlNode> document, const XmlNode* element)
     : m_context(std::move(context)), m_document(std::move(document)), m_element(element) {}
 
 HRESULT XmlSerializeData::Child(LONG index, const XmlNode*& outChild) const {
@@ -226,7 +225,8 @@ HRESULT XmlSerializeData::Find(BSTR name, LONG* outIndex) {
   *outIndex = -1;
   if (!name) return E_INVALIDARG;
   const auto& children = Element().children;
-  const std::size_t limit = std::min<std::size_t>(children.size(), std::numeric_limits<LONG>::max());
+  const std::size_t limit =
+      std::min<std::size_t>(children.size(), std::numeric_limits<LONG>::max());
   for (std::size_t i = 0; i < limit; ++i) {
     if (ChildName(children[i]) == View(name)) {
       *outIndex = static_cast<LONG>(i);
@@ -272,8 +272,8 @@ HRESULT XmlSerializeData::GetBoolean(LONG index, VARIANT_BOOL* outValue) try {
 template <class T>
 static HRESULT GetSignedChild(const XmlNode* child, T* outValue) {
   std::int64_t value = 0;
-  const HRESULT hr = ReadSigned(*child, std::numeric_limits<T>::min(),
-                                std::numeric_limits<T>::max(), value);
+  const HRESULT hr =
+      ReadSigned(*child, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), value);
   if (SUCCEEDED(hr)) *outValue = static_cast<T>(value);
   return hr;
 }
@@ -289,7 +289,9 @@ HRESULT XmlSerializeData::GetSigned(LONG index, T* outValue) try {
   return E_OUTOFMEMORY;
 }
 
-HRESULT XmlSerializeData::GetShort(LONG index, SHORT* outValue) { return GetSigned(index, outValue); }
+HRESULT XmlSerializeData::GetShort(LONG index, SHORT* outValue) {
+  return GetSigned(index, outValue);
+}
 HRESULT XmlSerializeData::GetInt64(LONG index, LONGLONG* outValue) {
   return GetSigned(index, outValue);
 }
@@ -352,7 +354,8 @@ HRESULT CreateFromElement(const std::shared_ptr<SerializeContext>& context,
   }
   if (context->depth >= kMaxDepth) return E_FAIL;
   persist::Ref<IUnknown> object;
-  if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid());
+  if (const HRESULT hr =
+          CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid());
       FAILED(hr)) {
     return hr;
   }
@@ -376,8 +379,7 @@ HRESULT XmlSerializeData::GetObject(LONG index, BSTR typeNamespace, BSTR typeNam
   const XmlNode* child = nullptr;
   if (const HRESULT hr = Child(index, child); FAILED(hr)) return hr;
   if (!m_element) return E_UNEXPECTED;  // objects are read from documents only
-  return CreateFromElement(m_context, m_document, *child, typeNamespace, View(typeName),
-                           outObject);
+  return CreateFromElement(m_context, m_document, *child, typeNamespace, View(typeName), outObject);
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
 }
@@ -387,9 +389,9 @@ HRESULT XmlSerializeData::ReadVariant(const XmlNode& child, VARIANT* outValue) {
   if (!typeText) {
     if (IsObjectElement(child)) {
       outValue->vt = VT_UNKNOWN;
-      return m_element ? CreateFromElement(m_context, m_document, child, nullptr, {},
-                                           &outValue->punkVal)
-                       : E_UNEXPECTED;
+      return m_element
+                 ? CreateFromElement(m_context, m_document, child, nullptr, {}, &outValue->punkVal)
+                 : E_UNEXPECTED;
     }
     const auto text = ValueText(child);
     if (!text) return DISP_E_TYPEMISMATCH;
@@ -407,19 +409,50 @@ HRESULT XmlSerializeData::ReadVariant(const XmlNode& child, VARIANT* outValue) {
   value.vt = static_cast<VARTYPE>(type);
   switch (type) {
     case VT_EMPTY:
-    case VT_NULL: break;
-    case VT_I1: hr = ReadSigned(child, -128, 127, s); value.cVal = static_cast<CHAR>(s); break;
-    case VT_I2: hr = GetSignedChild(&child, &value.iVal); break;
-    case VT_I4: hr = GetSignedChild(&child, &value.lVal); break;
-    case VT_INT: hr = GetSignedChild(&child, &value.intVal); break;
-    case VT_ERROR: hr = GetSignedChild(&child, &value.scode); break;
-    case VT_I8: hr = GetSignedChild(&child, &value.llVal); break;
-    case VT_CY: hr = GetSignedChild(&child, &value.cyVal.int64); break;
-    case VT_UI1: hr = ReadUnsigned(child, 0xFF, u); value.bVal = static_cast<BYTE>(u); break;
-    case VT_UI2: hr = ReadUnsigned(child, 0xFFFF, u); value.uiVal = static_cast<USHORT>(u); break;
-    case VT_UI4: hr = ReadUnsigned(child, 0xFFFFFFFFu, u); value.ulVal = static_cast<ULONG>(u); break;
-    case VT_UINT: hr = ReadUnsigned(child, 0xFFFFFFFFu, u); value.uintVal = static_cast<UINT>(u); break;
-    case VT_UI8: hr = ReadUnsigned(child, ~std::uint64_t{0}, u); value.ullVal = u; break;
+    case VT_NULL:
+      break;
+    case VT_I1:
+      hr = ReadSigned(child, -128, 127, s);
+      value.cVal = static_cast<CHAR>(s);
+      break;
+    case VT_I2:
+      hr = GetSignedChild(&child, &value.iVal);
+      break;
+    case VT_I4:
+      hr = GetSignedChild(&child, &value.lVal);
+      break;
+    case VT_INT:
+      hr = GetSignedChild(&child, &value.intVal);
+      break;
+    case VT_ERROR:
+      hr = GetSignedChild(&child, &value.scode);
+      break;
+    case VT_I8:
+      hr = GetSignedChild(&child, &value.llVal);
+      break;
+    case VT_CY:
+      hr = GetSignedChild(&child, &value.cyVal.int64);
+      break;
+    case VT_UI1:
+      hr = ReadUnsigned(child, 0xFF, u);
+      value.bVal = static_cast<BYTE>(u);
+      break;
+    case VT_UI2:
+      hr = ReadUnsigned(child, 0xFFFF, u);
+      value.uiVal = static_cast<USHORT>(u);
+      break;
+    case VT_UI4:
+      hr = ReadUnsigned(child, 0xFFFFFFFFu, u);
+      value.ulVal = static_cast<ULONG>(u);
+      break;
+    case VT_UINT:
+      hr = ReadUnsigned(child, 0xFFFFFFFFu, u);
+      value.uintVal = static_cast<UINT>(u);
+      break;
+    case VT_UI8:
+      hr = ReadUnsigned(child, ~std::uint64_t{0}, u);
+      value.ullVal = u;
+      break;
     case VT_R4: {
       const auto text = ValueText(child);
       const auto parsed = text ? ParseFloat(*text) : std::nullopt;
@@ -427,8 +460,12 @@ HRESULT XmlSerializeData::ReadVariant(const XmlNode& child, VARIANT* outValue) {
       value.fltVal = *parsed;
       break;
     }
-    case VT_R8: hr = ReadDouble(child, value.dblVal); break;
-    case VT_DATE: hr = ReadDouble(child, value.date); break;
+    case VT_R8:
+      hr = ReadDouble(child, value.dblVal);
+      break;
+    case VT_DATE:
+      hr = ReadDouble(child, value.date);
+      break;
     case VT_BOOL: {
       const auto text = ValueText(child);
       const auto parsed = text ? ParseBoolean(*text) : std::nullopt;
@@ -442,7 +479,9 @@ HRESULT XmlSerializeData::ReadVariant(const XmlNode& child, VARIANT* outValue) {
       hr = CopyToBstr(*text, &value.bstrVal);
       break;
     }
-    case VT_ARRAY | VT_UI1: hr = ReadBytes(child, &value.parray); break;
+    case VT_ARRAY | VT_UI1:
+      hr = ReadBytes(child, &value.parray);
+      break;
     case VT_UNKNOWN:
     case VT_DISPATCH: {
       if (!m_element) return E_UNEXPECTED;
@@ -457,7 +496,8 @@ HRESULT XmlSerializeData::ReadVariant(const XmlNode& child, VARIANT* outValue) {
       }
       break;
     }
-    default: return DISP_E_BADVARTYPE;
+    default:
+      return DISP_E_BADVARTYPE;
   }
   if (FAILED(hr)) return hr;
   *outValue = value;
@@ -506,8 +546,7 @@ HRESULT XmlSerializeData::AppendChild(BSTR name, XmlNode child) {
   return S_OK;
 }
 
-HRESULT XmlSerializeData::AppendValue(BSTR name, std::u16string text,
-                                      const char16_t* variantType) {
+HRESULT XmlSerializeData::AppendValue(BSTR name, std::u16string text, const char16_t* variantType) {
   XmlNode child;
   if (variantType) child.SetAttribute(kVariantTypeAttribute, variantType);
   bool base64 = false;
@@ -598,26 +637,46 @@ HRESULT XmlSerializeData::WriteVariant(BSTR name, VARIANT value) try {
   const char16_t* vt = type.c_str();
   switch (value.vt) {
     case VT_EMPTY:
-    case VT_NULL: return AppendValue(name, u"", vt);
-    case VT_I1: return AppendValue(name, FormatInt64(value.cVal), vt);
-    case VT_I2: return AppendValue(name, FormatInt64(value.iVal), vt);
-    case VT_I4: return AppendValue(name, FormatInt64(value.lVal), vt);
-    case VT_INT: return AppendValue(name, FormatInt64(value.intVal), vt);
-    case VT_ERROR: return AppendValue(name, FormatInt64(value.scode), vt);
-    case VT_I8: return AppendValue(name, FormatInt64(value.llVal), vt);
-    case VT_CY: return AppendValue(name, FormatInt64(value.cyVal.int64), vt);
-    case VT_UI1: return AppendValue(name, FormatUInt64(value.bVal), vt);
-    case VT_UI2: return AppendValue(name, FormatUInt64(value.uiVal), vt);
-    case VT_UI4: return AppendValue(name, FormatUInt64(value.ulVal), vt);
-    case VT_UINT: return AppendValue(name, FormatUInt64(value.uintVal), vt);
-    case VT_UI8: return AppendValue(name, FormatUInt64(value.ullVal), vt);
-    case VT_R4: return AppendValue(name, FormatFloat(value.fltVal), vt);
-    case VT_R8: return AppendValue(name, FormatDouble(value.dblVal), vt);
-    case VT_DATE: return AppendValue(name, FormatDouble(value.date), vt);
-    case VT_BOOL: return AppendValue(name, FormatBoolean(value.boolVal), vt);
-    case VT_BSTR: return AppendValue(name, std::u16string(View(value.bstrVal)), vt);
-    case VT_UNKNOWN: return WriteObjectElement(name, value.punkVal, vt);
-    case VT_DISPATCH: return WriteObjectElement(name, value.pdispVal, vt);
+    case VT_NULL:
+      return AppendValue(name, u"", vt);
+    case VT_I1:
+      return AppendValue(name, FormatInt64(value.cVal), vt);
+    case VT_I2:
+      return AppendValue(name, FormatInt64(value.iVal), vt);
+    case VT_I4:
+      return AppendValue(name, FormatInt64(value.lVal), vt);
+    case VT_INT:
+      return AppendValue(name, FormatInt64(value.intVal), vt);
+    case VT_ERROR:
+      return AppendValue(name, FormatInt64(value.scode), vt);
+    case VT_I8:
+      return AppendValue(name, FormatInt64(value.llVal), vt);
+    case VT_CY:
+      return AppendValue(name, FormatInt64(value.cyVal.int64), vt);
+    case VT_UI1:
+      return AppendValue(name, FormatUInt64(value.bVal), vt);
+    case VT_UI2:
+      return AppendValue(name, FormatUInt64(value.uiVal), vt);
+    case VT_UI4:
+      return AppendValue(name, FormatUInt64(value.ulVal), vt);
+    case VT_UINT:
+      return AppendValue(name, FormatUInt64(value.uintVal), vt);
+    case VT_UI8:
+      return AppendValue(name, FormatUInt64(value.ullVal), vt);
+    case VT_R4:
+      return AppendValue(name, FormatFloat(value.fltVal), vt);
+    case VT_R8:
+      return AppendValue(name, FormatDouble(value.dblVal), vt);
+    case VT_DATE:
+      return AppendValue(name, FormatDouble(value.date), vt);
+    case VT_BOOL:
+      return AppendValue(name, FormatBoolean(value.boolVal), vt);
+    case VT_BSTR:
+      return AppendValue(name, std::u16string(View(value.bstrVal)), vt);
+    case VT_UNKNOWN:
+      return WriteObjectElement(name, value.punkVal, vt);
+    case VT_DISPATCH:
+      return WriteObjectElement(name, value.pdispVal, vt);
     case VT_ARRAY | VT_UI1: {
       XmlNode child;
       if (const HRESULT hr = BytesOf(value.parray, child.text); FAILED(hr)) return hr;
@@ -625,7 +684,8 @@ HRESULT XmlSerializeData::WriteVariant(BSTR name, VARIANT value) try {
       child.SetAttribute(kEncodingAttribute, std::u16string(kBase64));
       return AppendChild(name, std::move(child));
     }
-    default: return DISP_E_BADVARTYPE;
+    default:
+      return DISP_E_BADVARTYPE;
   }
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
@@ -668,8 +728,8 @@ HRESULT XmlSerializeData::GetEnvironmentFlag(BSTR name, VARIANT_BOOL* outValue) 
 
 // A BSTR copy for a writer call; NULL (which the writer takes as "none") for an absent text.
 static persist::BstrHolder Text(const std::u16string* text) {
-  return persist::BstrHolder(
-      text ? SysAllocStringLen(text->data(), static_cast<UINT>(text->size())) : nullptr);
+  return persist::BstrHolder(text ? SysAllocStringLen(text->data(), static_cast<UINT>(text->size()))
+                                  : nullptr);
 }
 
 HRESULT EmitElement(IXmlWriter* writer, const XmlNode& element, std::u16string_view namespaceUri,

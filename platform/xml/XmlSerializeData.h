@@ -1,6 +1,9 @@
 // XmlSerializeData: the IXMLSerializeData of one element, being written or being read.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/PersistHolders.h"
@@ -10,18 +13,15 @@
 #include "platform/xml/IXmlWriter.h"
 #include "platform/xml/XmlNode.h"
 
-#include <memory>
-#include <string>
-
 namespace ltv::platform::xml {
 
 // What every element of one write or read shares.
 struct SerializeContext {
-  persist::Ref<IXmlTypeResolver> resolver;               // read: the classes allowed
-  persist::Ref<IXMLSerializerEnvironment> environment;   // may be empty
-  persist::Ref<IPropertySet> documentProperties;         // write: may be empty
-  std::u16string documentNamespace;                      // read: the document element's
-  int depth = 0;                                         // objects being written or read
+  persist::Ref<IXmlTypeResolver> resolver;              // read: the classes allowed
+  persist::Ref<IXMLSerializerEnvironment> environment;  // may be empty
+  persist::Ref<IPropertySet> documentProperties;        // write: may be empty
+  std::u16string documentNamespace;                     // read: the document element's
+  int depth = 0;                                        // objects being written or read
 };
 
 // In write mode the object owns the element it builds; in read mode it borrows an element of a
@@ -53,8 +53,7 @@ class XmlSerializeData final : public ComponentObject<XmlSerializeData, IXMLSeri
   HRESULT GetFloat(LONG index, FLOAT* outValue) override;
   HRESULT GetDouble(LONG index, double* outValue) override;
   HRESULT GetDate(LONG index, DATE* outValue) override;
-  HRESULT GetObject(LONG index, BSTR typeNamespace, BSTR typeName,
-                    IUnknown** outObject) override;
+  HRESULT GetObject(LONG index, BSTR typeNamespace, BSTR typeName, IUnknown** outObject) override;
   HRESULT GetVariant(LONG index, VARIANT* outValue) override;
   HRESULT GetBinary(LONG index, SAFEARRAY** outBytes) override;
   HRESULT WriteString(BSTR name, BSTR value) override;

@@ -1,21 +1,20 @@
 // XmlSerializer: writes the object's element as the document element, reads one back.
 #include "platform/xml/XmlSerializer.h"
 
+#include <new>
+
 #include "platform/com/ComApi.h"
 #include "platform/xml/IXMLSerialize.h"
 #include "platform/xml/XmlNamespaceUtil.h"
 #include "platform/xml/XmlReader.h"
 #include "platform/xml/XmlSerializeData.h"
 
-#include <new>
-
 namespace ltv::platform::xml {
 
 // Takes the optional environment of a write or read into the context.
 static HRESULT TakeEnvironment(IUnknown* environment, SerializeContext& context) {
   if (!environment) return S_OK;
-  return environment->QueryInterface(IID_IXMLSerializerEnvironment,
-                                     context.environment.PutVoid());
+  return environment->QueryInterface(IID_IXMLSerializerEnvironment, context.environment.PutVoid());
 }
 
 // The document namespace that the document properties name (empty when they name none).
@@ -62,7 +61,8 @@ HRESULT XmlSerializer::Serialize(IXmlWriter* writer, IUnknown* documentPropertie
   XmlNode& root = data->Written();
   if (elementName && SysStringLen(elementName)) {
     root.name.assign(elementName, SysStringLen(elementName));
-  } else if (const std::u16string* type = root.Attribute(kTypeAttribute); type && IsXmlName(*type)) {
+  } else if (const std::u16string* type = root.Attribute(kTypeAttribute);
+             type && IsXmlName(*type)) {
     root.name = *type;
   } else {
     root.name = u"Object";

@@ -1,27 +1,32 @@
 // XmlStream: the document bytes, their parse on demand, files, and IStream over the bytes.
 #include "platform/xml/XmlStream.h"
 
-#include "platform/com/ComApi.h"
-#include "platform/core/String.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "platform/com/ComApi.h"
+#include "platform/core/String.h"
+
 namespace ltv::platform::xml {
 
 static HRESULT FileError(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return STG_E_FILENOTFOUND;
+    case ENOTDIR:
+      return STG_E_FILENOTFOUND;
     case EACCES:
     case EPERM:
-    case EISDIR: return STG_E_ACCESSDENIED;
-    case ENOSPC: return STG_E_MEDIUMFULL;
-    case ENOMEM: return E_OUTOFMEMORY;
-    default: return E_FAIL;
+    case EISDIR:
+      return STG_E_ACCESSDENIED;
+    case ENOSPC:
+      return STG_E_MEDIUMFULL;
+    case ENOMEM:
+      return E_OUTOFMEMORY;
+    default:
+      return E_FAIL;
   }
 }
 
@@ -120,7 +125,8 @@ HRESULT XmlStream::SaveToFile(BSTR path) try {
   if (!path) return E_POINTER;
   FileHandle file(std::fopen(Utf16ToUtf8(path).c_str(), "wb"));
   if (!file.Get()) return FileError(errno);
-  if (!m_bytes.empty() && std::fwrite(m_bytes.data(), 1, m_bytes.size(), file.Get()) != m_bytes.size()) {
+  if (!m_bytes.empty() &&
+      std::fwrite(m_bytes.data(), 1, m_bytes.size(), file.Get()) != m_bytes.size()) {
     return STG_E_WRITEFAULT;
   }
   return file.Close() ? S_OK : STG_E_WRITEFAULT;
@@ -182,10 +188,17 @@ HRESULT XmlStream::Write(const void* data, ULONG byteCount, ULONG* outWritten) t
 HRESULT XmlStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) {
   LONGLONG base = 0;
   switch (origin) {
-    case STREAM_SEEK_SET: base = 0; break;
-    case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(m_position); break;
-    case STREAM_SEEK_END: base = static_cast<LONGLONG>(m_bytes.size()); break;
-    default: return STG_E_INVALIDFUNCTION;
+    case STREAM_SEEK_SET:
+      base = 0;
+      break;
+    case STREAM_SEEK_CUR:
+      base = static_cast<LONGLONG>(m_position);
+      break;
+    case STREAM_SEEK_END:
+      base = static_cast<LONGLONG>(m_bytes.size());
+      break;
+    default:
+      return STG_E_INVALIDFUNCTION;
   }
   if (move.QuadPart < -base || move.QuadPart > static_cast<LONGLONG>(kMaxDocumentBytes)) {
     return STG_E_INVALIDFUNCTION;
@@ -210,8 +223,8 @@ HRESULT XmlStream::CopyTo(IStream* target, ULARGE_INTEGER byteCount, ULARGE_INTE
   if (outWritten) outWritten->QuadPart = 0;
   if (!target) return STG_E_INVALIDPOINTER;
   const ULONGLONG available = m_position >= m_bytes.size() ? 0 : m_bytes.size() - m_position;
-  const ULONG count = static_cast<ULONG>(std::min<ULONGLONG>(
-      {byteCount.QuadPart, available, ULONGLONG{0xFFFFFFFFu}}));
+  const ULONG count = static_cast<ULONG>(
+      std::min<ULONGLONG>({byteCount.QuadPart, available, ULONGLONG{0xFFFFFFFFu}}));
   ULONG written = 0;
   const HRESULT hr = target->Write(m_bytes.data() + m_position, count, &written);
   m_position += count;

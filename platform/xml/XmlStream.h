@@ -1,19 +1,19 @@
 // XmlStream: an XML document in memory, its UTF-8 bytes also reachable through IStream.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/data/IStream.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/XmlNode.h"
 
-#include <memory>
-#include <string>
-
 namespace ltv::platform::xml {
 
 // Answered only by XmlStream: the reader and writer of this folder reach the object through it.
-inline constexpr IID kIidXmlStreamObject = {0x3E0F4C51, 0x9B2D, 0x4B8E,
-                                            {0x8F, 0x1A, 0x52, 0x6D, 0x0B, 0x7C, 0x33, 0x91}};
+inline constexpr IID kIidXmlStreamObject = {
+    0x3E0F4C51, 0x9B2D, 0x4B8E, {0x8F, 0x1A, 0x52, 0x6D, 0x0B, 0x7C, 0x33, 0x91}};
 
 // The document's bytes and, once parsed, its element tree; one seek pointer for IStream.
 class XmlStream final : public ComponentObject<XmlStream, IXmlStream, IStream> {

@@ -1,11 +1,10 @@
 // The text rules of the XML form: names, escaping, numbers and base64.
-#include "platform/xml/XmlNode.h"
-
-#include "platform/core/String.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "platform/core/String.h"
+#include "platform/xml/XmlNode.h"
 
 namespace ltv::platform::xml {
 
@@ -46,8 +45,8 @@ bool IsXmlText(std::u16string_view text) {
 
 static bool IsNameStart(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
-         (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c != 0x37E &&
-          !(c >= 0x2000 && c <= 0x206F) && !(c >= 0xD800 && c <= 0xDFFF) && c < 0xFFFE);
+         (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c != 0x37E && !(c >= 0x2000 && c <= 0x206F) &&
+          !(c >= 0xD800 && c <= 0xDFFF) && c < 0xFFFE);
 }
 
 bool IsXmlName(std::u16string_view name) {
@@ -67,14 +66,29 @@ void AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char* entity = nullptr;
     switch (text[i]) {
-      case u'&': entity = "&amp;"; break;
-      case u'<': entity = "&lt;"; break;
-      case u'>': entity = "&gt;"; break;
-      case u'\r': entity = "&#13;"; break;
-      case u'"': entity = attribute ? "&quot;" : nullptr; break;
-      case u'\t': entity = attribute ? "&#9;" : nullptr; break;
-      case u'\n': entity = attribute ? "&#10;" : nullptr; break;
-      default: break;
+      case u'&':
+        entity = "&amp;";
+        break;
+      case u'<':
+        entity = "&lt;";
+        break;
+      case u'>':
+        entity = "&gt;";
+        break;
+      case u'\r':
+        entity = "&#13;";
+        break;
+      case u'"':
+        entity = attribute ? "&quot;" : nullptr;
+        break;
+      case u'\t':
+        entity = attribute ? "&#9;" : nullptr;
+        break;
+      case u'\n':
+        entity = attribute ? "&#10;" : nullptr;
+        break;
+      default:
+        break;
     }
     if (!entity) continue;
     flush(i);
@@ -165,8 +179,8 @@ static std::optional<T> ParseFloating(std::u16string_view text) {
   // Only plain decimal forms: no hexadecimal floats and no spelled-out specials.
   for (const char* p = begin; p != end; ++p) {
     const char c = *p;
-    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' ||
-                         c == '-' || c == '+';
+    const bool allowed =
+        (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
     if (!allowed) return std::nullopt;
   }
   T value{};

@@ -1,12 +1,12 @@
 // XmlWriter: start and end tags, attributes and escaped text, written through to the stream.
 #include "platform/xml/XmlWriter.h"
 
+#include <algorithm>
+#include <new>
+
 #include "platform/com/ComApi.h"
 #include "platform/xml/XmlNode.h"
 #include "platform/xml/XmlStream.h"
-
-#include <algorithm>
-#include <new>
 
 namespace ltv::platform::xml {
 
@@ -163,9 +163,7 @@ HRESULT XmlWriter::EndElement() try {
   return E_OUTOFMEMORY;
 }
 
-HRESULT XmlWriter::WriteLineBreak() try {
-  return Text(u"\n");
-} catch (const std::bad_alloc&) {
+HRESULT XmlWriter::WriteLineBreak() try { return Text(u"\n"); } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
 }
 

@@ -1,13 +1,13 @@
 // XmlWriter: appends a well-formed document to an XmlStream, call by call.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/data/PersistHolders.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlWriter.h"
-
-#include <string>
-#include <vector>
 
 namespace ltv::platform::xml {
 

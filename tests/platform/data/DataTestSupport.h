@@ -14,9 +14,7 @@ inline ltv::ComPtr<IStream> NewMemoryStream() {
   return stream;
 }
 
-inline void Rewind(IStream* stream) {
-  stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-}
+inline void Rewind(IStream* stream) { stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr); }
 
 // The whole content of a stream; leaves the seek pointer at the end.
 inline std::string BytesOf(IStream* stream) {

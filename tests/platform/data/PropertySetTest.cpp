@@ -55,7 +55,7 @@ Variant Bytes(std::initializer_list<BYTE> bytes) {
   Variant v;
   v.vt = VT_ARRAY | VT_UI1;
   v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  std::memcpy(v.parray->pvData, bytes.begin(), bytes.size());
+  if (bytes.size()) std::memcpy(v.parray->pvData, bytes.begin(), bytes.size());
   return v;
 }
 
@@ -236,9 +236,9 @@ TEST(PropertySet, EveryValueTypeRoundTripsThroughAStream) {
   ltv::test::Rewind(stream.Get());
   ComPtr<IPropertySet> loaded;
   const CLSID allowed[] = {CLSID_PropertySet};
-  ASSERT_EQ(ltv::platform::LoadObject(loaded.PutVoid(), IID_IPropertySet, stream.Get(), nullptr,
-                                      allowed),
-            S_OK);
+  ASSERT_EQ(
+      ltv::platform::LoadObject(loaded.PutVoid(), IID_IPropertySet, stream.Get(), nullptr, allowed),
+      S_OK);
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(Equal(set.Get(), loaded.Get()));
   for (const TypedValue& item : values) {

@@ -25,7 +25,7 @@ ULONGLONG Position(IStream* stream) {
   return position.QuadPart;
 }
 
-class TempFolder : public ::testing::Test {
+class StreamFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/ltv-streams-XXXXXX";
@@ -78,7 +78,7 @@ TEST(MemoryStream, ClonesShareTheBytesButNotTheSeekPointer) {
   EXPECT_EQ(stream.As(sequential.Put()), S_OK);
 }
 
-TEST_F(TempFolder, MemoryStreamLoadsFromAndSavesToFiles) {
+TEST_F(StreamFileTest, MemoryStreamLoadsFromAndSavesToFiles) {
   ComPtr<IMemoryStream> memory;
   ASSERT_EQ(BqCreateInstance(CLSID_MemoryStream, memory.Put()), S_OK);
   EXPECT_EQ(memory->LoadFromFile(Wide(PathOf("missing")).Get()), STG_E_FILENOTFOUND);
@@ -93,7 +93,7 @@ TEST_F(TempFolder, MemoryStreamLoadsFromAndSavesToFiles) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), std::string("a\0b", 3));
 }
 
-TEST_F(TempFolder, FileStreamWriteModeCreatesOrReplacesAndReadModeReads) {
+TEST_F(StreamFileTest, FileStreamWriteModeCreatesOrReplacesAndReadModeReads) {
   const Bstr path = Wide(PathOf("f.bin"));
   ComPtr<IFileStream> file;
   ASSERT_EQ(BqCreateInstance(CLSID_FileStream, file.Put()), S_OK);

@@ -1,0 +1,134 @@
+// AnswerResult.
+#include "platform/http/AnswerResult.h"
+
+#include "platform/data/IJsonArray.h"
+#include "platform/http/HttpResults.h"
+
+namespace ltv::platform {
+
+using namespace http;
+
+static bool ContainsNoCase(const std::u16string& text, std::u16string_view what) {
+  if (what.size() > text.size()) return false;
+  for (std::size_t i = 0; i + what.size() <= text.size(); ++i) {
+    if (WideCompareNoCaseN(text.c_str() + i, std::u16string(what).c_str(), what.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+HRESULT ResultOfStatus(LONG code, bool plainHttp, const std::u16string& message) {
+  if (code < 400) return S_OK;
+  switch (code) {
+    case 401:
+    case 498:
+    case 499:
+      return E_UNAUTHORIZED;
+    case 403:
+      // The site's answer to a plain-http request that must be made over https.
+      if (plainHttp && (ContainsNoCase(message, u"SSL Required") ||
+                        ContainsNoCase(message, u"HTTPS Required"))) {
+        return E_HTTP_HTTPS_REQUIRED;
+      }
+      return E_HTTP_ACCESS_DENIED;
+    case 404:
+      return E_HTTP_NOT_FOUND;
+    case 405:
+    case 415:
+      return E_HTTP_ENDPOINT_UNSUPPORTED;
+    case 407:
+      return E_HTTP_PROXY_AUTHENTICATION_REQUIRED;
+    default:
+      return code < 500 ? E_HTTP_REQUEST_REJECTED : E_HTTP_SERVER_ERROR;
+  }
+}
+
+static bool StartsWithBrace(const std::string& body) {
+  for (const char c : body) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    return c == '{';
+  }
+  return false;
+}
+
+static bool StartsJson(const std::string& body) {
+  for (const char c : body) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    return c == '{' || c == '[';
+  }
+  return false;
+}
+
+// The error member's message, with its details after a colon.
+static std::u16string ErrorMessage(IJsonObject* error) {
+  BstrHolder name(u"message");
+  BstrHolder text;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  std::u16string message;
+  if (SUCCEEDED(error->GetString(name.Get(), text.Put(), &found)) && found) message = text.Text();
+  Ref<IJsonArray> details;
+  BstrHolder detailsName(u"details");
+  found = VARIANT_FALSE;
+  if (SUCCEEDED(error->GetArray(detailsName.Get(), details.Put(), &found)) && found && details) {
+    LONG count = 0;
+    details->get_Count(&count);
+    std::u16string joined;
+    for (LONG i = 0; i < count; ++i) {
+      BstrHolder detail;
+      VARIANT_BOOL has = VARIANT_FALSE;
+      if (SUCCEEDED(details->GetString(i, detail.Put(), &has)) && has && !detail.Text().empty()) {
+        if (!joined.empty()) joined += u"; ";
+        joined += detail.Text();
+      }
+    }
+    if (!joined.empty()) message = message.empty() ? joined : message + u": " + joined;
+  }
+  return message;
+}
+
+HRESULT JudgeAnswer(LONG status, const std::string& body, bool plainHttp, bool wantJson,
+                    AnswerVerdict* outVerdict) try {
+  AnswerVerdict& verdict = *outVerdict;
+  verdict = AnswerVerdict{};
+  LONG code = status;
+  if (StartsWithBrace(body)) {
+    Ref<IJsonObject> json;
+    if (SUCCEEDED(BqCreateInstance(CLSID_JsonObject, nullptr, CLSCTX_INPROC_SERVER, IID_IJsonObject,
+                                   json.PutVoid()))) {
+      BstrHolder text(Utf8ToUtf16(body));
+      if (SUCCEEDED(json->Parse(text.Get()))) {
+        // The parse may have installed nothing; a good parse leaves no stale error behind.
+        verdict.json = json;
+        Ref<IJsonObject> error;
+        BstrHolder errorName(u"error");
+        VARIANT_BOOL found = VARIANT_FALSE;
+        if (SUCCEEDED(json->GetObject(errorName.Get(), error.Put(), &found)) && found && error) {
+          verdict.message = ErrorMessage(error.Get());
+          LONG errorCode = 0;
+          BstrHolder codeName(u"code");
+          VARIANT_BOOL hasCode = VARIANT_FALSE;
+          error->GetLong(codeName.Get(), &errorCode, &hasCode);
+          // A JSON error without a usable HTTP code is still a refusal.
+          code = hasCode && errorCode >= 400 && errorCode < 600 ? errorCode
+                                                                 : (status >= 400 ? status : 400);
+        }
+      } else if (status >= 200 && status < 300 && wantJson) {
+        verdict.hr = E_HTTP_ENDPOINT_UNSUPPORTED;
+      }
+    }
+  } else if (status >= 200 && status < 300 && wantJson && !StartsJson(body)) {
+    verdict.hr = E_HTTP_ENDPOINT_UNSUPPORTED;
+  }
+  if (SUCCEEDED(verdict.hr)) verdict.hr = ResultOfStatus(code, plainHttp, verdict.message);
+  verdict.tokenRejected = code == 401 || code == 498 || code == 499;
+  if (FAILED(verdict.hr) && verdict.message.empty()) {
+    verdict.message = HttpResultText(verdict.hr);
+    if (status >= 400) verdict.message += u" (HTTP status " + Utf8ToUtf16(std::to_string(status)) + u")";
+  }
+  return S_OK;
+} catch (...) {
+  return HresultFromException();
+}
+
+}  // namespace ltv::platform

@@ -1,0 +1,19 @@
+// The answer objects that IHttpSender hands out.
+#pragma once
+
+#include "platform/http/HttpTransport.h"
+#include "platform/http/IHttpResponse.h"
+
+#include <string>
+#include <vector>
+
+namespace ltv::platform {
+
+// A completed answer as IHttpResponse (and IJsonResponse); plainHttp: the final URL was http.
+HRESULT CreateHttpResponse(LONG status, std::vector<HttpHeader> headers, std::string body,
+                           bool plainHttp, IHttpResponse** outResponse);
+
+// A new error object (source "HttpRequester") with `description`.
+HRESULT MakeRequestError(const std::u16string& description, IErrorInfo** outError);
+
+}  // namespace ltv::platform

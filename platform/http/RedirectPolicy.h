@@ -1,0 +1,32 @@
+// RedirectPolicy: whether and where a redirected request goes next.
+#pragma once
+
+#include "platform/http/HttpTransport.h"
+
+#include <string>
+
+namespace ltv::platform {
+
+// Follows 301, 302, 303, 307 and 308 with a Location, at most kMaxHops times; never from https to
+// http; the Authorization header is dropped once the request leaves the original host; 303 (and
+// 301/302 after a POST) continue as a GET without body, 307/308 resend the body.
+class LTV_PLATFORM_API RedirectPolicy {
+ public:
+  static constexpr int kMaxHops = 10;
+  RedirectPolicy(bool follow, const std::string& originalUrl);
+  // S_FALSE: the answer is final. S_OK: `request` now describes the next hop (*outBodyDropped
+  // tells that the body is no longer sent). A failure: stop with it.
+  HRESULT Next(const HttpResponseHead& head, HttpRequest& request, bool* outBodyDropped);
+
+  // The scheme://host:port of a URL, lower-cased, with the default port made explicit.
+  static std::string Origin(const std::string& url);
+  // `location` resolved against `base`.
+  static std::string Resolve(const std::string& base, const std::string& location);
+
+ private:
+  bool m_follow;
+  int m_hops = 0;
+  std::string m_origin;
+};
+
+}  // namespace ltv::platform

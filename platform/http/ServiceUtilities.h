@@ -1,0 +1,19 @@
+// ServiceUtilities: URL and status helpers of the client library that the request path uses.
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace ltv::platform::ServiceUtilities {
+
+// 300, 301, 302, 303, 307 and 308: answers that send the client elsewhere (304 and 305 do not).
+LTV_PLATFORM_API bool IsRedirection(int status);
+
+// The https form of a server URL: the scheme becomes https, an explicit port 80 is dropped
+// (another port is kept), the rest stays. An https URL comes back unchanged; a text that is not
+// an http(s) URL with a host gives "".
+LTV_PLATFORM_API std::u16string GetServerHttpsUrl(std::u16string_view url);
+
+}  // namespace ltv::platform::ServiceUtilities
