@@ -12,6 +12,8 @@
 #include "platform/data/JsonComponents.h"
 #include "platform/data/StreamComponents.h"
 #include "platform/data/StringList.h"
+#include "platform/http/HttpComponents.h"
+#include "platform/http/IPropertySetArray.h"
 #include "platform/xml/IXMLSerializerEnvironment.h"
 #include "platform/xml/IXmlReader.h"
 #include "platform/xml/IXmlSerializer.h"
@@ -37,6 +39,12 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_JsonReader, &JsonReaderFactory},
     {&CLSID_JsonWriter, &JsonWriterFactory},
     {&CLSID_StringList, &StringListFactory},
+    {&CLSID_HttpRequester, &HttpRequesterFactory},
+    {&CLSID_HttpRequest, &HttpRequestFactory},
+    {&CLSID_RestRequest, &RestRequestFactory},
+    {&CLSID_RequestParameterList, &RequestParameterListFactory},
+    {&CLSID_ProxyCredentialsStore, &ProxyCredentialsStoreFactory},
+    {&CLSID_PropertySetArray, &PropertySetArrayFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }

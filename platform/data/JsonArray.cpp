@@ -85,26 +85,26 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
   }
 
   HRESULT AddString(BSTR value) override try {
-    return Append(json::Value(json::ToUtf8(value)));
+    return Append(json::ToUtf8(value));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddBoolean(VARIANT_BOOL value) override try {
-    return Append(json::Value(value != VARIANT_FALSE));
+    return Append(value != VARIANT_FALSE);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddLong(LONG value) override try {
-    return Append(json::Value(static_cast<std::int64_t>(value)));
+    return Append(static_cast<std::int64_t>(value));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddDouble(DOUBLE value) override try {
     if (!std::isfinite(value)) return E_INVALIDARG;
-    return Append(json::Value(value));
+    return Append(value);
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -264,13 +264,13 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
   }
 
   HRESULT AddInt64(LONGLONG value) override try {
-    return Append(json::Value(static_cast<std::int64_t>(value)));
+    return Append(static_cast<std::int64_t>(value));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddNull() override try {
-    return Append(json::Value(json::Null{}));
+    return Append(json::Null{});
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -280,8 +280,9 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
     return index >= 0 && static_cast<std::size_t>(index) < m_node->elements.size();
   }
 
-  HRESULT Append(json::Value value) {
-    m_node->elements.push_back(std::move(value));
+  template <class T>
+  HRESULT Append(T&& value) {
+    m_node->elements.emplace_back(std::forward<T>(value));
     return S_OK;
   }
 

@@ -136,12 +136,12 @@ class HttpResponseObject final
     *outJson = nullptr;
     HRESULT hr = Judge();
     if (FAILED(hr)) return hr;
-    if (!m_verdict.json) return E_HTTP_ENDPOINT_UNSUPPORTED_TEXT();
+    if (!m_verdict.json) return ReportNotJsonObject();
     return m_verdict.json.CopyTo(outJson);
   }
 
  private:
-  static HRESULT E_HTTP_ENDPOINT_UNSUPPORTED_TEXT();
+  static HRESULT ReportNotJsonObject();
   HRESULT Judge() {
     if (m_judged) return S_OK;
     const HRESULT hr = JudgeAnswer(m_status, m_body, m_plainHttp, true, &m_verdict);
@@ -158,7 +158,7 @@ class HttpResponseObject final
 
 }  // namespace
 
-HRESULT HttpResponseObject::E_HTTP_ENDPOINT_UNSUPPORTED_TEXT() {
+HRESULT HttpResponseObject::ReportNotJsonObject() {
   return ReportComponentError(MakeHresult(0x80040287), IID_IJsonResponse, u"HttpRequester",
                               u"The server's answer is not a JSON object.");
 }

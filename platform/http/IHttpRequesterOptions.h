@@ -20,8 +20,8 @@ struct IHttpRequesterOptions : IUnknown {
   // 6. The SHA-256 (hex) of the certificate last refused, empty when none; the certificate
   //    the user is asked to accept.
   virtual HRESULT get_RefusedCertificate(BSTR* outSha256) = 0;
-  // 7-8. The URL of the owning portal of a federated request; federated tokens
-  //      (externalToken) are sent to that portal's host and to the request's own host only.
+  // 7-8. The URL of the owning portal of a federated request: the Referer sent with the
+  //      federated token (externalToken) when the set names no externalReferer.
   virtual HRESULT get_OwningPortalUrl(BSTR* outUrl) = 0;
   virtual HRESULT put_OwningPortalUrl(BSTR url) = 0;
 };

@@ -233,4 +233,15 @@ bool GetCurrentInstallation(Installation& outInstallation) try {
   return false;
 }
 
+bool GetCurrentInstallDir(ltv::platform::String& outFolder) try {
+  outFolder.clear();
+  const char* value = std::getenv("LTV_INSTALL_DIR");
+  if (!value || !*value) return false;
+  outFolder = ltv::platform::String::FromUtf8(value);
+  return true;
+} catch (...) {
+  outFolder.clear();
+  return false;
+}
+
 }  // namespace QUORSxS

@@ -50,4 +50,7 @@ struct Installation {
   ltv::platform::String third;
 };
 LTV_PLATFORM_API bool GetCurrentInstallation(Installation& outInstallation);
+// The current installation's folder, from $LTV_INSTALL_DIR; false (and an empty text) when it
+// is unset or empty.
+LTV_PLATFORM_API bool GetCurrentInstallDir(ltv::platform::String& outFolder);
 }  // namespace QUORSxS

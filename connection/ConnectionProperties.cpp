@@ -1,0 +1,115 @@
+// The shared readers of connection properties and their masked trace text.
+#include "connection/ConnectionProperties.h"
+
+#include "frame/Bstr.h"
+
+namespace ltv {
+
+bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outValue) {
+  outValue.Clear();
+  if (!properties) return false;
+  const Bstr name(key);
+  if (FAILED(properties->GetProperty(name.Get(), outValue.Put()))) {
+    outValue.Clear();
+    return false;
+  }
+  return true;
+}
+
+bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::String& outText) {
+  outText.clear();
+  Variant value;
+  if (!ReadProperty(properties, key, value) || value.vt != VT_BSTR) return false;
+  outText.assign(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
+  return true;
+}
+
+void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key) {
+  if (!properties) return;
+  const Bstr name(key);
+  properties->RemoveProperty(name.Get());
+}
+
+platform::String StagingFolderOf(IPropertySet* properties) {
+  Variant useDefault;
+  if (ReadProperty(properties, connection_keys::kUseDefaultStagingFolder, useDefault) &&
+      useDefault.vt == VT_BOOL && useDefault.boolVal == VARIANT_TRUE) {
+    return {};
+  }
+  platform::String folder;
+  ReadTextProperty(properties, connection_keys::kStagingFolder, folder);
+  return folder;
+}
+
+std::u16string_view MaskSecret(std::u16string_view secret) {
+  return secret.empty() ? std::u16string_view() : std::u16string_view(u"********");
+}
+
+static bool IsSecretKey(const char16_t* name) {
+  using namespace connection_keys;
+  return platform::WideCompareNoCase(name, kPassword) == 0 ||
+         platform::WideCompareNoCase(name, kEncryptedPassword) == 0 ||
+         platform::WideCompareNoCase(name, kExternalToken) == 0;
+}
+
+static platform::String ValueText(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_EMPTY:
+      return u"<empty>";
+    case VT_NULL:
+      return u"<null>";
+    case VT_BSTR:
+      return platform::String(value.bstrVal);
+    case VT_BOOL:
+      return value.boolVal == VARIANT_TRUE ? u"true" : u"false";
+    case VT_I4:
+      return platform::String::Format(u"%d", static_cast<int>(value.lVal));
+    case VT_R8:
+      return platform::String::Format(u"%g", value.dblVal);
+    default:
+      return platform::String::Format(u"<type %u>", static_cast<unsigned>(value.vt));
+  }
+}
+
+platform::String PropertiesToTraceText(IPropertySet* properties) {
+  platform::String text;
+  if (!properties) return text;
+  Variant names;
+  Variant values;
+  if (FAILED(properties->GetAllProperties(names.Put(), values.Put())) ||
+      !(names.vt & VT_ARRAY) || !(values.vt & VT_ARRAY) || !names.parray || !values.parray) {
+    return text;
+  }
+  LONG lower = 0;
+  LONG upper = -1;
+  SafeArrayGetLBound(names.parray, 1, &lower);
+  SafeArrayGetUBound(names.parray, 1, &upper);
+  for (LONG i = lower; i <= upper; ++i) {
+    Bstr name;
+    Variant value;
+    if (FAILED(SafeArrayGetElement(names.parray, &i, name.Put())) ||
+        FAILED(SafeArrayGetElement(values.parray, &i, value.Put()))) {
+      continue;
+    }
+    const char16_t* nameText = name.Get() ? name.Get() : u"";
+    text += nameText;
+    text += u'=';
+    if (IsSecretKey(nameText)) {
+      text += u"********";
+    } else {
+      text += ValueText(value);
+    }
+    text += u'\n';
+  }
+  return text;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (platform::WideToLower(a[i]) != platform::WideToLower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace ltv

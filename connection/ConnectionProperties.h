@@ -1,0 +1,58 @@
+// The connection property keys and the small readers the connection classes share.
+#pragma once
+
+#include "frame/Variant.h"
+#include "platform/core/String.h"
+#include "platform/data/IPropertySet.h"
+
+#include <string_view>
+
+namespace ltv {
+
+// Keys that callers give, and the derived keys the connection reads, in the letter case the
+// connection uses (the property set matches keys without regard to letter case).
+namespace connection_keys {
+inline constexpr const char16_t* kMachine = u"MACHINE";
+inline constexpr const char16_t* kUrl = u"URL";
+inline constexpr const char16_t* kManagerUrl = u"MANAGERURL";
+inline constexpr const char16_t* kUser = u"USER";
+inline constexpr const char16_t* kPassword = u"PASSWORD";
+inline constexpr const char16_t* kEncryptedPassword = u"ENCRYPTED_PASSWORD";
+inline constexpr const char16_t* kByValue = u"BYVALUE";
+inline constexpr const char16_t* kConnectionMode = u"CONNECTIONMODE";
+inline constexpr const char16_t* kServerType = u"SERVERTYPE";
+inline constexpr const char16_t* kMessageFormat = u"MESSAGEFORMAT";
+inline constexpr const char16_t* kStagingFolder = u"STAGINGFOLDER";
+inline constexpr const char16_t* kUseDefaultStagingFolder = u"USEDEFAULTSTAGINGFOLDER";
+inline constexpr const char16_t* kUseSsoIdentity = u"UseSSOIdentityIfPortalOwned";
+inline constexpr const char16_t* kExternalToken = u"externalToken";
+inline constexpr const char16_t* kExternalReferer = u"externalReferer";
+inline constexpr const char16_t* kHandshakeFinished = u"HandshakeFinished";
+inline constexpr const char16_t* kSupportsRsa = u"SupportsRSA";
+inline constexpr const char16_t* kOwningSystemUrl = u"owningSystemUrl";
+inline constexpr const char16_t* kTokenServiceUrl = u"TokenServiceUrl";
+inline constexpr const char16_t* kRestUrlForInfo = u"RestUrl";
+inline constexpr const char16_t* kRestUrl = u"restUrl";
+inline constexpr const char16_t* kAdminUrl = u"adminUrl";
+}  // namespace connection_keys
+
+// Reads `key`; false (and VT_EMPTY) when the set does not hold it. Throws std::bad_alloc.
+bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outValue);
+// The text of `key`, or nothing when it is absent or not text. Throws std::bad_alloc.
+bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::String& outText);
+// Removes `key`, ignoring the result. Throws std::bad_alloc.
+void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key);
+
+// The publishing staging folder a set describes: STAGINGFOLDER when it is text and
+// USEDEFAULTSTAGINGFOLDER is not true; empty otherwise.
+platform::String StagingFolderOf(IPropertySet* properties);
+
+// What a secret becomes in a trace text: empty stays empty, anything else a fixed mask.
+std::u16string_view MaskSecret(std::u16string_view secret);
+// One "name=value" line per property, with passwords and tokens masked; for trace texts only.
+platform::String PropertiesToTraceText(IPropertySet* properties);
+
+// Two texts that differ at most in letter case.
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace ltv

@@ -1,0 +1,158 @@
+// LTVServerConnection: one server connection, its working properties and what connecting made.
+#pragma once
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/connection/ILHBPortalConnection.h"
+#include "LTVClient/connection/ILTVServerConnection4.h"
+#include "LTVClient/connection/ILTVServerConnectionAdmin.h"
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "connection/ClientLogSettings.h"
+#include "connection/RestServerInfo.h"
+#include "connection/SecretBuffer.h"
+#include "frame/ComObject.h"
+#include "platform/crypto/Encrypt.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/http/IMessageChannel.h"
+
+#include <map>
+
+namespace ltv {
+
+// Server types and connection modes as the connection keys carry them.
+enum class ServerType : LONG { Unknown = -1, Classic = 0, Meridon = 1, VDP = 2, LHB = 3 };
+enum class ConnectionKind : LONG { LocalNetwork = 1, InternetConsumer = 2, InternetAdmin = 3 };
+
+// The object a host holds for one server connection; it works on a private copy of the
+// caller's properties (the working property set) and keeps what connecting produced.
+class LTVServerConnection final
+    : public ComObject<LTVServerConnection, ILTVServerConnection4, ILTVServerConnectionAdmin,
+                       ILTVServerConnectionImpl2, ILHBPortalConnection> {
+ public:
+  static constexpr const CLSID& kClsid = CLSID_LTVServerConnection;
+
+  explicit LTVServerConnection(IUnknown* outer = nullptr);
+
+  // ILHBPortalConnection is answered only while the server type is a portal.
+  HRESULT InternalQueryInterface(REFIID iid, void** outObject) override;
+
+  // ILTVServerConnection
+  HRESULT put_Name(BSTR name) override;
+  HRESULT get_Name(BSTR* outName) override;
+  HRESULT get_ServerObjectNames(ILTVEnumServerObjectName** outNames) override;
+  HRESULT get_NameObject(IName** outName) override;
+  HRESULT putref_NameObject(IUnknown* name) override;
+  // ILTVServerConnection2
+  HRESULT GetServerObjectNames(BSTR folder, ILTVEnumServerObjectName** outNames) override;
+  HRESULT GetFolders(BSTR folder, IEnumBSTR** outFolders) override;
+  // ILTVServerConnection3
+  HRESULT GetRequestValueObject(BSTR name, IUnknown** outValue) override;
+  HRESULT GetRequestValue(BSTR name, VARIANT* outValue) override;
+  // ILTVServerConnection4
+  HRESULT GetServerVersion(LONG which, VARIANT* outVersion) override;
+  HRESULT GetServerObjectUrl(LONG urlKind, ILTVServerObjectName* name, BSTR* outUrl) override;
+  HRESULT GetServiceItemInfo(BSTR name, BSTR type, BSTR extra, IItemInfo** outInfo) override;
+  HRESULT GetServiceMetadata(BSTR name, BSTR type, BSTR extra,
+                             IPropertySet** outMetadata) override;
+
+  // ILTVServerConnectionAdmin
+  HRESULT get_ServerObjectManager(IUnknown** outManager) override;
+  HRESULT get_ServerObjectAdmin(IServerObjectAdmin** outAdmin) override;
+  HRESULT GetConfiguration(BSTR name, BSTR type,
+                           IServerObjectConfiguration** outConfiguration) override;
+
+  // ILTVServerConnectionImpl
+  HRESULT CreateServerObject(BSTR name, BSTR type, BSTR parentType, BSTR url,
+                             IUnknown** outObject) override;
+  HRESULT get_ConnectionProperties(IPropertySet** outProperties) override;
+  HRESULT SetConnectionProperties(IPropertySet* properties) override;
+  HRESULT Connect(LONG reserved) override;
+  HRESULT Reserved() override;
+  HRESULT get_IsConnected(VARIANT_BOOL* outConnected) override;
+  HRESULT IsConnectedAs(IPropertySet* properties, VARIANT_BOOL* outMatch) override;
+  HRESULT SetFactory(ILTVServerConnectionFactory* factory) override;
+  HRESULT RemoveCachedServerObject(BSTR name, BSTR type) override;
+  // ILTVServerConnectionImpl2
+  HRESULT get_Requester(IUnknown** outRequester) override;
+  HRESULT GetServiceUrl(LONG urlKind, BSTR name, BSTR type, BSTR parentType,
+                        BSTR* outUrl) override;
+  HRESULT get_SupportsSoap(VARIANT_BOOL* outSupports) override;
+  HRESULT GetServerInfo(BSTR* outOwningSystemUrl) override;
+  HRESULT get_IsSiteReadOnly(VARIANT_BOOL* outReadOnly) override;
+
+  // ILHBPortalConnection
+  HRESULT get_IsPortal(VARIANT_BOOL* outIsPortal) override;
+  HRESULT get_SupportsHostedServices(VARIANT_BOOL* outSupports) override;
+  HRESULT get_HelperServices(ILHBEnumPortalHelperServerInfo** outServers) override;
+  HRESULT get_HostedServerHostedFolder(BSTR* outFolder) override;
+
+  // The site's owning portal URL (NULL when it named none) and REST version from "%s/info",
+  // asked once and then answered from the caches.
+  HRESULT GetServerInfo(BSTR* outOwningSystemUrl, double* outCurrentVersion);
+  // Whether "%s/mode" of the admin URL reports a read-only site; asked on every call.
+  bool IsSiteReadOnly();
+  // Removes the keys a new internet connect derives again; S_OK.
+  HRESULT DropDerivedKeys();
+
+  // The server-object cache. Each entry holds a reference, so it never hands out an object
+  // that is gone; the entry is dropped by RemoveCachedServerObject or with the connection.
+  HRESULT LookupServerObject(BSTR name, BSTR type, BSTR url, IUnknown** outObject);
+  HRESULT CacheServerObject(BSTR name, BSTR type, BSTR url, IUnknown* object);
+  HRESULT FindCachedServerObject(BSTR name, BSTR type, IUnknown** outObject);
+  HRESULT AddCachedServerObject(BSTR name, BSTR type, IUnknown* object);
+
+  // The parsed fields.
+  ConnectionKind Kind() const { return m_connectionKind; }
+  LONG Mode() const { return m_connectionMode; }
+  LONG Type() const { return m_serverType; }
+  bool ByValue() const { return m_byValue; }
+  const platform::String& MachineName() const { return m_machineName; }
+  const platform::String& Url() const { return m_url; }
+  const platform::String& User() const { return m_user; }
+  const platform::String& ManagerUrl() const { return m_managerUrl; }
+  const platform::String& StagingFolder() const { return m_stagingFolder; }
+  bool HasPassword(std::u16string_view password) const { return m_password == password; }
+
+ private:
+  ~LTVServerConnection() override;
+
+  struct ParsedFields;
+  HRESULT ReadConnectionProperties(IPropertySet* properties);
+  bool HoldsConnectedObject() const;
+  bool MatchesProperties(IPropertySet* theirs, bool trace);
+  bool PasswordsMatch(IPropertySet* theirs);
+  void Trace(bool trace, const char16_t* text);
+
+  bool m_supportsSoap = true;
+  bool m_isPortal = false;
+  platform::String m_hostedServerFolder;
+  ComPtr<IUnknown> m_serverObjectManager;
+  // Made and bound by the internet and local-network connects.
+  ComPtr<IUnknown> m_serverObjectAdmin;
+  ComPtr<IMessageChannel> m_requester;
+  ComPtr<IPropertySet> m_properties;
+  ComPtr<IUnknown> m_serviceCatalog;
+  RestServerInfo m_restServerInfo;
+  ComPtr<IUnknown> m_connectionName;
+  ComPtr<IUnknown> m_factory;
+  LONG m_serverType = 0;
+  ConnectionKind m_connectionKind = ConnectionKind::InternetConsumer;
+  LONG m_connectionMode = 0;
+  platform::Encrypt m_encrypt;
+  platform::String m_displayName;
+  platform::String m_machineName;
+  platform::String m_url;
+  platform::String m_user;
+  SecretBuffer m_password;
+  platform::String m_managerUrl;
+  platform::String m_stagingFolder;
+  platform::String m_owningSystemUrl;
+  LONG m_messageVersion = -1;
+  double m_restVersion = -1.0;
+  double m_adminVersion = -1.0;
+  bool m_byValue = false;
+  bool m_connected = false;
+  ClientLogSettings m_log;
+  std::map<platform::String, ComPtr<IUnknown>> m_serverObjects;
+};
+
+}  // namespace ltv
