@@ -236,7 +236,7 @@ static std::string GeneralForm(double value, int precision, bool keepZeros) {
   }
   if (keepZeros) {
     if (text.find('.') == std::string::npos) {
-      text.insert(text.find('e') == std::string::npos ? text.size() : text.find('e'), ".");
+      text.insert(text.find('e') == std::string::npos ? text.size() : text.find('e'), 1, '.');
     }
     return text;
   }
@@ -275,7 +275,7 @@ static void AppendFloat(std::u16string& out, const Spec& spec, const FormatArg& 
         scientific ? std::chars_format::scientific : std::chars_format::fixed, precision);
     text.assign(buffer, result.ptr);
     if (spec.alternate && precision == 0) {
-      text.insert(scientific ? text.find('e') : text.size(), ".");
+      text.insert(scientific ? text.find('e') : text.size(), 1, '.');
     }
   }
   if (upper) {
