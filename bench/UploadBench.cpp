@@ -1,14 +1,6 @@
 // Upload throughput: a 1 GiB sparse file sent in 50 MiB multipart ranges through HttpRequester
 // to the local server, against the same file posted by the curl program (when installed).
-#include "platform/com/ComApi.h"
-#include "platform/http/HttpComponents.h"
-#include "platform/http/HttpHolders.h"
-#include "platform/http/IRestRequester.h"
-#include "platform/http/LTVClientUtils.h"
-#include "support/LocalHttpServer.h"
-
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/com/ComApi.h"
+#include "platform/http/HttpComponents.h"
+#include "platform/http/HttpHolders.h"
+#include "platform/http/IRestRequester.h"
+#include "platform/http/LTVClientUtils.h"
+#include "support/LocalHttpServer.h"
 
 using namespace ltv::platform;
 using ltv::platform::http::BstrHolder;
@@ -96,7 +95,8 @@ static void BM_Upload1GiBIn50MiBParts(benchmark::State& state) {
   state.counters["curl_MiB_per_s"] = tool > 0 ? mib / tool : 0;
   state.counters["throughput_ratio"] = ours > 0 && tool > 0 ? tool / ours : 0;
   state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024;
-  state.counters["peak_rss_growth_MiB"] = static_cast<double>(PeakResidentKiB() - peakBefore) / 1024;
+  state.counters["peak_rss_growth_MiB"] =
+      static_cast<double>(PeakResidentKiB() - peakBefore) / 1024;
 }
 BENCHMARK(BM_Upload1GiBIn50MiBParts)->Iterations(1)->Unit(benchmark::kSecond);
 

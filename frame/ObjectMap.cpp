@@ -2,9 +2,15 @@
 #include "frame/ObjectMap.h"
 
 #include "LTVClient/Clsids.h"
+#include "connection/LTVClientLogger.h"
+#include "connection/LTVConnectionCache.h"
+#include "connection/LTVServerConnection.h"
 #include "frame/ClassFactory.h"
 #include "frame/PendingClasses.h"
 #include "frame/SingletonClassFactory.h"
+#include "model/MeridonDefaultServerTypes.h"
+#include "model/MeridonServerObjectExtensionType.h"
+#include "model/MeridonServerObjectType.h"
 
 namespace ltv {
 

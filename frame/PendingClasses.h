@@ -13,9 +13,7 @@ template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
 using LTVServerConnectionName = PendingClass<1>;
-using LTVServerConnection = PendingClass<2>;
 using LTVServerConnectionFactory = PendingClass<3>;
-using LTVConnectionCache = PendingClass<4>;
 using LTVServerObjectName = PendingClass<5>;
 using ServiceCatalogProxy = PendingClass<6>;
 using ServiceDescription = PendingClass<7>;
@@ -35,7 +33,6 @@ using JobErrorDescriptions = PendingClass<20>;
 using UploadItem = PendingClass<21>;
 using Uploader = PendingClass<22>;
 using UploadsClient = PendingClass<23>;
-using LTVClientLogger = PendingClass<24>;
 using DataStoreHelper = PendingClass<25>;
 using MeridonServerObjectAdmin = PendingClass<26>;
 using MeridonClusterProtocol = PendingClass<27>;
@@ -44,9 +41,6 @@ using MeridonDataSpaceItem = PendingClass<29>;
 using MeridonServerObjectConfiguration = PendingClass<30>;
 using MeridonServerObjectConfigurationInfo = PendingClass<31>;
 using MeridonServerObjectConfigurationStatus = PendingClass<32>;
-using MeridonServerObjectType = PendingClass<33>;
-using MeridonServerObjectExtensionType = PendingClass<34>;
-using MeridonDefaultServerTypes = PendingClass<35>;
 using MeridonServerDirectory = PendingClass<36>;
 using MeridonServerMachine = PendingClass<37>;
 using MeridonServerConfigStore = PendingClass<38>;

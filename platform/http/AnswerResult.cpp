@@ -111,7 +111,7 @@ HRESULT JudgeAnswer(LONG status, const std::string& body, bool plainHttp, bool w
           error->GetLong(codeName.Get(), &errorCode, &hasCode);
           // A JSON error without a usable HTTP code is still a refusal.
           code = hasCode && errorCode >= 400 && errorCode < 600 ? errorCode
-                                                                 : (status >= 400 ? status : 400);
+                                                                : (status >= 400 ? status : 400);
         }
       } else if (status >= 200 && status < 300 && wantJson) {
         verdict.hr = E_HTTP_ENDPOINT_UNSUPPORTED;
@@ -124,7 +124,8 @@ HRESULT JudgeAnswer(LONG status, const std::string& body, bool plainHttp, bool w
   verdict.tokenRejected = code == 401 || code == 498 || code == 499;
   if (FAILED(verdict.hr) && verdict.message.empty()) {
     verdict.message = HttpResultText(verdict.hr);
-    if (status >= 400) verdict.message += u" (HTTP status " + Utf8ToUtf16(std::to_string(status)) + u")";
+    if (status >= 400)
+      verdict.message += u" (HTTP status " + Utf8ToUtf16(std::to_string(status)) + u")";
   }
   return S_OK;
 } catch (...) {

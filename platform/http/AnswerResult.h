@@ -1,18 +1,18 @@
 // AnswerResult: the request component's result table applied to one answer.
 #pragma once
 
+#include <string>
+
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpHolders.h"
-
-#include <string>
 
 namespace ltv::platform {
 
 struct AnswerVerdict {
   HRESULT hr = S_OK;
-  std::u16string message;        // the server's message, else the result's text
-  http::Ref<IJsonObject> json;   // the parsed object body, when it is one
-  bool tokenRejected = false;    // 401, or a JSON error 498/499/401
+  std::u16string message;       // the server's message, else the result's text
+  http::Ref<IJsonObject> json;  // the parsed object body, when it is one
+  bool tokenRejected = false;   // 401, or a JSON error 498/499/401
 };
 
 // status and body of a completed exchange; plainHttp: the URL was http://. A 2xx body that is

@@ -1,10 +1,10 @@
 // BodySink: where an answer's body goes, in the chunks the transport receives.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <cstddef>
 #include <string>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

@@ -28,7 +28,7 @@ HRESULT FileRangeSource::Open(const std::string& path, std::uint64_t offset, std
   outSource->reset();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return HresultFromErrno(errno);
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       offset > static_cast<std::uint64_t>(info.st_size) ||
       length > static_cast<std::uint64_t>(info.st_size) - offset) {
@@ -43,7 +43,7 @@ HRESULT FileRangeSource::Open(const std::string& path, std::uint64_t offset, std
 
 HRESULT FileRangeSource::OpenWhole(const std::string& path,
                                    std::unique_ptr<FileRangeSource>* outSource) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     outSource->reset();
     return HresultFromErrno(errno);

@@ -1,13 +1,13 @@
 // BodySource: a request body read in fixed-size chunks (memory, a file range, or a sequence).
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

@@ -2,11 +2,11 @@
 // per origin for the life of the process.
 #include "platform/http/CertificatePolicy.h"
 
-#include "platform/http/HttpHolders.h"
-#include "platform/http/RedirectPolicy.h"
-
 #include <map>
 #include <mutex>
+
+#include "platform/http/HttpHolders.h"
+#include "platform/http/RedirectPolicy.h"
 
 namespace ltv::platform {
 

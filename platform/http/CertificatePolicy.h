@@ -1,10 +1,10 @@
 // CertificatePolicy: how an exchange checks the server's certificate.
 #pragma once
 
+#include <string>
+
 #include "platform/data/IPropertySet.h"
 #include "platform/http/HttpTransport.h"
-
-#include <string>
 
 namespace ltv::platform {
 

@@ -1,14 +1,14 @@
 // CurlTransport: the one file that speaks to libcurl.
 #include "platform/http/CurlTransport.h"
 
-#include "platform/http/HttpResults.h"
-#include "platform/http/Sha256.h"
-
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
+
+#include "platform/http/HttpResults.h"
+#include "platform/crypto/Sha256.h"
 
 namespace ltv::platform {
 
@@ -97,8 +97,9 @@ static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, size * count);
   if (line.rfind("HTTP/", 0) == 0) {
     const std::size_t space = line.find(' ');
-    exchange->head->status =
-        space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    exchange->head->status = space == std::string_view::npos
+                                 ? 0
+                                 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
     exchange->head->headers.clear();
   } else if (line == "\r\n" || line == "\n") {
     exchange->sinkFailure = exchange->sink->Start(exchange->head->status);
@@ -106,7 +107,8 @@ static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   } else {
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
-      exchange->head->headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
+      exchange->head->headers.push_back(
+          {Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
     }
   }
   return size * count;
@@ -222,7 +224,8 @@ static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorB
     curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
   }
   curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (!request.tls.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.tls.caFile.c_str());
+  if (!request.tls.caFile.empty())
+    curl_easy_setopt(curl, CURLOPT_CAINFO, request.tls.caFile.c_str());
 }
 
 // The certificate a server shows, fetched over a throw-away connection that checks nothing
@@ -268,7 +271,8 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
 
   HeaderList headers;
   for (const HttpHeader& header : request.headers) {
-    curl_slist* grown = curl_slist_append(headers.get(), (header.name + ": " + header.value).c_str());
+    curl_slist* grown =
+        curl_slist_append(headers.get(), (header.name + ": " + header.value).c_str());
     if (!grown) return E_OUTOFMEMORY;
     headers.release();
     headers.reset(grown);
@@ -295,9 +299,9 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
     const HRESULT rewound = request.body->Rewind();
     if (FAILED(rewound)) return rewound;
     const auto size = static_cast<curl_off_t>(request.body->Size());
-    curl_easy_setopt(curl, request.method == "POST" ? CURLOPT_POSTFIELDSIZE_LARGE
-                                                    : CURLOPT_INFILESIZE_LARGE,
-                     size);
+    curl_easy_setopt(
+        curl, request.method == "POST" ? CURLOPT_POSTFIELDSIZE_LARGE : CURLOPT_INFILESIZE_LARGE,
+        size);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &OnRead);
     curl_easy_setopt(curl, CURLOPT_READDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &OnSeek);

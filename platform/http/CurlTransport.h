@@ -1,9 +1,9 @@
 // CurlTransport: the HttpTransport over libcurl, one easy handle kept for keep-alive.
 #pragma once
 
-#include "platform/http/HttpTransport.h"
-
 #include <memory>
+
+#include "platform/http/HttpTransport.h"
 
 namespace ltv::platform {
 

@@ -1,12 +1,12 @@
 // Owning holders for BSTRs, VARIANTs and interface references inside the request component.
 #pragma once
 
-#include "platform/com/ComApi.h"
-#include "platform/core/String.h"
-
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/com/ComApi.h"
+#include "platform/core/String.h"
 
 namespace ltv::platform::http {
 
@@ -26,7 +26,9 @@ class BstrHolder {
     return &m_value;
   }
   BSTR Detach() { return std::exchange(m_value, nullptr); }
-  std::u16string Text() const { return m_value ? std::u16string(m_value, SysStringLen(m_value)) : u""; }
+  std::u16string Text() const {
+    return m_value ? std::u16string(m_value, SysStringLen(m_value)) : u"";
+  }
   std::string Utf8() const { return Utf16ToUtf8(Text()); }
 
  private:

@@ -1,5 +1,12 @@
 // HttpRequester: the request component. Settings come from the property set at every send;
 // policies (time-outs, proxy, certificates, redirects) wrap each exchange of the transport.
+#include <strings.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/http/AnswerResult.h"
@@ -20,13 +27,6 @@
 #include "platform/http/ProxyPolicy.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/TimeoutPolicy.h"
-
-#include <strings.h>
-
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <random>
 
 namespace ltv::platform {
 
@@ -78,12 +78,15 @@ class RequestValue final : public ComponentObject<RequestValue, IRequestValue> {
 
 }  // namespace
 
-static bool IsPlainHttp(const std::string& url) { return strncasecmp(url.c_str(), "http:", 5) == 0; }
+static bool IsPlainHttp(const std::string& url) {
+  return strncasecmp(url.c_str(), "http:", 5) == 0;
+}
 
 static bool ReadText(IPropertySet* props, const char16_t* key, std::string* out) {
   BstrHolder name(key);
   VariantHolder value;
-  if (FAILED(props->GetProperty(name.Get(), value.Put())) || value.Get().vt != VT_BSTR) return false;
+  if (FAILED(props->GetProperty(name.Get(), value.Put())) || value.Get().vt != VT_BSTR)
+    return false;
   *out = Utf8Of(value.Get().bstrVal);
   return true;
 }
@@ -91,7 +94,8 @@ static bool ReadText(IPropertySet* props, const char16_t* key, std::string* out)
 static bool ReadBool(IPropertySet* props, const char16_t* key, bool* out) {
   BstrHolder name(key);
   VariantHolder value;
-  if (FAILED(props->GetProperty(name.Get(), value.Put())) || value.Get().vt != VT_BOOL) return false;
+  if (FAILED(props->GetProperty(name.Get(), value.Put())) || value.Get().vt != VT_BOOL)
+    return false;
   *out = value.Get().boolVal != VARIANT_FALSE;
   return true;
 }
@@ -101,8 +105,8 @@ static Settings ReadSettings(IPropertySet* props) {
   if (!props) return s;
   BstrHolder timeoutName(u"HTTPTIMEOUT");
   VariantHolder timeout;
-  if (SUCCEEDED(props->GetProperty(timeoutName.Get(), timeout.Put())) && timeout.Get().vt == VT_I4 &&
-      timeout.Get().lVal > 0) {
+  if (SUCCEEDED(props->GetProperty(timeoutName.Get(), timeout.Put())) &&
+      timeout.Get().vt == VT_I4 && timeout.Get().lVal > 0) {
     s.timeout = timeout.Get().lVal;
   }
   ReadBool(props, u"SSLVERIFYPEER", &s.verifyPeer);
@@ -158,10 +162,14 @@ static std::string BaseName(const std::string& path) {
 static std::string QuotedFormName(const std::string& text) {
   std::string out;
   for (const char c : text) {
-    if (c == '"') out += "%22";
-    else if (c == '\r') out += "%0D";
-    else if (c == '\n') out += "%0A";
-    else out += c;
+    if (c == '"')
+      out += "%22";
+    else if (c == '\r')
+      out += "%0D";
+    else if (c == '\n')
+      out += "%0A";
+    else
+      out += c;
   }
   return out;
 }
@@ -261,7 +269,8 @@ class HttpRequester final
     AnswerVerdict verdict;
     hr = RunJudged(call, sink, head, true, &verdict, IID_IRestRequester);
     if (FAILED(hr)) return hr;
-    if (verdict.json) return verdict.json->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outAnswer));
+    if (verdict.json)
+      return verdict.json->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outAnswer));
     if (head.status >= 300 && head.status < 400) return S_OK;
     Ref<IJsonArray> array;
     hr = BqCreateInstance(CLSID_JsonArray, nullptr, CLSCTX_INPROC_SERVER, IID_IJsonArray,
@@ -413,7 +422,8 @@ class HttpRequester final
     HRESULT hr = DownloadInto(Utf8Of(url), sink, [&] { return sink.ErrorText(); });
     if (FAILED(hr)) return hr;
     hr = sink.Commit();
-    if (FAILED(hr)) return Report(hr, u"The downloaded file could not be written.", IID_IFileDownloader);
+    if (FAILED(hr))
+      return Report(hr, u"The downloaded file could not be written.", IID_IFileDownloader);
     return S_OK;
   } catch (...) {
     return HresultFromException();
@@ -475,8 +485,7 @@ class HttpRequester final
     return Report(verdict.hr, verdict.message, IID_IFileDownloader);
   }
 
-  Call FieldCall(const std::string& url,
-                 LONG readRequest,
+  Call FieldCall(const std::string& url, LONG readRequest,
                  const std::vector<std::pair<std::string, std::string>>& fields,
                  MemorySource* form) {
     Call call;
@@ -521,15 +530,18 @@ class HttpRequester final
         if (FAILED(part->GetProperty(offsetName.Get(), offset.Put())) ||
             offset.Get().vt != VT_UI8 || FAILED(part->GetProperty(countName.Get(), bytes.Put())) ||
             bytes.Get().vt != VT_I4 || bytes.Get().lVal < 0) {
-          return Report(E_INVALIDARG, u"A file range part needs fileByteOffset (VT_UI8) and fileByteCount (VT_I4).",
-                        IID_IRestRequester);
+          return Report(
+              E_INVALIDARG,
+              u"A file range part needs fileByteOffset (VT_UI8) and fileByteCount (VT_I4).",
+              IID_IRestRequester);
         }
         hr = FileRangeSource::Open(chunked, offset.Get().ullVal,
                                    static_cast<std::uint64_t>(bytes.Get().lVal), &source);
         if (FAILED(hr)) {
           return Report(hr, u"A file range to upload cannot be read.", IID_IRestRequester);
         }
-        head += "; filename=\"" + QuotedFormName(chunkName.empty() ? BaseName(chunked) : chunkName) + "\"";
+        head += "; filename=\"" +
+                QuotedFormName(chunkName.empty() ? BaseName(chunked) : chunkName) + "\"";
       } else if (ReadText(part.Get(), u"fileToPost", &file)) {
         hr = FileRangeSource::OpenWhole(file, &source);
         if (FAILED(hr)) return Report(hr, u"A file to upload cannot be read.", IID_IRestRequester);
@@ -539,7 +551,9 @@ class HttpRequester final
       }
       head += "\r\n";
       if (source) {
-        head += "Content-Type: " + (contentType.empty() ? std::string("application/octet-stream") : contentType) + "\r\n";
+        head += "Content-Type: " +
+                (contentType.empty() ? std::string("application/octet-stream") : contentType) +
+                "\r\n";
       }
       head += "\r\n";
       out->source.Append(std::make_unique<MemorySource>(head + (source ? "" : value)));
@@ -626,8 +640,10 @@ class HttpRequester final
     std::string referer = settings.referer;
     if (!settings.externalToken.Empty()) {
       std::lock_guard lock(m_stateMutex);
-      if (!settings.externalReferer.empty()) referer = settings.externalReferer;
-      else if (!m_portalUrl.empty()) referer = m_portalUrl;
+      if (!settings.externalReferer.empty())
+        referer = settings.externalReferer;
+      else if (!m_portalUrl.empty())
+        referer = m_portalUrl;
     }
     if (!referer.empty()) headers.push_back({"Referer", referer});
     headers.push_back({"User-Agent", "LTVClient/1.0"});
@@ -728,7 +744,8 @@ class HttpRequester final
     if (FAILED(hr)) return hr;
     if (FAILED(verdict.hr) || !verdict.json || head.status >= 300) {
       return Report(E_UNAUTHORIZED,
-                    verdict.message.empty() ? HttpResultText(E_UNAUTHORIZED) : verdict.message, iid);
+                    verdict.message.empty() ? HttpResultText(E_UNAUTHORIZED) : verdict.message,
+                    iid);
     }
     BstrHolder tokenName(u"token"), token;
     VARIANT_BOOL found = VARIANT_FALSE;
@@ -742,10 +759,12 @@ class HttpRequester final
     verdict.json->GetDouble(expiresName.Get(), &expires, &found);
     auto lifetime = std::chrono::minutes(60);
     if (found) {
-      const double nowMs = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   std::chrono::system_clock::now().time_since_epoch())
-                                                   .count());
-      lifetime = std::chrono::minutes(static_cast<long long>(std::max(0.0, (expires - nowMs) / 60000.0)));
+      const double nowMs =
+          static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+      lifetime =
+          std::chrono::minutes(static_cast<long long>(std::max(0.0, (expires - nowMs) / 60000.0)));
     }
     std::lock_guard lock(m_stateMutex);
     m_token.Assign(token.Utf8());

@@ -1,12 +1,12 @@
 // HttpResponseObject, its header collection and headers.
 #include "platform/http/HttpResponseObject.h"
 
+#include <memory>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/http/AnswerResult.h"
 #include "platform/http/IJsonResponse.h"
 #include "platform/http/IRestRequester.h"
-
-#include <memory>
 
 namespace ltv::platform {
 

@@ -1,11 +1,11 @@
 // The answer objects that IHttpSender hands out.
 #pragma once
 
-#include "platform/http/HttpTransport.h"
-#include "platform/http/IHttpResponse.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/http/HttpTransport.h"
+#include "platform/http/IHttpResponse.h"
 
 namespace ltv::platform {
 

@@ -1,16 +1,16 @@
 // HttpTransport: one HTTP exchange; the request value and the answer's head it works with.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/http/BodySink.h"
-#include "platform/http/BodySource.h"
-#include "platform/http/SecretText.h"
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/com/ComTypes.h"
+#include "platform/http/BodySink.h"
+#include "platform/http/BodySource.h"
+#include "platform/http/SecretText.h"
 
 namespace ltv::platform {
 
@@ -29,8 +29,8 @@ struct ProxySettings {
 // How the server's certificate is checked. Verification is always on; a pin replaces the chain
 // check by an exact match of the leaf certificate's SHA-256 fingerprint.
 struct TlsSettings {
-  std::string caFile;           // trusted CAs instead of the system's (empty: the system's)
-  std::string pinnedSha256;     // lower-case hex, empty: no pin
+  std::string caFile;        // trusted CAs instead of the system's (empty: the system's)
+  std::string pinnedSha256;  // lower-case hex, empty: no pin
 };
 
 // One request as the transport sends it. The body is borrowed and read in chunks.

@@ -3,8 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IHttpRequestParameters = {0xE76CAC8F, 0x2840, 0x4145,
-   {0x90, 0x33, 0xCC, 0xC3, 0x2D, 0x27, 0x45, 0xA9}};
+inline constexpr IID IID_IHttpRequestParameters = {
+    0xE76CAC8F, 0x2840, 0x4145, {0x90, 0x33, 0xCC, 0xC3, 0x2D, 0x27, 0x45, 0xA9}};
 // The fields of a prepared request, in order.
 struct IHttpRequestParameters : IUnknown {
   using BaseInterface = IUnknown;
@@ -23,8 +23,8 @@ constexpr const IID& IidOf<IHttpRequestParameters>() {
   return IID_IHttpRequestParameters;
 }
 
-inline constexpr IID IID_IHttpRequest = {0x843D0A02, 0x0505, 0x4EC6,
-   {0xAB, 0xA4, 0x59, 0x06, 0xA1, 0x7B, 0x47, 0xA9}};
+inline constexpr IID IID_IHttpRequest = {
+    0x843D0A02, 0x0505, 0x4EC6, {0xAB, 0xA4, 0x59, 0x06, 0xA1, 0x7B, 0x47, 0xA9}};
 // A request prepared for IHttpSender::Send.
 struct IHttpRequest : IUnknown {
   using BaseInterface = IUnknown;

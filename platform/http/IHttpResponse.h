@@ -3,8 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IHttpHeader = {0x15B9DDC7, 0x50E4, 0x499C,
-   {0xB9, 0x15, 0x8D, 0x7E, 0x35, 0xE0, 0x57, 0x49}};
+inline constexpr IID IID_IHttpHeader = {
+    0x15B9DDC7, 0x50E4, 0x499C, {0xB9, 0x15, 0x8D, 0x7E, 0x35, 0xE0, 0x57, 0x49}};
 // One header of an answer.
 struct IHttpHeader : IUnknown {
   using BaseInterface = IUnknown;
@@ -19,8 +19,8 @@ constexpr const IID& IidOf<IHttpHeader>() {
   return IID_IHttpHeader;
 }
 
-inline constexpr IID IID_IHttpHeaders = {0x7B56BB0D, 0x2B25, 0x41FA,
-   {0xA0, 0xEE, 0xC1, 0xAE, 0x14, 0x73, 0xA5, 0x6F}};
+inline constexpr IID IID_IHttpHeaders = {
+    0x7B56BB0D, 0x2B25, 0x41FA, {0xA0, 0xEE, 0xC1, 0xAE, 0x14, 0x73, 0xA5, 0x6F}};
 // The headers of an answer, in the order received.
 struct IHttpHeaders : IUnknown {
   using BaseInterface = IUnknown;
@@ -37,8 +37,8 @@ constexpr const IID& IidOf<IHttpHeaders>() {
   return IID_IHttpHeaders;
 }
 
-inline constexpr IID IID_IHttpResponse = {0x3EA79752, 0x8913, 0x45B0,
-   {0x9E, 0xC4, 0xA8, 0xFB, 0x75, 0x62, 0x6E, 0x02}};
+inline constexpr IID IID_IHttpResponse = {
+    0x3EA79752, 0x8913, 0x45B0, {0x9E, 0xC4, 0xA8, 0xFB, 0x75, 0x62, 0x6E, 0x02}};
 // An answer; the same object answers IJsonResponse.
 struct IHttpResponse : IUnknown {
   using BaseInterface = IUnknown;

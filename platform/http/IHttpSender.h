@@ -5,8 +5,8 @@
 #include "platform/http/IHttpRequest.h"
 #include "platform/http/IHttpResponse.h"
 
-inline constexpr IID IID_IHttpSender = {0x66C17075, 0x1752, 0x45DB,
-   {0xB0, 0x45, 0xB3, 0x5E, 0x0B, 0x4B, 0x74, 0xAB}};
+inline constexpr IID IID_IHttpSender = {
+    0x66C17075, 0x1752, 0x45DB, {0xB0, 0x45, 0xB3, 0x5E, 0x0B, 0x4B, 0x74, 0xAB}};
 // Sending without JSON handling.
 struct IHttpSender : IUnknown {
   using BaseInterface = IUnknown;

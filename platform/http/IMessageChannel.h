@@ -4,8 +4,8 @@
 #include "platform/com/ComTypes.h"
 #include "platform/data/IPropertySet.h"
 
-inline constexpr IID IID_IRequestValue = {0x68F0AB65, 0xE2B7, 0x40D8,
-   {0xAA, 0x3B, 0x3B, 0x77, 0x64, 0x60, 0x7D, 0xD3}};
+inline constexpr IID IID_IRequestValue = {
+    0x68F0AB65, 0xE2B7, 0x40D8, {0xAA, 0x3B, 0x3B, 0x77, 0x64, 0x60, 0x7D, 0xD3}};
 // A named value of a requester (IMessageChannel::GetValueObject).
 struct IRequestValue : IUnknown {
   using BaseInterface = IUnknown;
@@ -17,8 +17,8 @@ constexpr const IID& IidOf<IRequestValue>() {
   return IID_IRequestValue;
 }
 
-inline constexpr IID IID_IMessageChannel = {0xEB641B44, 0xCC96, 0x43D8,
-   {0x85, 0x91, 0x0F, 0xBC, 0x8A, 0x70, 0x9E, 0x75}};
+inline constexpr IID IID_IMessageChannel = {
+    0xEB641B44, 0xCC96, 0x43D8, {0x85, 0x91, 0x0F, 0xBC, 0x8A, 0x70, 0x9E, 0x75}};
 // Hands the requester its property set.
 struct IMessageChannel : IUnknown {
   using BaseInterface = IUnknown;

@@ -4,8 +4,8 @@
 #include "platform/com/ComTypes.h"
 #include "platform/http/IRequestParameterList.h"
 
-inline constexpr IID IID_IRESTParameters = {0x6BCC700E, 0xC632, 0x48E8,
-   {0xA8, 0x6D, 0xF2, 0x76, 0x8B, 0xD4, 0x07, 0x10}};
+inline constexpr IID IID_IRESTParameters = {
+    0x6BCC700E, 0xC632, 0x48E8, {0xA8, 0x6D, 0xF2, 0x76, 0x8B, 0xD4, 0x07, 0x10}};
 // The set-up of a prepared request; the same object answers IHttpRequest.
 struct IRESTParameters : IUnknown {
   using BaseInterface = IUnknown;

@@ -7,8 +7,8 @@ struct IJsonObject;
 
 // Texts travel UTF-8 and percent-encoded; numbers in their shortest round-trip text, booleans as
 // "true"/"false", a JSON object as its compact JSON text. Names may be any text and repeat.
-inline constexpr IID IID_IRequestParameterList = {0xDB134CC2, 0x6CAD, 0x492A,
-   {0xA0, 0x19, 0x98, 0xCD, 0x2B, 0xBD, 0x59, 0xC8}};
+inline constexpr IID IID_IRequestParameterList = {
+    0xDB134CC2, 0x6CAD, 0x492A, {0xA0, 0x19, 0x98, 0xCD, 0x2B, 0xBD, 0x59, 0xC8}};
 // Fields of a request; every request of the library starts with "f" = "json".
 struct IRequestParameterList : IUnknown {
   using BaseInterface = IUnknown;

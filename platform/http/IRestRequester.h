@@ -6,8 +6,8 @@
 #include "platform/http/IPropertySetArray.h"
 #include "platform/http/IRequestParameterList.h"
 
-inline constexpr IID IID_IRestRequester = {0xF3187322, 0x24C0, 0x4A07,
-   {0x96, 0xD1, 0x6C, 0x74, 0xED, 0xC0, 0xE9, 0xBF}};
+inline constexpr IID IID_IRestRequester = {
+    0xF3187322, 0x24C0, 0x4A07, {0x96, 0xD1, 0x6C, 0x74, 0xED, 0xC0, 0xE9, 0xBF}};
 // REST requests; results as the request component's result table says.
 struct IRestRequester : IUnknown {
   using BaseInterface = IUnknown;

@@ -1,9 +1,9 @@
 // LTVClientUtils: each part is a new PropertySet appended to the array.
 #include "platform/http/LTVClientUtils.h"
 
-#include "platform/http/HttpHolders.h"
-
 #include <initializer_list>
+
+#include "platform/http/HttpHolders.h"
 
 namespace ltv::platform::LTVClientUtils {
 

@@ -1,10 +1,10 @@
 // PropertySetArray: property sets in the order added, held by reference.
+#include <vector>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/IPropertySetArray.h"
-
-#include <vector>
 
 namespace ltv::platform {
 

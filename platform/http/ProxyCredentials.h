@@ -1,10 +1,10 @@
 // ProxyCredentials: the process-wide proxy setting, credentials and prompt state.
 #pragma once
 
-#include "platform/http/SecretText.h"
-
 #include <mutex>
 #include <string>
+
+#include "platform/http/SecretText.h"
 
 namespace ltv::platform {
 

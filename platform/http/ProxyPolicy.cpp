@@ -1,11 +1,11 @@
 // ProxyPolicy.
 #include "platform/http/ProxyPolicy.h"
 
-#include "platform/http/ProxyCredentials.h"
-
 #include <strings.h>
 
 #include <cstdlib>
+
+#include "platform/http/ProxyCredentials.h"
 
 namespace ltv::platform {
 
@@ -21,7 +21,8 @@ static std::string HostOf(const std::string& url) {
   std::string authority = url.substr(start + 3, url.find_first_of("/?#", start + 3) - start - 3);
   const std::size_t at = authority.rfind('@');
   if (at != std::string::npos) authority.erase(0, at + 1);
-  if (!authority.empty() && authority[0] == '[') return authority.substr(1, authority.find(']') - 1);
+  if (!authority.empty() && authority[0] == '[')
+    return authority.substr(1, authority.find(']') - 1);
   return authority.substr(0, authority.find(':'));
 }
 
@@ -29,8 +30,8 @@ bool ProxyPolicy::Bypassed(const std::string& host, const std::string& noProxy) 
   std::size_t pos = 0;
   while (pos <= noProxy.size()) {
     const std::size_t comma = noProxy.find(',', pos);
-    std::string entry = noProxy.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                       : comma - pos);
+    std::string entry =
+        noProxy.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
     while (!entry.empty() && entry.front() == ' ') entry.erase(0, 1);
     while (!entry.empty() && entry.back() == ' ') entry.pop_back();
     if (!entry.empty() && entry[0] == '.') entry.erase(0, 1);
@@ -51,7 +52,8 @@ void ProxyPolicy::Apply(HttpRequest& request) {
   std::string proxy = shared.server;
   if (proxy.empty()) {
     const bool secure = strncasecmp(request.url.c_str(), "https:", 6) == 0;
-    proxy = secure ? Environment("https_proxy", "HTTPS_PROXY") : Environment("http_proxy", "HTTP_PROXY");
+    proxy = secure ? Environment("https_proxy", "HTTPS_PROXY")
+                   : Environment("http_proxy", "HTTP_PROXY");
     if (proxy.empty()) proxy = Environment("all_proxy", "ALL_PROXY");
     if (!proxy.empty() && Bypassed(HostOf(request.url), Environment("no_proxy", "NO_PROXY"))) {
       proxy.clear();

@@ -1,11 +1,12 @@
 // RedirectPolicy.
 #include "platform/http/RedirectPolicy.h"
 
-#include "platform/http/HttpResults.h"
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
+
+#include "platform/http/HttpResults.h"
 
 namespace ltv::platform {
 
@@ -24,8 +25,8 @@ std::string RedirectPolicy::Origin(const std::string& url) {
   const std::string scheme = Lower(url.substr(0, schemeEnd));
   const std::size_t start = schemeEnd + 3;
   const std::size_t end = url.find_first_of("/?#", start);
-  std::string authority = Lower(url.substr(start, end == std::string::npos ? std::string::npos
-                                                                           : end - start));
+  std::string authority =
+      Lower(url.substr(start, end == std::string::npos ? std::string::npos : end - start));
   const std::size_t at = authority.rfind('@');
   if (at != std::string::npos) authority.erase(0, at + 1);
   const std::size_t closing = authority.rfind(']');
@@ -53,8 +54,8 @@ HRESULT RedirectPolicy::Next(const HttpResponseHead& head, HttpRequest& request,
                              bool* outBodyDropped) {
   *outBodyDropped = false;
   const LONG status = head.status;
-  const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 ||
-                        status == 308;
+  const bool redirect =
+      status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   const HttpHeader* location = FindHeader(head.headers, "Location");
   if (!m_follow || !redirect || !location || location->value.empty()) return S_FALSE;
   if (++m_hops > kMaxHops) return E_HTTP_TOO_MANY_REDIRECTS;

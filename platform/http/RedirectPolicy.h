@@ -1,9 +1,9 @@
 // RedirectPolicy: whether and where a redirected request goes next.
 #pragma once
 
-#include "platform/http/HttpTransport.h"
-
 #include <string>
+
+#include "platform/http/HttpTransport.h"
 
 namespace ltv::platform {
 

@@ -1,14 +1,14 @@
 // HttpRequest and RestRequest: a prepared request with its URL, read flag, fields and headers.
+#include <strings.h>
+
+#include <vector>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/http/BodySource.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/IRESTParameters.h"
 #include "platform/http/PreparedRequest.h"
-
-#include <strings.h>
-
-#include <vector>
 
 namespace ltv::platform {
 
@@ -53,8 +53,7 @@ class RequestObject final : public ComponentObject<RequestObject, IHttpRequest, 
   }
   HRESULT AddHeader(BSTR name, BSTR value) override try {
     const std::string key = Utf8Of(name);
-    static const char* const kOwn[] = {"Authorization", "Host", "Content-Length",
-                                       "Content-Type"};
+    static const char* const kOwn[] = {"Authorization", "Host", "Content-Length", "Content-Type"};
     if (key.empty() || key.find_first_of(":\r\n") != std::string::npos) return E_INVALIDARG;
     for (const char* own : kOwn) {
       if (strcasecmp(own, key.c_str()) == 0) return E_INVALIDARG;

@@ -1,12 +1,12 @@
 // RequestParameterList: the fields of one request, kept as texts in the order added.
+#include <charconv>
+#include <vector>
+
 #include "platform/com/ComponentObject.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/IRequestParameterList.h"
-
-#include <charconv>
-#include <vector>
 
 namespace ltv::platform {
 

@@ -1,10 +1,10 @@
 // SecretText: a password or token held in memory that is wiped when it changes or goes away.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

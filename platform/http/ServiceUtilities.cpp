@@ -23,7 +23,7 @@ std::u16string GetServerHttpsUrl(std::u16string_view url) {
                                                      : authorityEnd - hostStart));
   if (authority.empty()) return {};
   const std::u16string rest(authorityEnd == std::u16string_view::npos ? u""
-                                                                       : url.substr(authorityEnd));
+                                                                      : url.substr(authorityEnd));
   if (!plain) return u"https://" + authority + rest;
   const std::size_t closing = authority.rfind(u']');
   const std::size_t colon = authority.rfind(u':');

@@ -1,10 +1,10 @@
 // ServiceUtilities: URL and status helpers of the client library that the request path uses.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform::ServiceUtilities {
 

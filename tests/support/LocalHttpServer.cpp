@@ -2,8 +2,6 @@
 // size keep the server's memory flat.
 #include "support/LocalHttpServer.h"
 
-#include "support/TestCertificates.h"
-
 #include <httplib.h>
 
 #include <algorithm>
@@ -14,6 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include "support/TestCertificates.h"
 
 namespace ltv::test {
 
@@ -27,8 +27,7 @@ std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t seed) {
 }
 
 static bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -65,7 +64,8 @@ static std::string DecodeComponent(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+') {
       out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+               HexValue(text[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
       i += 2;
     } else {
@@ -153,8 +153,7 @@ void LocalHttpServer::Impl::Handle(const httplib::Request& req, httplib::Respons
         KeepBytes(record.body, data, length);
         return true;
       });
-      if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
-          0) {
+      if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
         AppendFields(record.body, record.fields);
       }
     }
@@ -183,15 +182,24 @@ LocalHttpServer::LocalHttpServer(ServerTls tls, int port) : m_impl(std::make_uni
   const TestCertificates& certs = TestCertificates::Get();
   const CertificateFiles* files = nullptr;
   switch (tls) {
-    case ServerTls::None: break;
-    case ServerTls::CaSigned: files = &certs.server; break;
-    case ServerTls::WrongHost: files = &certs.wrongHost; break;
-    case ServerTls::SelfSigned: files = &certs.selfSigned; break;
-    case ServerTls::OtherSelfSigned: files = &certs.otherSelfSigned; break;
+    case ServerTls::None:
+      break;
+    case ServerTls::CaSigned:
+      files = &certs.server;
+      break;
+    case ServerTls::WrongHost:
+      files = &certs.wrongHost;
+      break;
+    case ServerTls::SelfSigned:
+      files = &certs.selfSigned;
+      break;
+    case ServerTls::OtherSelfSigned:
+      files = &certs.otherSelfSigned;
+      break;
   }
   if (files) {
-    m_impl->server = std::make_unique<httplib::SSLServer>(files->certificate.c_str(),
-                                                          files->key.c_str());
+    m_impl->server =
+        std::make_unique<httplib::SSLServer>(files->certificate.c_str(), files->key.c_str());
     m_impl->secure = true;
   } else {
     m_impl->server = std::make_unique<httplib::Server>();
@@ -233,8 +241,8 @@ LocalHttpServer::~LocalHttpServer() {
 int LocalHttpServer::Port() const { return m_impl->port; }
 
 std::string LocalHttpServer::Url(std::string_view path) const {
-  return std::string(m_impl->secure ? "https" : "http") + "://127.0.0.1:" +
-         std::to_string(m_impl->port) + std::string(path);
+  return std::string(m_impl->secure ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(m_impl->port) + std::string(path);
 }
 
 void LocalHttpServer::Route(const std::string& path, RouteHandler handler) {
@@ -244,8 +252,10 @@ void LocalHttpServer::Route(const std::string& path, RouteHandler handler) {
 
 void LocalHttpServer::Answer(const std::string& path, int status, std::string body,
                              std::string contentType) {
-  Route(path, [status, body = std::move(body), contentType = std::move(contentType)](
-                  const RecordedRequest&) { return Reply{status, body, contentType, {}, 0}; });
+  Route(path, [status, body = std::move(body),
+               contentType = std::move(contentType)](const RecordedRequest&) {
+    return Reply{status, body, contentType, {}, 0};
+  });
 }
 
 void LocalHttpServer::Redirect(const std::string& path, int status, std::string location) {
@@ -260,38 +270,47 @@ void LocalHttpServer::AnswerSlowly(const std::string& path, int delayMs, std::st
   });
 }
 
-void LocalHttpServer::ServeTokens(const std::string& path, std::string user,
-                                  std::string password, std::string token) {
+void LocalHttpServer::ServeTokens(const std::string& path, std::string user, std::string password,
+                                  std::string token) {
   Route(path, [user = std::move(user), password = std::move(password),
                token = std::move(token)](const RecordedRequest& request) {
     if (request.method == "POST" && request.Field("username") == user &&
         request.Field("password") == password) {
-      const auto expires = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::system_clock::now().time_since_epoch() +
-                               std::chrono::hours(1))
-                               .count();
+      const auto expires =
+          std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))
+              .count();
       return Reply{200,
                    "{\"token\":\"" + token + "\",\"expires\":" + std::to_string(expires) + "}",
-                   "application/json", {}, 0};
+                   "application/json",
+                   {},
+                   0};
     }
     return Reply{200,
                  R"({"error":{"code":400,"message":"Unable to generate token.",)"
                  R"("details":["Invalid username or password."]}})",
-                 "application/json", {}, 0};
+                 "application/json",
+                 {},
+                 0};
   });
 }
 
-void LocalHttpServer::RequireToken(const std::string& path, std::string token,
-                                   std::string body) {
+void LocalHttpServer::RequireToken(const std::string& path, std::string token, std::string body) {
   Route(path, [token = std::move(token), body = std::move(body)](const RecordedRequest& request) {
     const std::string authorization = request.Header("Authorization");
     if (authorization.empty()) {
-      return Reply{200, R"({"error":{"code":499,"message":"Token Required","details":[]}})",
-                   "application/json", {}, 0};
+      return Reply{200,
+                   R"({"error":{"code":499,"message":"Token Required","details":[]}})",
+                   "application/json",
+                   {},
+                   0};
     }
     if (authorization != "Bearer " + token) {
-      return Reply{200, R"({"error":{"code":498,"message":"Invalid Token","details":[]}})",
-                   "application/json", {}, 0};
+      return Reply{200,
+                   R"({"error":{"code":498,"message":"Invalid Token","details":[]}})",
+                   "application/json",
+                   {},
+                   0};
     }
     return Reply{200, body, "application/json", {}, 0};
   });

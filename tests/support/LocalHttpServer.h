@@ -30,11 +30,11 @@ struct RecordedPart {
 struct RecordedRequest {
   std::string method;
   std::string path;
-  std::string query;        // the raw text after '?'
+  std::string query;  // the raw text after '?'
   bool secure = false;
-  NameValues headers;       // sorted by name, case-insensitively
-  NameValues fields;        // decoded query fields, then form-encoded body fields, in order
-  std::string body;         // at most RecordedPart::kKeptBytes bytes
+  NameValues headers;  // sorted by name, case-insensitively
+  NameValues fields;   // decoded query fields, then form-encoded body fields, in order
+  std::string body;    // at most RecordedPart::kKeptBytes bytes
   std::uint64_t bodySize = 0;
   std::vector<RecordedPart> parts;
 

@@ -4,10 +4,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -125,8 +124,7 @@ static std::string HeaderValue(const std::string& head, const std::string& name)
 }
 
 static std::string Base64(const std::string& text) {
-  static const char* kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < text.size(); i += 3) {
@@ -256,8 +254,7 @@ struct LocalProxy::Impl {
   }
 };
 
-LocalProxy::LocalProxy(std::string user, std::string password)
-    : m_impl(std::make_unique<Impl>()) {
+LocalProxy::LocalProxy(std::string user, std::string password) : m_impl(std::make_unique<Impl>()) {
   m_impl->expected = "Basic " + Base64(user + ":" + password);
   Impl* impl = m_impl.get();
   m_impl->listener = std::make_unique<Listener>(

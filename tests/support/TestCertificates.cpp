@@ -116,9 +116,9 @@ static TestCertificates Generate() {
   out.authority = WriteFiles(out.directory, "authority", authority);
   out.server = WriteFiles(out.directory, "server",
                           MakeCertificate("127.0.0.1", localNames, false, &authority, 2));
-  out.wrongHost = WriteFiles(out.directory, "wronghost",
-                             MakeCertificate("wrong.invalid", "DNS:wrong.invalid", false,
-                                             &authority, 3));
+  out.wrongHost =
+      WriteFiles(out.directory, "wronghost",
+                 MakeCertificate("wrong.invalid", "DNS:wrong.invalid", false, &authority, 3));
   out.selfSigned = WriteFiles(out.directory, "selfsigned",
                               MakeCertificate("127.0.0.1", localNames, false, nullptr, 4));
   out.otherSelfSigned = WriteFiles(out.directory, "otherselfsigned",

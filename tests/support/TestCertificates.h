@@ -15,10 +15,10 @@ struct CertificateFiles {
 // The certificates of this process, generated on first use.
 struct TestCertificates {
   std::string directory;
-  CertificateFiles authority;      // the test CA; a client trusts it through its CA file option
-  CertificateFiles server;         // 127.0.0.1 and localhost, signed by the test CA
-  CertificateFiles wrongHost;      // signed by the test CA for another host name only
-  CertificateFiles selfSigned;     // 127.0.0.1, self-signed
+  CertificateFiles authority;        // the test CA; a client trusts it through its CA file option
+  CertificateFiles server;           // 127.0.0.1 and localhost, signed by the test CA
+  CertificateFiles wrongHost;        // signed by the test CA for another host name only
+  CertificateFiles selfSigned;       // 127.0.0.1, self-signed
   CertificateFiles otherSelfSigned;  // 127.0.0.1, self-signed with another key
 
   static const TestCertificates& Get();

@@ -1,14 +1,6 @@
 // CurlTransport against the local servers: statuses, bodies, streaming uploads, TLS checks and
 // pins, proxies, failures, time-outs and cancellation.
-#include "platform/http/CurlTransport.h"
-
-#include "platform/http/HttpResults.h"
-#include "support/LocalHttpServer.h"
-#include "support/LocalProxy.h"
-#include "support/TestCertificates.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "platform/http/CurlTransport.h"
+#include "platform/http/HttpResults.h"
+#include "support/LocalHttpServer.h"
+#include "support/LocalProxy.h"
+#include "support/TestCertificates.h"
 
 namespace ltv::platform {
 namespace {
@@ -65,8 +63,7 @@ TEST_P(CurlTransportExchange, DeliversStatusAndBody) {
 }
 INSTANTIATE_TEST_SUITE_P(Statuses, CurlTransportExchange,
                          ::testing::Values(Exchange{200, "{}"}, Exchange{204, ""},
-                                           Exchange{404, "{\"error\":1}"},
-                                           Exchange{503, "busy"}));
+                                           Exchange{404, "{\"error\":1}"}, Exchange{503, "busy"}));
 
 TEST_F(LocalServerTest, SendsHeadersAndNoExpectContinue) {
   Server().Answer("/h", 200, "{}");
@@ -89,8 +86,9 @@ TEST_F(LocalServerTest, SendsHeadersAndNoExpectContinue) {
 
 TEST_F(LocalServerTest, UploadsAFileRangeFromDisk) {
   Server().Answer("/upload", 200, "{}");
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ltv-range-" + std::to_string(::getpid()))).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ltv-range-" + std::to_string(::getpid())))
+          .string();
   std::string content;
   for (int i = 0; i < 200000; ++i) content += static_cast<char>('A' + i % 26);
   std::ofstream(path, std::ios::binary) << content;
@@ -110,8 +108,9 @@ TEST_F(LocalServerTest, UploadsAFileRangeFromDisk) {
 }
 
 TEST(FileRangeSource, RefusesARangeBeyondTheFile) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ltv-short-" + std::to_string(::getpid()))).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ltv-short-" + std::to_string(::getpid())))
+          .string();
   std::ofstream(path, std::ios::binary) << "0123456789";
   std::unique_ptr<FileRangeSource> source;
   EXPECT_EQ(FileRangeSource::Open(path, 5, 6, &source), E_INVALIDARG);
@@ -128,8 +127,7 @@ TEST(CurlTransportFailure, ReportsTransportFailures) {
     HRESULT expected;
   } cases[] = {
       {dropping.Url("/x"), E_HTTP_CONNECTION_LOST},
-      {"http://127.0.0.1:" + std::to_string(test::UnusedLocalPort()) + "/x",
-       E_HTTP_CANNOT_CONNECT},
+      {"http://127.0.0.1:" + std::to_string(test::UnusedLocalPort()) + "/x", E_HTTP_CANNOT_CONNECT},
       {"ftp://127.0.0.1/x", E_HTTP_BAD_URL},
   };
   for (const auto& c : cases) {
@@ -194,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TlsCase{"UnknownAuthority", ServerTls::CaSigned, false,
                               E_HTTP_CERTIFICATE_ERROR},
                       TlsCase{"SelfSigned", ServerTls::SelfSigned, true, E_HTTP_CERTIFICATE_ERROR},
-                      TlsCase{"WrongHost", ServerTls::WrongHost, true,
-                              E_HTTP_CERTIFICATE_ERROR2}),
+                      TlsCase{"WrongHost", ServerTls::WrongHost, true, E_HTTP_CERTIFICATE_ERROR2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurlTransportPin, AcceptsOnlyThePinnedCertificate) {
@@ -254,14 +251,13 @@ TEST_P(CurlTransportProxy, AuthenticatesAtTheProxy) {
   EXPECT_EQ(server.Requests().size(), GetParam().withCredentials ? 1u : 0u);
   EXPECT_EQ(proxy.Tunnels() + proxy.Forwarded(), GetParam().withCredentials ? 1 : 0);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Proxies, CurlTransportProxy,
-    ::testing::Values(ProxyCase{"PlainRefused", false, false, S_OK, 407},
-                      ProxyCase{"PlainAccepted", false, true, S_OK, 200},
-                      ProxyCase{"TunnelRefused", true, false, E_HTTP_PROXY_AUTHENTICATION_REQUIRED,
-                                0},
-                      ProxyCase{"TunnelAccepted", true, true, S_OK, 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Proxies, CurlTransportProxy,
+                         ::testing::Values(ProxyCase{"PlainRefused", false, false, S_OK, 407},
+                                           ProxyCase{"PlainAccepted", false, true, S_OK, 200},
+                                           ProxyCase{"TunnelRefused", true, false,
+                                                     E_HTTP_PROXY_AUTHENTICATION_REQUIRED, 0},
+                                           ProxyCase{"TunnelAccepted", true, true, S_OK, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ltv::platform

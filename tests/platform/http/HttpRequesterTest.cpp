@@ -1,5 +1,13 @@
 // HttpRequester through activation, against the local servers: the result table, fields on the
 // wire, redirects, certificates, tokens, multipart ranges, downloads, time-outs, cancellation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
@@ -20,15 +28,6 @@
 #include "support/LocalProxy.h"
 #include "support/TestCertificates.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 namespace ltv::platform {
 namespace {
 
@@ -40,11 +39,13 @@ using test::ServerTls;
 template <class I>
 Ref<I> Create(const CLSID& clsid) {
   Ref<I> out;
-  EXPECT_EQ(BqCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), out.PutVoid()), S_OK);
+  EXPECT_EQ(BqCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), out.PutVoid()),
+            S_OK);
   return out;
 }
 
-Ref<IRequestParameterList> Fields(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs) {
+Ref<IRequestParameterList> Fields(
+    std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs) {
   auto list = Create<IRequestParameterList>(CLSID_RequestParameterList);
   for (const auto& [name, value] : pairs) {
     BstrHolder n(name), v(value);
@@ -159,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRow{"JsonUnauthorized", 200, R"({"error":{"code":401,"message":"No"}})", false,
                   E_UNAUTHORIZED, u""},
         ResultRow{"ProxyStatus", 407, "", false, E_HTTP_PROXY_AUTHENTICATION_REQUIRED, u""},
-        ResultRow{"HttpsRequired", 403, R"({"error":{"code":403,"message":"SSL Required"}})",
-                  false, E_HTTP_HTTPS_REQUIRED, u"SSL Required"},
+        ResultRow{"HttpsRequired", 403, R"({"error":{"code":403,"message":"SSL Required"}})", false,
+                  E_HTTP_HTTPS_REQUIRED, u"SSL Required"},
         ResultRow{"Forbidden", 403, R"({"error":{"code":403,"message":"SSL Required"}})", true,
                   E_HTTP_ACCESS_DENIED, u""},
         ResultRow{"NotFound", 404, "", false, E_HTTP_NOT_FOUND, u""},
@@ -205,7 +206,7 @@ TEST_F(HttpRequesterTest, KeepsFieldOrderAndEncodingOnTheWire) {
     const auto seen = s_plain->RequestsTo("/p");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, read ? "GET" : "POST");
-    const test::NameValues expected = {{"x", "1"},        {"f", "json"},    {"z", "a b&c=d"},
+    const test::NameValues expected = {{"x", "1"},          {"f", "json"},    {"z", "a b&c=d"},
                                        {"a", "\xc3\xa9/?"}, {"flag", "true"}, {"num", "0.1"}};
     EXPECT_EQ(seen[0].fields, expected);
     if (read) {
@@ -219,7 +220,8 @@ TEST_F(HttpRequesterTest, RedirectsFollowedOrHandedBack) {
   s_plain->Answer("/new", 200, R"({"moved":true})");
   Requester requester;
   Ref<IJsonObject> json;
-  EXPECT_EQ(requester.Send(s_plain->Url("/old"), 1, Fields({{u"f", u"json"}}).Get(), json.Put()), S_OK);
+  EXPECT_EQ(requester.Send(s_plain->Url("/old"), 1, Fields({{u"f", u"json"}}).Get(), json.Put()),
+            S_OK);
   EXPECT_TRUE(json);
   EXPECT_EQ(s_plain->RequestsTo("/new").size(), 1u);
 
@@ -251,7 +253,12 @@ TEST_F(HttpRequesterTest, RedirectLimitsHold) {
   s_secure->Redirect("/down", 302, s_plain->Url("/new"));
   s_plain->Answer("/new", 200, "{}");
   s_plain->Route("/away", [](const test::RecordedRequest&) {
-    return test::Reply{307, "", "text/plain", {{"Location", "http://localhost:" + std::to_string(s_plain->Port()) + "/new"}}, 0};
+    return test::Reply{
+        307,
+        "",
+        "text/plain",
+        {{"Location", "http://localhost:" + std::to_string(s_plain->Port()) + "/new"}},
+        0};
   });
   Requester requester;
   EXPECT_EQ(requester.Send(s_plain->Url("/loop"), 1, Fields({}).Get()), E_HTTP_TOO_MANY_REDIRECTS);
@@ -353,8 +360,9 @@ TEST_F(HttpRequesterTest, TimeoutAndCancellation) {
 
 TEST_F(HttpRequesterTest, UploadsPartsWithAFileRange) {
   s_plain->Answer("/upload", 200, R"({"success":true})");
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ltv-parts-" + std::to_string(::getpid()))).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ltv-parts-" + std::to_string(::getpid())))
+          .string();
   std::string content;
   for (int i = 0; i < 300000; ++i) content += static_cast<char>(i * 7 % 251);
   std::ofstream(path, std::ios::binary) << content;
@@ -386,8 +394,9 @@ TEST_F(HttpRequesterTest, UploadsPartsWithAFileRange) {
 TEST_F(HttpRequesterTest, DownloadsLeaveNoFileOnError) {
   s_plain->Answer("/file.xml", 200, "<xml/>", "text/xml");
   auto downloader = Create<IFileDownloader>(CLSID_HttpRequester);
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ltv-download-" + std::to_string(::getpid()))).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ltv-download-" + std::to_string(::getpid())))
+          .string();
   BstrHolder target(Utf8ToUtf16(path));
   BstrHolder good(Utf8ToUtf16(s_plain->Url("/file.xml"))), bad(Utf8ToUtf16(s_plain->Url("/none")));
   EXPECT_EQ(downloader->Download(bad.Get(), target.Get()), E_HTTP_NOT_FOUND);
@@ -398,7 +407,8 @@ TEST_F(HttpRequesterTest, DownloadsLeaveNoFileOnError) {
   std::filesystem::remove(path);
   const auto folder = std::filesystem::temp_directory_path();
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    EXPECT_EQ(entry.path().filename().string().find("ltv-download-" + std::to_string(::getpid()) + ".part"),
+    EXPECT_EQ(entry.path().filename().string().find("ltv-download-" + std::to_string(::getpid()) +
+                                                    ".part"),
               std::string::npos);
   }
 }
@@ -476,7 +486,8 @@ TEST(ServiceUtilities, HttpsUrlAndRedirection) {
     SCOPED_TRACE(Utf16ToUtf8(c.in));
     EXPECT_EQ(ServiceUtilities::GetServerHttpsUrl(c.in), c.out);
   }
-  for (int status : {300, 301, 302, 303, 307, 308}) EXPECT_TRUE(ServiceUtilities::IsRedirection(status));
+  for (int status : {300, 301, 302, 303, 307, 308})
+    EXPECT_TRUE(ServiceUtilities::IsRedirection(status));
   for (int status : {200, 304, 305, 400}) EXPECT_FALSE(ServiceUtilities::IsRedirection(status));
 }
 

@@ -1,10 +1,10 @@
 // SHA-256 of a byte string, for certificate fingerprints.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

@@ -1,0 +1,15 @@
+// Tests of the SHA-256 fingerprint helper.
+#include "platform/crypto/Sha256.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(ltv::platform::Sha256Hex(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(ltv::platform::Sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+}  // namespace
