@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/com/ComponentObject.h"
+#include "platform/crypto/Encrypt.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/http/AnswerResult.h"
 #include "platform/http/CertificatePolicy.h"
@@ -100,6 +101,23 @@ static bool ReadBool(IPropertySet* props, const char16_t* key, bool* out) {
   return true;
 }
 
+// A PASSWORD held encrypted (an array of bytes made by Encrypt), decrypted in memory only.
+static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
+  BstrHolder name(u"PASSWORD");
+  VariantHolder value;
+  if (FAILED(props->GetProperty(name.Get(), value.Put())) ||
+      value.Get().vt != (VT_ARRAY | VT_UI1)) {
+    return false;
+  }
+  Encrypt encryptor;
+  BSTR clear = nullptr;
+  if (FAILED(encryptor.DecryptString(value.Get(), &clear)) || !clear) return false;
+  *out = Utf8Of(clear);
+  WipeBytes(clear, SysStringByteLen(clear));
+  SysFreeString(clear);
+  return true;
+}
+
 static Settings ReadSettings(IPropertySet* props) {
   Settings s;
   if (!props) return s;
@@ -113,7 +131,9 @@ static Settings ReadSettings(IPropertySet* props) {
   ReadBool(props, u"ALLOWINSECURETOKENURL", &s.allowInsecureTokenUrl);
   ReadText(props, u"USER", &s.user);
   std::string secret;
-  if (ReadText(props, u"PASSWORD", &secret)) s.password.Assign(secret);
+  if (ReadText(props, u"PASSWORD", &secret) || ReadEncryptedPassword(props, &secret)) {
+    s.password.Assign(secret);
+  }
   WipeBytes(secret.data(), secret.size());
   secret.clear();
   ReadText(props, u"TOKENSERVICEURL", &s.tokenUrl);

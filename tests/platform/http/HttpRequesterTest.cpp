@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/com/ComApi.h"
+#include "platform/crypto/Encrypt.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
@@ -298,6 +299,24 @@ TEST_F(HttpRequesterTest, AcquiresTokensAndSendsThemInAHeader) {
   SetText(requester.props.Get(), u"USER", "bob");
   EXPECT_EQ(requester.Send(s_secure->Url("/data"), 1, Fields({}).Get()), E_UNAUTHORIZED);
   EXPECT_EQ(ErrorDescription(), u"Unable to generate token.: Invalid username or password.");
+}
+
+TEST_F(HttpRequesterTest, EncryptedPasswordIsDecryptedForTheTokenRequest) {
+  setenv(kEncryptKeyVariable, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", 1);
+  s_secure->ServeTokens("/tokens-e", "ann", "s3cret", "tok3");
+  s_secure->RequireToken("/data-e", "tok3", "{}");
+  Requester requester;
+  SetText(requester.props.Get(), u"USER", "ann");
+  VARIANT encrypted;
+  VariantInit(&encrypted);
+  ASSERT_EQ(Encrypt().EncryptString(u"s3cret", &encrypted), S_OK);
+  BstrHolder name(u"PASSWORD");
+  ASSERT_EQ(requester.props->SetProperty(name.Get(), encrypted), S_OK);
+  VariantClear(&encrypted);
+  SetText(requester.props.Get(), u"TOKENSERVICEURL", s_secure->Url("/tokens-e"));
+  EXPECT_EQ(requester.Send(s_secure->Url("/data-e"), 1, Fields({}).Get()), S_OK);
+  ASSERT_EQ(s_secure->RequestsTo("/tokens-e").size(), 1u);
+  unsetenv(kEncryptKeyVariable);
 }
 
 TEST_F(HttpRequesterTest, NoCredentialsOverPlainHttpUnlessAllowed) {
