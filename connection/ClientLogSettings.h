@@ -1,14 +1,15 @@
 // ClientLogSettings: the trace level of one object and the sink that accepts its trace lines.
 #pragma once
 
-#include "platform/core/String.h"
-
 #include <string_view>
+
+#include "platform/core/String.h"
 
 namespace ltv {
 
 // The registry key, value and names every owner initialises its settings with.
-inline constexpr const char16_t* kInternetSettingsKey = u"Software\\QUOR\\Plinth\\Internet Settings";
+inline constexpr const char16_t* kInternetSettingsKey =
+    u"Software\\QUOR\\Plinth\\Internet Settings";
 inline constexpr const char16_t* kMessageSupportLogLevelValue = u"MessageSupportLogLevel";
 inline constexpr const char16_t* kMessageSupportLogBaseName = u"QUOR_MsgSupportLog";
 inline constexpr const char16_t* kMessageSupportLogExtension = u"txt";

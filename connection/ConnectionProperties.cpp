@@ -2,6 +2,7 @@
 #include "connection/ConnectionProperties.h"
 
 #include "frame/Bstr.h"
+#include "platform/http/SecretText.h"
 
 namespace ltv {
 
@@ -22,6 +23,13 @@ bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::S
   if (!ReadProperty(properties, key, value) || value.vt != VT_BSTR) return false;
   outText.assign(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
   return true;
+}
+
+void WipeVariantText(Variant& value) {
+  if (value.vt == VT_BSTR && value.bstrVal) {
+    platform::WipeBytes(value.bstrVal, SysStringLen(value.bstrVal) * sizeof(OLECHAR));
+  }
+  value.Clear();
 }
 
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key) {
@@ -76,8 +84,8 @@ platform::String PropertiesToTraceText(IPropertySet* properties) {
   if (!properties) return text;
   Variant names;
   Variant values;
-  if (FAILED(properties->GetAllProperties(names.Put(), values.Put())) ||
-      !(names.vt & VT_ARRAY) || !(values.vt & VT_ARRAY) || !names.parray || !values.parray) {
+  if (FAILED(properties->GetAllProperties(names.Put(), values.Put())) || !(names.vt & VT_ARRAY) ||
+      !(values.vt & VT_ARRAY) || !names.parray || !values.parray) {
     return text;
   }
   LONG lower = 0;

@@ -1,11 +1,11 @@
 // The connection property keys and the small readers the connection classes share.
 #pragma once
 
+#include <string_view>
+
 #include "frame/Variant.h"
 #include "platform/core/String.h"
 #include "platform/data/IPropertySet.h"
-
-#include <string_view>
 
 namespace ltv {
 
@@ -40,6 +40,8 @@ inline constexpr const char16_t* kAdminUrl = u"adminUrl";
 bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outValue);
 // The text of `key`, or nothing when it is absent or not text. Throws std::bad_alloc.
 bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::String& outText);
+// Overwrites the text a VARIANT holds (a password or token read from a set) before it is freed.
+void WipeVariantText(Variant& value);
 // Removes `key`, ignoring the result. Throws std::bad_alloc.
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key);
 

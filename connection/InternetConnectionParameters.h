@@ -1,10 +1,10 @@
 // InternetConnectionParameters: the credentials remembered for one server URL and user.
 #pragma once
 
+#include <string_view>
+
 #include "connection/SecretBuffer.h"
 #include "platform/core/String.h"
-
-#include <string_view>
 
 namespace ltv {
 

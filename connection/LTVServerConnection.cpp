@@ -92,6 +92,7 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
   if (ReadProperty(properties, keys::kPassword, value)) {
     if (value.vt == VT_BSTR) {
       parsed.password.Assign(TextOf(value));
+      WipeVariantText(value);
     } else if (value.vt == (VT_ARRAY | VT_UI1)) {
       Bstr clear;
       RETURN_HR_IF(E_FAIL, FAILED(m_encrypt.DecryptString(value, clear.Put())));
@@ -194,7 +195,8 @@ HRESULT LTVServerConnection::IsConnectedAs(IPropertySet* properties, VARIANT_BOO
 }
 
 // A key compared in text: only when mine is not empty, theirs must be text equal ignoring case.
-static bool TextKeyMatches(IPropertySet* theirs, const char16_t* key, const platform::String& mine) {
+static bool TextKeyMatches(IPropertySet* theirs, const char16_t* key,
+                           const platform::String& mine) {
   if (mine.empty()) return true;
   platform::String text;
   return ReadTextProperty(theirs, key, text) && EqualNoCase(text, mine);
@@ -215,7 +217,11 @@ static bool ExternalKeyMatches(IPropertySet* mySet, IPropertySet* theirs, const 
 bool LTVServerConnection::PasswordsMatch(IPropertySet* theirs) {
   Variant value;
   if (!ReadProperty(theirs, keys::kPassword, value)) return true;
-  if (value.vt == VT_BSTR) return m_password == TextOf(value);
+  if (value.vt == VT_BSTR) {
+    const bool equal = m_password == TextOf(value);
+    WipeVariantText(value);
+    return equal;
+  }
   if (value.vt == (VT_ARRAY | VT_UI1)) {
     // An encrypted password is compared too: skipping it would let a wrong password reuse a
     // connection that is logged in with another one.
@@ -322,7 +328,8 @@ bool LTVServerConnection::MatchesProperties(IPropertySet* theirs, bool trace) {
 
 // ---- Server information -----------------------------------------------------------------------
 
-HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl, double* outCurrentVersion) try {
+HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
+                                           double* outCurrentVersion) try {
   RETURN_IF_NULL_ARG(outOwningSystemUrl);
   RETURN_IF_NULL_ARG(outCurrentVersion);
   if (!EqualNoCase(m_owningSystemUrl, kNotAskedYet)) {
@@ -333,18 +340,19 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl, double* out
   *outOwningSystemUrl = nullptr;
   *outCurrentVersion = -1.0;
   platform::String restUrl;
-  RETURN_HR_IF(E_UNEXPECTED, !ReadTextProperty(m_properties.Get(), keys::kRestUrlForInfo, restUrl) ||
-                                 restUrl.empty());
+  RETURN_HR_IF(
+      E_UNEXPECTED,
+      !ReadTextProperty(m_properties.Get(), keys::kRestUrlForInfo, restUrl) || restUrl.empty());
   ComPtr<IRestRequester> requester;
   RETURN_IF_FAILED(CreateRequester(m_properties.Get(), requester));
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(SendJsonRequest(requester.Get(), platform::String::Format(u"%s/info", restUrl),
-                                   answer));
+  RETURN_IF_FAILED(
+      SendJsonRequest(requester.Get(), platform::String::Format(u"%s/info", restUrl), answer));
   const Bstr owningName(u"owningSystemUrl");
   Bstr owning;
   VARIANT_BOOL found = VARIANT_FALSE;
-  if (answer->GetString(owningName.Get(), owning.Put(), &found) == S_OK &&
-      found == VARIANT_TRUE && !owning.Empty()) {
+  if (answer->GetString(owningName.Get(), owning.Put(), &found) == S_OK && found == VARIANT_TRUE &&
+      !owning.Empty()) {
     m_owningSystemUrl = owning.ToString();
     *outOwningSystemUrl = owning.Detach();
   } else {

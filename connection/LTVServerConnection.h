@@ -1,6 +1,8 @@
 // LTVServerConnection: one server connection, its working properties and what connecting made.
 #pragma once
 
+#include <map>
+
 #include "LTVClient/Clsids.h"
 #include "LTVClient/connection/ILHBPortalConnection.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
@@ -13,8 +15,6 @@
 #include "platform/crypto/Encrypt.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/IMessageChannel.h"
-
-#include <map>
 
 namespace ltv {
 
@@ -51,8 +51,7 @@ class LTVServerConnection final
   HRESULT GetServerVersion(LONG which, VARIANT* outVersion) override;
   HRESULT GetServerObjectUrl(LONG urlKind, ILTVServerObjectName* name, BSTR* outUrl) override;
   HRESULT GetServiceItemInfo(BSTR name, BSTR type, BSTR extra, IItemInfo** outInfo) override;
-  HRESULT GetServiceMetadata(BSTR name, BSTR type, BSTR extra,
-                             IPropertySet** outMetadata) override;
+  HRESULT GetServiceMetadata(BSTR name, BSTR type, BSTR extra, IPropertySet** outMetadata) override;
 
   // ILTVServerConnectionAdmin
   HRESULT get_ServerObjectManager(IUnknown** outManager) override;
@@ -73,8 +72,7 @@ class LTVServerConnection final
   HRESULT RemoveCachedServerObject(BSTR name, BSTR type) override;
   // ILTVServerConnectionImpl2
   HRESULT get_Requester(IUnknown** outRequester) override;
-  HRESULT GetServiceUrl(LONG urlKind, BSTR name, BSTR type, BSTR parentType,
-                        BSTR* outUrl) override;
+  HRESULT GetServiceUrl(LONG urlKind, BSTR name, BSTR type, BSTR parentType, BSTR* outUrl) override;
   HRESULT get_SupportsSoap(VARIANT_BOOL* outSupports) override;
   HRESULT GetServerInfo(BSTR* outOwningSystemUrl) override;
   HRESULT get_IsSiteReadOnly(VARIANT_BOOL* outReadOnly) override;

@@ -1,10 +1,10 @@
 // SecretBuffer: a password or token held in memory, wiped when it changes or goes away.
 #pragma once
 
-#include "platform/http/SecretText.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/http/SecretText.h"
 
 namespace ltv {
 

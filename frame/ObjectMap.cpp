@@ -9,6 +9,9 @@
 #include "frame/PendingClasses.h"
 #include "frame/SingletonClassFactory.h"
 #include "model/MeridonDefaultServerTypes.h"
+#include "model/MeridonServerObjectConfiguration.h"
+#include "model/MeridonServerObjectConfigurationInfo.h"
+#include "model/MeridonServerObjectConfigurationStatus.h"
 #include "model/MeridonServerObjectExtensionType.h"
 #include "model/MeridonServerObjectType.h"
 

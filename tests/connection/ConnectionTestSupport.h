@@ -1,17 +1,17 @@
 // Helpers of the connection tests: creation through the object map and property sets.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "frame/ObjectMap.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
-
-#include <gtest/gtest.h>
-
-#include <initializer_list>
-#include <utility>
 
 namespace ltv::test {
 

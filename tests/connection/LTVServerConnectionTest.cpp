@@ -1,16 +1,16 @@
 // LTVServerConnection: the properties parse, the working property set, the accessors, the
 // version table and the server-object cache.
-#include "connection/LTVServerConnection.h"
-
-#include "ConnectionTestSupport.h"
-#include "LTVClient/connection/ILHBPortalConnection.h"
-#include "platform/com/CountingUnknown.h"
-#include "platform/crypto/Encrypt.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "LTVClient/connection/ILHBPortalConnection.h"
+#include "connection/LTVServerConnection.h"
+#include "platform/com/CountingUnknown.h"
+#include "platform/crypto/Encrypt.h"
 
 namespace ltv::test {
 namespace {
@@ -47,69 +47,73 @@ Variant Encrypted(const char16_t* clear) {
   return encrypted;
 }
 
-struct DerivationCase {
-  const char* label;
-  std::vector<Property> properties;
+struct Outcome {
   HRESULT result;
   ConnectionKind kind;
   LONG mode;
   LONG serverType;
 };
 
+struct DerivationCase {
+  const char* label;
+  std::vector<Property> properties;
+  Outcome expected;
+};
+
 class ConnectionPropertyDerivation : public ::testing::TestWithParam<DerivationCase> {};
 
 TEST_P(ConnectionPropertyDerivation, GivesKindModeAndServerType) {
   const DerivationCase& c = GetParam();
+  const Outcome& expected = c.expected;
   ComPtr<ILTVServerConnection4> connection = NewConnection();
   ComPtr<IPropertySet> set = MakeProperties({});
   for (const auto& [name, value] : c.properties) SetProperty(set.Get(), name, value);
 
-  EXPECT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), c.result);
-  EXPECT_EQ(Object(connection).Kind(), c.kind);
-  EXPECT_EQ(Object(connection).Mode(), c.mode);
-  EXPECT_EQ(Object(connection).Type(), c.serverType);
+  EXPECT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), expected.result);
+  EXPECT_EQ(Object(connection).Kind(), expected.kind);
+  EXPECT_EQ(Object(connection).Mode(), expected.mode);
+  EXPECT_EQ(Object(connection).Type(), expected.serverType);
   ComPtr<IPropertySet> working;
   ASSERT_EQ(Impl(connection)->get_ConnectionProperties(working.Put()), S_OK);
-  EXPECT_EQ(working != nullptr, SUCCEEDED(c.result));
+  EXPECT_EQ(working != nullptr, SUCCEEDED(expected.result));
 }
 
 using K = ConnectionKind;
+constexpr Outcome kConsumer{S_OK, K::InternetConsumer, 0, 0};
+constexpr Outcome kRefused{E_FAIL, K::InternetConsumer, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Keys, ConnectionPropertyDerivation,
     ::testing::Values(
-        DerivationCase{"Nothing", {}, S_OK, K::InternetConsumer, 0, 0},
-        DerivationCase{"Machine", {{u"MACHINE", Text(u"gis1")}}, S_OK, K::LocalNetwork, 0, 0},
+        DerivationCase{"Nothing", {}, kConsumer},
+        DerivationCase{"Machine", {{u"MACHINE", Text(u"gis1")}}, {S_OK, K::LocalNetwork, 0, 0}},
         DerivationCase{"MachineAndUrl",
                        {{u"MACHINE", Text(u"gis1")}, {u"URL", Text(u"http://h/a")}},
-                       S_OK, K::InternetConsumer, 0, 0},
-        DerivationCase{"UrlConsumer", {{u"URL", Text(u"http://h/a")}, {u"CONNECTIONMODE", Int(0)}},
-                       S_OK, K::InternetConsumer, 0, 0},
-        DerivationCase{"UrlAdmin", {{u"URL", Text(u"http://h/a")}, {u"CONNECTIONMODE", Int(1)}},
-                       S_OK, K::InternetAdmin, 1, 0},
+                       kConsumer},
+        DerivationCase{
+            "UrlConsumer", {{u"URL", Text(u"http://h/a")}, {u"CONNECTIONMODE", Int(0)}}, kConsumer},
+        DerivationCase{"UrlAdmin",
+                       {{u"URL", Text(u"http://h/a")}, {u"CONNECTIONMODE", Int(1)}},
+                       {S_OK, K::InternetAdmin, 1, 0}},
         DerivationCase{"UrlPublisher",
-                       {{u"URL", Text(u"http://h/a")}, {u"connectionMode", Int(2)}}, S_OK,
-                       K::InternetAdmin, 2, 0},
-        DerivationCase{"MachineModeZero", {{u"MACHINE", Text(u"gis1")}, {u"CONNECTIONMODE", Int(0)}},
-                       S_OK, K::InternetConsumer, 0, 0},
-        DerivationCase{"ServerTypeInteger", {{u"SERVERTYPE", Int(3)}}, S_OK, K::InternetConsumer, 0,
-                       3},
-        DerivationCase{"ServerTypeText", {{u"ServerType", Text(u"2")}}, S_OK, K::InternetConsumer,
-                       0, 2},
-        DerivationCase{"ModeText", {{u"CONNECTIONMODE", Text(u"1")}}, S_OK, K::InternetAdmin, 1, 0},
-        DerivationCase{"ServerTypeNotANumber", {{u"SERVERTYPE", Text(u"portal")}}, S_OK,
-                       K::InternetConsumer, 0, 0},
-        DerivationCase{"UrlInteger", {{u"URL", Int(7)}}, E_FAIL, K::InternetConsumer, 0, 0},
-        DerivationCase{"MachineBoolean", {{u"MACHINE", Bool(true)}}, E_FAIL, K::InternetConsumer,
-                       0, 0},
-        DerivationCase{"ManagerUrlInteger",
-                       {{u"MACHINE", Text(u"gis1")}, {u"MANAGERURL", Int(1)}}, E_FAIL,
-                       K::InternetConsumer, 0, 0},
-        DerivationCase{"UserInteger", {{u"URL", Text(u"http://h/a")}, {u"USER", Int(1)}}, E_FAIL,
-                       K::InternetConsumer, 0, 0},
-        DerivationCase{"PasswordInteger", {{u"PASSWORD", Int(1)}}, E_FAIL, K::InternetConsumer, 0,
-                       0},
-        DerivationCase{"PasswordBadCipher", {{u"PASSWORD", Variant()}}, S_OK, K::InternetConsumer,
-                       0, 0}),
+                       {{u"URL", Text(u"http://h/a")}, {u"connectionMode", Int(2)}},
+                       {S_OK, K::InternetAdmin, 2, 0}},
+        DerivationCase{"MachineModeZero",
+                       {{u"MACHINE", Text(u"gis1")}, {u"CONNECTIONMODE", Int(0)}},
+                       kConsumer},
+        DerivationCase{
+            "ServerTypeInteger", {{u"SERVERTYPE", Int(3)}}, {S_OK, K::InternetConsumer, 0, 3}},
+        DerivationCase{
+            "ServerTypeText", {{u"ServerType", Text(u"2")}}, {S_OK, K::InternetConsumer, 0, 2}},
+        DerivationCase{
+            "ModeText", {{u"CONNECTIONMODE", Text(u"1")}}, {S_OK, K::InternetAdmin, 1, 0}},
+        DerivationCase{"ServerTypeNotANumber", {{u"SERVERTYPE", Text(u"portal")}}, kConsumer},
+        DerivationCase{"UrlInteger", {{u"URL", Int(7)}}, kRefused},
+        DerivationCase{"MachineBoolean", {{u"MACHINE", Bool(true)}}, kRefused},
+        DerivationCase{
+            "ManagerUrlInteger", {{u"MACHINE", Text(u"gis1")}, {u"MANAGERURL", Int(1)}}, kRefused},
+        DerivationCase{"UserInteger", {{u"URL", Text(u"http://h/a")}, {u"USER", Int(1)}}, kRefused},
+        DerivationCase{"PasswordInteger", {{u"PASSWORD", Int(1)}}, kRefused},
+        DerivationCase{"PasswordEmpty", {{u"PASSWORD", Variant()}}, kConsumer}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LTVServerConnection, MachineAndUrlKeepBothTexts) {
@@ -183,10 +187,11 @@ TEST(LTVServerConnection, WorkingSetIsAPrivateCopyWithoutHandshakeKeys) {
 
 TEST(LTVServerConnection, FailedParseKeepsTheEarlierState) {
   ComPtr<ILTVServerConnection4> connection = NewConnection();
-  ComPtr<IPropertySet> first = MakeProperties({{u"URL", Text(u"http://h/a")}, {u"USER", Text(u"ann")}});
+  ComPtr<IPropertySet> first =
+      MakeProperties({{u"URL", Text(u"http://h/a")}, {u"USER", Text(u"ann")}});
   ASSERT_EQ(Impl(connection)->SetConnectionProperties(first.Get()), S_OK);
-  ComPtr<IPropertySet> bad =
-      MakeProperties({{u"MACHINE", Text(u"gis1")}, {u"URL", Text(u"http://h/b")}, {u"USER", Int(3)}});
+  ComPtr<IPropertySet> bad = MakeProperties(
+      {{u"MACHINE", Text(u"gis1")}, {u"URL", Text(u"http://h/b")}, {u"USER", Int(3)}});
   EXPECT_EQ(Impl(connection)->SetConnectionProperties(bad.Get()), E_FAIL);
   EXPECT_EQ(Object(connection).Url(), u"http://h/a");
   EXPECT_EQ(Object(connection).User(), u"ann");
@@ -201,9 +206,11 @@ TEST(LTVServerConnection, FailedParseKeepsTheEarlierState) {
 
 TEST(LTVServerConnection, KindAndByValueStayWhenANewSetIsSilent) {
   ComPtr<ILTVServerConnection4> connection = NewConnection();
-  ComPtr<IPropertySet> first = MakeProperties({{u"MACHINE", Text(u"gis1")}, {u"BYVALUE", Bool(true)}});
+  ComPtr<IPropertySet> first =
+      MakeProperties({{u"MACHINE", Text(u"gis1")}, {u"BYVALUE", Bool(true)}});
   ASSERT_EQ(Impl(connection)->SetConnectionProperties(first.Get()), S_OK);
-  ComPtr<IPropertySet> second = MakeProperties({{u"USER", Text(u"ann")}, {u"BYVALUE", Text(u"no")}});
+  ComPtr<IPropertySet> second =
+      MakeProperties({{u"USER", Text(u"ann")}, {u"BYVALUE", Text(u"no")}});
   ASSERT_EQ(Impl(connection)->SetConnectionProperties(second.Get()), S_OK);
   EXPECT_EQ(Object(connection).Kind(), ConnectionKind::LocalNetwork);
   EXPECT_TRUE(Object(connection).ByValue());
@@ -218,10 +225,14 @@ TEST(LTVServerConnection, AnswersItsInterfacesAndPortalOnlyForPortals) {
   EXPECT_EQ(connection.TryAs<ILTVServerConnectionImpl>().Get(),
             static_cast<ILTVServerConnectionImpl*>(Impl(connection).Get()));
   EXPECT_TRUE(connection.TryAs<ILTVServerConnectionAdmin>());
-  EXPECT_TRUE(connection.TryAs<ISupportErrorInfo>());
+  ComPtr<ISupportErrorInfo> errors = connection.TryAs<ISupportErrorInfo>();
+  ASSERT_TRUE(errors);
+  EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IID_ILTVServerConnection), S_OK);
+  EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IID_IPropertySet), S_OK);
   EXPECT_FALSE(connection.TryAs<ILHBPortalConnection>());
 
-  ComPtr<IPropertySet> portal = MakeProperties({{u"URL", Text(u"https://p")}, {u"SERVERTYPE", Int(3)}});
+  ComPtr<IPropertySet> portal =
+      MakeProperties({{u"URL", Text(u"https://p")}, {u"SERVERTYPE", Int(3)}});
   ASSERT_EQ(Impl(connection)->SetConnectionProperties(portal.Get()), S_OK);
   ComPtr<ILHBPortalConnection> portalConnection = connection.TryAs<ILHBPortalConnection>();
   ASSERT_TRUE(portalConnection);
@@ -243,8 +254,7 @@ TEST(LTVServerConnection, UnconnectedConnectionAnswersItsAccessors) {
   IUnknown* manager = connection.Get();
   EXPECT_EQ(admin->get_ServerObjectManager(&manager), E_UNEXPECTED);
   EXPECT_EQ(manager, nullptr);
-  IServerObjectConfiguration* configuration =
-      reinterpret_cast<IServerObjectConfiguration*>(&admin);
+  IServerObjectConfiguration* configuration = reinterpret_cast<IServerObjectConfiguration*>(&admin);
   EXPECT_EQ(admin->GetConfiguration(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), &configuration),
             E_ACCESSDENIED);
   EXPECT_EQ(configuration, nullptr);
@@ -292,13 +302,18 @@ class ServerVersionTable : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(ServerVersionTable, AnswersByServerType) {
   const VersionCase& c = GetParam();
   ComPtr<ILTVServerConnection4> connection = NewConnection();
-  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(u"http://h/a")}, {u"SERVERTYPE", Int(c.serverType)}});
+  ComPtr<IPropertySet> set =
+      MakeProperties({{u"URL", Text(u"http://h/a")}, {u"SERVERTYPE", Int(c.serverType)}});
   ASSERT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), S_OK);
   Variant version;
   EXPECT_EQ(connection->GetServerVersion(c.which, version.Put()), c.result);
   EXPECT_EQ(version.vt, c.type);
-  if (c.type == VT_I4) EXPECT_EQ(version.lVal, -1);
-  if (c.type == VT_R8) EXPECT_EQ(version.dblVal, -1.0);
+  if (c.type == VT_I4) {
+    EXPECT_EQ(version.lVal, -1);
+  }
+  if (c.type == VT_R8) {
+    EXPECT_EQ(version.dblVal, -1.0);
+  }
 }
 
 // An unconnected connection knows no version yet: -1 where the type offers one. The REST
@@ -311,7 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{2, 2, S_OK, VT_R8}, VersionCase{3, 0, E_INVALIDARG, VT_EMPTY},
                       VersionCase{3, 1, E_INVALIDARG, VT_EMPTY}, VersionCase{3, 2, S_OK, VT_R8},
                       VersionCase{3, 5, S_OK, VT_R8}, VersionCase{-1, 2, S_OK, VT_EMPTY},
-                      VersionCase{7, 0, S_OK, VT_EMPTY}));
+                      VersionCase{7, 0, S_OK, VT_EMPTY}),
+    [](const auto& info) {
+      const VersionCase& c = info.param;
+      return "Type" + std::string(c.serverType < 0 ? "Minus" : "") +
+             std::to_string(c.serverType < 0 ? -c.serverType : c.serverType) + "Which" +
+             std::to_string(c.which);
+    });
 
 TEST(LTVServerConnection, ServerObjectCacheKeysAndHoldsItsObjects) {
   ComPtr<ILTVServerConnection4> connection = NewConnection();
@@ -319,27 +340,43 @@ TEST(LTVServerConnection, ServerObjectCacheKeysAndHoldsItsObjects) {
   CountingUnknown parcels;
   CountingUnknown imageA;
   CountingUnknown imageB;
-  ASSERT_EQ(object.AddCachedServerObject(Bstr(u"Parcels").Get(), Bstr(u"MapServer").Get(), &parcels), S_OK);
+  ASSERT_EQ(
+      object.AddCachedServerObject(Bstr(u"Parcels").Get(), Bstr(u"MapServer").Get(), &parcels),
+      S_OK);
   ASSERT_EQ(object.CacheServerObject(Bstr(u"Img").Get(), Bstr(u"ImageServer").Get(),
-                                     Bstr(u"http://h/a/Img").Get(), &imageA), S_OK);
+                                     Bstr(u"http://h/a/Img").Get(), &imageA),
+            S_OK);
   ASSERT_EQ(object.CacheServerObject(Bstr(u"Img").Get(), Bstr(u"ImageServer").Get(),
-                                     Bstr(u"http://h/b/Img").Get(), &imageB), S_OK);
+                                     Bstr(u"http://h/b/Img").Get(), &imageB),
+            S_OK);
   EXPECT_EQ(parcels.Count(), 2u);
 
   ComPtr<IUnknown> found;
-  ASSERT_EQ(object.FindCachedServerObject(Bstr(u"parcels").Get(), Bstr(u"mapserver").Get(), found.Put()), S_OK);
+  ASSERT_EQ(
+      object.FindCachedServerObject(Bstr(u"parcels").Get(), Bstr(u"mapserver").Get(), found.Put()),
+      S_OK);
   EXPECT_EQ(found.Get(), static_cast<IUnknown*>(&parcels));
   ASSERT_EQ(object.LookupServerObject(Bstr(u"Img").Get(), Bstr(u"ImageServer").Get(),
-                                      Bstr(u"http://h/b/Img").Get(), found.Put()), S_OK);
+                                      Bstr(u"http://h/b/Img").Get(), found.Put()),
+            S_OK);
   EXPECT_EQ(found.Get(), static_cast<IUnknown*>(&imageB));
   found = nullptr;
-  EXPECT_EQ(object.FindCachedServerObject(Bstr(u"Img").Get(), Bstr(u"ImageServer").Get(), found.Put()), S_FALSE);
+  EXPECT_EQ(
+      object.FindCachedServerObject(Bstr(u"Img").Get(), Bstr(u"ImageServer").Get(), found.Put()),
+      S_FALSE);
   EXPECT_FALSE(found);
 
-  EXPECT_EQ(Impl(connection)->RemoveCachedServerObject(Bstr(u"PARCELS").Get(), Bstr(u"MapServer").Get()), S_OK);
+  EXPECT_EQ(
+      Impl(connection)->RemoveCachedServerObject(Bstr(u"PARCELS").Get(), Bstr(u"MapServer").Get()),
+      S_OK);
   EXPECT_EQ(parcels.Count(), 1u);
-  EXPECT_EQ(Impl(connection)->RemoveCachedServerObject(Bstr(u"Parcels").Get(), Bstr(u"MapServer").Get()), S_FALSE);
-  EXPECT_EQ(Impl(connection)->RemoveCachedServerObject(Bstr(u"http://h/a/Img").Get(), Bstr(u"ImageServer").Get()), S_OK);
+  EXPECT_EQ(
+      Impl(connection)->RemoveCachedServerObject(Bstr(u"Parcels").Get(), Bstr(u"MapServer").Get()),
+      S_FALSE);
+  EXPECT_EQ(
+      Impl(connection)
+          ->RemoveCachedServerObject(Bstr(u"http://h/a/Img").Get(), Bstr(u"ImageServer").Get()),
+      S_OK);
   EXPECT_EQ(imageA.Count(), 1u);
 
   connection = nullptr;  // the last reference: the entry left goes with the connection

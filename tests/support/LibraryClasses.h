@@ -6,18 +6,29 @@
 #include "frame/ObjectMap.h"
 #include "platform/com/ComApi.h"
 
+#include <cstdlib>
+#include <vector>
+
 namespace ltv::test {
 
 // Registers the class factory of every row of the object map, once per process; the
-// registrations last as long as the process.
+// registrations are revoked when the process exits.
 inline void RegisterLibraryClasses() {
+  static std::vector<DWORD> s_cookies;
   static const bool s_registered = [] {
     for (const ClassRow& row : ClassRows()) {
       IClassFactory* factory = row.createFactory();
       DWORD cookie = 0;
-      CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie);
+      if (SUCCEEDED(CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie))) {
+        s_cookies.push_back(cookie);
+      }
       factory->Release();
     }
+    // Runs before the platform's table of registrations is destroyed.
+    std::atexit([] {
+      for (DWORD cookie : s_cookies) CoRevokeClassObject(cookie);
+      s_cookies.clear();
+    });
     return true;
   }();
   static_cast<void>(s_registered);

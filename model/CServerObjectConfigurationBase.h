@@ -1,0 +1,29 @@
+// CServerObjectConfigurationBase: the named-object tables shared by the service configurations.
+#pragma once
+
+#include "frame/HashTable.h"
+#include "platform/com/ComTypes.h"
+#include "platform/core/String.h"
+
+namespace ltv {
+
+// Name (compared exactly) to an object reference; the table holds one reference per object.
+using NamedObjectTable = HashTable<platform::String, IUnknown*>;
+
+// The base of the site's, the portal's and the spatial data server's service configurations:
+// reading and replacing the objects of a named-object table.
+class CServerObjectConfigurationBase {
+ public:
+  virtual ~CServerObjectConfigurationBase() = default;
+
+  // E_INVALIDARG for a NULL or empty name, E_POINTER for a NULL out-pointer; S_FALSE and NULL
+  // for a name the table does not hold, else S_OK and the object with a new reference.
+  HRESULT GetNamedObject(BSTR name, IUnknown** outObject, const NamedObjectTable& table);
+  // E_INVALIDARG for a NULL or empty name, E_POINTER for a NULL object. The same COM object
+  // given again changes nothing; another one replaces (and releases) the one held.
+  HRESULT PutNamedObject(BSTR name, IUnknown* object, NamedObjectTable& table);
+  // Releases every object of the table and empties it.
+  static void ReleaseNamedObjects(NamedObjectTable& table);
+};
+
+}  // namespace ltv
