@@ -1,12 +1,12 @@
 // CopyObjectViaStream: SaveObject into a memory stream, then LoadObject back.
 #include "model/CopyObjectViaStream.h"
 
+#include <span>
+
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "platform/data/IPersistStream.h"
 #include "platform/data/Persist.h"
-
-#include <span>
 
 namespace ltv {
 

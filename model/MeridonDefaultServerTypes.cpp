@@ -70,6 +70,12 @@ static HRESULT ReadInfo(IXmlReader* reader, IPropertySet* set) {
   return FAILED(last) ? last : S_OK;
 }
 
+// A new property set filled from the current Info element.
+static HRESULT ReadNewInfo(IXmlReader* reader, ComPtr<IPropertySet>& outInfo) {
+  RETURN_IF_FAILED(detail::CreatePropertySet(outInfo));
+  return ReadInfo(reader, outInfo.Get());
+}
+
 // Reads one ExtensionType element's children into `type`; a failing read ends it early.
 static HRESULT ReadExtensionType(IXmlReader* reader, IServerObjectExtensionType3* type) {
   HRESULT last = S_OK;
@@ -80,8 +86,7 @@ static HRESULT ReadExtensionType(IXmlReader* reader, IServerObjectExtensionType3
     if (FAILED(last)) break;
     if (IsElement(name, u"Info")) {
       ComPtr<IPropertySet> info;
-      last = detail::CreatePropertySet(info);
-      if (SUCCEEDED(last)) last = ReadInfo(reader, info.Get());
+      last = ReadNewInfo(reader, info);
       if (FAILED(last)) break;
       type->put_Info(info.Get());
       continue;
@@ -176,8 +181,7 @@ bool MeridonDefaultServerTypes::ReadServerObjectType(IXmlReader* reader,
     }
     if (IsElement(name, u"Info")) {
       ComPtr<IPropertySet> info;
-      last = detail::CreatePropertySet(info);
-      if (SUCCEEDED(last)) last = ReadInfo(reader, info.Get());
+      last = ReadNewInfo(reader, info);
       if (FAILED(last)) break;
       type->put_Info(info.Get());
       continue;
@@ -187,9 +191,14 @@ bool MeridonDefaultServerTypes::ReadServerObjectType(IXmlReader* reader,
       if (last != S_OK) break;
       continue;
     }
-    static constexpr const char16_t* kTextElements[] = {
-        u"Name", u"DisplayName", u"CLSID", u"ObjectFactoryCLSID", u"Description",
-        u"CfgFactoryPROGID", u"ConfigurationsLimit", u"isolation"};
+    static constexpr const char16_t* kTextElements[] = {u"Name",
+                                                        u"DisplayName",
+                                                        u"CLSID",
+                                                        u"ObjectFactoryCLSID",
+                                                        u"Description",
+                                                        u"CfgFactoryPROGID",
+                                                        u"ConfigurationsLimit",
+                                                        u"isolation"};
     bool known = false;
     for (const char16_t* element : kTextElements) known = known || IsElement(name, element);
     if (!known) continue;

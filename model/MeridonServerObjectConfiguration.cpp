@@ -183,8 +183,8 @@ HRESULT MeridonServerObjectConfiguration::GetExtensionEnabled(BSTR typeName,
   RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
   RETURN_HR_IF(E_INVALIDARG, !outEnabled);
   bool enabled = false;
-  *outEnabled = m_extensionEnabled.Lookup(KeyOf(typeName), enabled) && enabled ? VARIANT_TRUE
-                                                                                : VARIANT_FALSE;
+  *outEnabled =
+      m_extensionEnabled.Lookup(KeyOf(typeName), enabled) && enabled ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -377,7 +377,8 @@ static ComPtr<IPropertySet> CopyOfSet(IPropertySet* source) {
 }
 
 template <class V>
-static std::vector<std::pair<platform::String, V>> Entries(const HashTable<platform::String, V>& table) {
+static std::vector<std::pair<platform::String, V>> Entries(
+    const HashTable<platform::String, V>& table) {
   std::vector<std::pair<platform::String, V>> entries;
   auto position = table.GetStartPosition();
   while (!position.AtEnd()) {
@@ -506,8 +507,7 @@ HRESULT MeridonServerObjectConfiguration::Assign(IClone* source) try {
   TakeValue(fromImpl.Get(), &IServerObjectConfigurationImpl::get_IsModified, m_isModified);
   TakeValue(fromImpl2.Get(), &IServerObjectConfigurationImpl2::get_IsInfoModified,
             m_isInfoModified);
-  TakeValue(from4.Get(), &IServerObjectConfiguration4::get_KeepAliveInterval,
-            m_keepAliveInterval);
+  TakeValue(from4.Get(), &IServerObjectConfiguration4::get_KeepAliveInterval, m_keepAliveInterval);
   TakeText(fromImpl3.Get(), &IServerObjectConfigurationImpl3::get_StateText, m_stateText);
   if (platform::WideCompareNoCase(m_typeName.Get() ? m_typeName.Get() : u"", u"SearchServer") ==
       0) {
@@ -976,7 +976,8 @@ static HRESULT SetOfTexts(const std::vector<detail::PropertyText>& texts,
                           ComPtr<IPropertySet>& outSet) {
   RETURN_IF_FAILED(detail::CreatePropertySet(outSet));
   for (const detail::PropertyText& property : texts) {
-    RETURN_IF_FAILED(outSet->SetProperty(property.name.Get(), Variant::FromString(property.text.Get())));
+    RETURN_IF_FAILED(
+        outSet->SetProperty(property.name.Get(), Variant::FromString(property.text.Get())));
   }
   return S_OK;
 }
@@ -984,12 +985,14 @@ static HRESULT SetOfTexts(const std::vector<detail::PropertyText>& texts,
 static HRESULT MergeTexts(IPropertySet* set, const std::vector<detail::PropertyText>& texts) {
   if (!set) return S_OK;
   for (const detail::PropertyText& property : texts) {
-    RETURN_IF_FAILED(set->SetProperty(property.name.Get(), Variant::FromString(property.text.Get())));
+    RETURN_IF_FAILED(
+        set->SetProperty(property.name.Get(), Variant::FromString(property.text.Get())));
   }
   return S_OK;
 }
 
-HRESULT MeridonServerObjectConfiguration::CommitFileValues(detail::ConfigurationFileValues& values) {
+HRESULT MeridonServerObjectConfiguration::CommitFileValues(
+    detail::ConfigurationFileValues& values) {
   // Everything that can fail is prepared before a field changes.
   struct ExtensionUpdate {
     ComPtr<IClone> target;
@@ -1076,8 +1079,8 @@ HRESULT MeridonServerObjectConfiguration::WriteXML(IXmlWriter* writer) {
     out.Breaks(1);
     out.TextElement(u"\t\t", u"TypeName", key.Get(), 1);
     out.TextElement(u"\t\t", u"Enabled", enabled ? u"true" : u"false", 1);
-    out.PropertySetElement(u"\t\t", u"Properties", TryAs<IPropertySet>(properties).Get(),
-                           u"\t\t\t", 1);
+    out.PropertySetElement(u"\t\t", u"Properties", TryAs<IPropertySet>(properties).Get(), u"\t\t\t",
+                           1);
     out.PropertySetElement(u"\t\t", u"Info", TryAs<IPropertySet>(info).Get(), u"\t\t\t", 1);
     out.Text(u"\t");
     out.End();

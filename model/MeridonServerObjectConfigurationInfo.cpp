@@ -102,8 +102,7 @@ static void RecordExtensionInfo(NamedObjectTable& table, const platform::String&
   }
 }
 
-HRESULT MeridonServerObjectConfigurationInfo::AddExtensionInfo(BSTR typeName,
-                                                               IUnknown* info) try {
+HRESULT MeridonServerObjectConfigurationInfo::AddExtensionInfo(BSTR typeName, IUnknown* info) try {
   RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName || !info);
   RecordExtensionInfo(m_extensionInfo, KeyOf(typeName), info);
   return S_OK;

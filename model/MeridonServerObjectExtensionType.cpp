@@ -68,7 +68,9 @@ HRESULT MeridonServerObjectExtensionType::put_Info(IPropertySet* info) {
 HRESULT MeridonServerObjectExtensionType::get_AuxText(BSTR* outText) {
   return GetTextField(m_auxText, outText);
 }
-HRESULT MeridonServerObjectExtensionType::put_AuxText(BSTR text) { return SetText(m_auxText, text); }
+HRESULT MeridonServerObjectExtensionType::put_AuxText(BSTR text) {
+  return SetText(m_auxText, text);
+}
 HRESULT MeridonServerObjectExtensionType::get_Private(VARIANT_BOOL* outPrivate) {
   return GetValueField(m_private, outPrivate);
 }

@@ -32,7 +32,9 @@ HRESULT MeridonServerObjectType::get_Description(BSTR* outDescription) {
 HRESULT MeridonServerObjectType::put_Description(BSTR description) {
   return SetText(m_description, description);
 }
-HRESULT MeridonServerObjectType::get_CLSID(BSTR* outClsid) { return GetTextField(m_clsid, outClsid); }
+HRESULT MeridonServerObjectType::get_CLSID(BSTR* outClsid) {
+  return GetTextField(m_clsid, outClsid);
+}
 HRESULT MeridonServerObjectType::put_CLSID(BSTR clsid) { return SetText(m_clsid, clsid); }
 HRESULT MeridonServerObjectType::get_Isolation(LONG* outIsolation) {
   return GetValueField(m_isolation, outIsolation);
@@ -98,7 +100,8 @@ static void CopyServerObjectType(IServerObjectType* source, IServerObjectType* t
     targetImpl->put_Private(isPrivate);
   }
   LONG value = 0;
-  if (source2 && target2 && SUCCEEDED(source2->get_Isolation(&value))) target2->put_Isolation(value);
+  if (source2 && target2 && SUCCEEDED(source2->get_Isolation(&value)))
+    target2->put_Isolation(value);
   if (source4 && target4 && SUCCEEDED(source4->get_ConfigurationsLimit(&value))) {
     target4->put_ConfigurationsLimit(value);
   }

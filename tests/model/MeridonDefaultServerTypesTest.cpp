@@ -1,13 +1,4 @@
 // The service type catalog read from the installation's Bin/ServerTypes.dat.
-#include "LTVClient/Clsids.h"
-#include "LTVClient/model/IMeridonDefaultServerTypes.h"
-#include "LTVClient/model/IServerObjectExtensionType3.h"
-#include "LTVClient/model/IServerObjectType4.h"
-#include "LTVClient/model/IServerObjectTypeImpl.h"
-#include "frame/Bstr.h"
-#include "frame/Variant.h"
-#include "support/LibraryClasses.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +7,15 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/model/IMeridonDefaultServerTypes.h"
+#include "LTVClient/model/IServerObjectExtensionType3.h"
+#include "LTVClient/model/IServerObjectType4.h"
+#include "LTVClient/model/IServerObjectTypeImpl.h"
+#include "frame/Bstr.h"
+#include "frame/Variant.h"
+#include "support/LibraryClasses.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ class CatalogTest : public ::testing::Test {
   }
 
   void InstallFixture() {
-    fs::copy_file(fs::path(LTV_FIXTURES_DIR) / "ServerTypes.dat", m_folder / "Bin" / "ServerTypes.dat");
+    fs::copy_file(fs::path(LTV_FIXTURES_DIR) / "ServerTypes.dat",
+                  m_folder / "Bin" / "ServerTypes.dat");
   }
   void InstallCatalog(const std::string& entries) {
     std::ofstream(m_folder / "Bin" / "ServerTypes.dat")
@@ -100,7 +101,7 @@ TEST_F(CatalogTest, ReadsTheInstalledCatalogInFileOrderWithoutPrivateTypes) {
   std::vector<std::u16string> names;
   for (const auto& type : AllTypes(types.Get())) names.push_back(NameOf(type.Get()));
   EXPECT_EQ(names, (std::vector<std::u16string>{u"MapServer", u"GPServer", u"GeocodeServer",
-                                                 u"SearchServer"}));
+                                                u"SearchServer"}));
 
   const auto all = AllTypes(types.Get());
   ASSERT_EQ(all.size(), 4u);

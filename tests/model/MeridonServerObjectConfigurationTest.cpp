@@ -1,4 +1,9 @@
 // The service configuration: defaults, checked setters, extension tables, Clone and Assign.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
@@ -8,21 +13,11 @@
 #include "support/LibraryClasses.h"
 #include "tests/model/ModelTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-
 namespace {
 
 using ltv::Bstr;
 using ltv::ComPtr;
 using namespace ltv::test;
-using Configuration = IServerObjectConfiguration5;
-
-ComPtr<Configuration> NewConfiguration() {
-  return CreateByClsid<Configuration>(CLSID_MeridonServerObjectConfiguration);
-}
 ComPtr<IServerObjectConfigurationImpl3> Impl(const ComPtr<Configuration>& c) {
   return c.TryAs<IServerObjectConfigurationImpl3>();
 }
@@ -30,11 +25,6 @@ VARIANT_BOOL IsModified(const ComPtr<Configuration>& c) {
   VARIANT_BOOL modified = VARIANT_FALSE;
   EXPECT_EQ(Impl(c)->get_IsModified(&modified), S_OK);
   return modified;
-}
-LONG Value(const ComPtr<Configuration>& c, HRESULT (Configuration::*getter)(LONG*)) {
-  LONG value = -12345;
-  EXPECT_EQ(((*c).*getter)(&value), S_OK);
-  return value;
 }
 
 TEST(MeridonServerObjectConfiguration, NewConfigurationHasItsDefaults) {
@@ -77,9 +67,9 @@ TEST(MeridonServerObjectConfiguration, NewConfigurationHasItsDefaults) {
   EXPECT_EQ(text.View(), u"notset");
   ComPtr<IPropertySet> set;
   using SetGetter = HRESULT (Configuration::*)(IPropertySet**);
-  for (SetGetter getter : std::initializer_list<SetGetter>{
-           &Configuration::get_Properties, &Configuration::get_RecycleProperties,
-           &Configuration::get_Info}) {
+  for (SetGetter getter : std::initializer_list<SetGetter>{&Configuration::get_Properties,
+                                                           &Configuration::get_RecycleProperties,
+                                                           &Configuration::get_Info}) {
     ASSERT_EQ(((*c).*getter)(set.Put()), S_OK);
     ASSERT_TRUE(set);
     EXPECT_EQ(CountOf(set.Get()), 0);
@@ -104,9 +94,9 @@ TEST(MeridonServerObjectConfiguration, NameTypeAndClusterTakeOneTo120Characters)
                {"empty", u"", E_INVALIDARG},
                {"null", nullptr, E_POINTER}};
   using TextSetter = HRESULT (Configuration::*)(BSTR);
-  for (TextSetter setter : std::initializer_list<TextSetter>{
-           &Configuration::put_Name, &Configuration::put_TypeName,
-           &Configuration::put_TargetCluster}) {
+  for (TextSetter setter :
+       std::initializer_list<TextSetter>{&Configuration::put_Name, &Configuration::put_TypeName,
+                                         &Configuration::put_TargetCluster}) {
     for (const auto& t : cases) {
       SCOPED_TRACE(t.name);
       ComPtr<Configuration> c = NewConfiguration();
@@ -299,6 +289,7 @@ TEST(MeridonServerObjectConfiguration, CloneSharesExtensionSetsButCopiesTheOther
   SetText(properties.Get(), u"MaxRecordCount", u"1000");
   ASSERT_EQ(c->put_Info(NewPropertySet().Get()), S_OK);
   ASSERT_EQ(Impl(c)->put_InternalFlag(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(c->put_Datasets(NewStringList({u"roads"}).Get()), S_OK);
 
   ComPtr<IClone> copy;
   ASSERT_EQ(c.TryAs<IClone>()->Clone(copy.Put()), S_OK);
@@ -313,6 +304,13 @@ TEST(MeridonServerObjectConfiguration, CloneSharesExtensionSetsButCopiesTheOther
   EXPECT_EQ(Value(cloned, &Configuration::get_InstancesPerContainer), 4);
   ASSERT_EQ(cloned->GetExtensionEnabled(feature.Get(), &flag), S_OK);
   EXPECT_EQ(flag, VARIANT_TRUE);
+
+  ComPtr<IStringList> datasets;
+  ComPtr<IStringList> clonedDatasets;
+  ASSERT_EQ(c->get_Datasets(datasets.Put()), S_OK);
+  ASSERT_EQ(cloned->get_Datasets(clonedDatasets.Put()), S_OK);
+  EXPECT_NE(clonedDatasets.Get(), datasets.Get());
+  EXPECT_EQ(Entries(clonedDatasets.Get()), std::vector<std::u16string>{u"roads"});
 
   ComPtr<IPropertySet> clonedExtension;
   ASSERT_EQ(cloned->GetExtensionProperties(feature.Get(), clonedExtension.Put()), S_OK);

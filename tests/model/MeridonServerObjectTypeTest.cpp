@@ -1,4 +1,6 @@
 // Service types and extension types: defaults, accessors, Clone and Assign.
+#include <gtest/gtest.h>
+
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IServerObjectExtensionType3.h"
 #include "LTVClient/model/IServerObjectExtensionTypeImpl.h"
@@ -8,8 +10,6 @@
 #include "frame/Variant.h"
 #include "platform/com/IClone.h"
 #include "support/LibraryClasses.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

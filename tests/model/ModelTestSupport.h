@@ -1,22 +1,25 @@
 // Small helpers of the server object model tests: property sets, string lists, temporary files.
 #pragma once
 
-#include "frame/Bstr.h"
-#include "frame/ComPtr.h"
-#include "frame/Variant.h"
-#include "platform/com/ComApi.h"
-#include "platform/data/IPropertySet.h"
-#include "platform/data/IStringList.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/model/IServerObjectConfiguration5.h"
+#include "frame/Bstr.h"
+#include "frame/ComPtr.h"
+#include "frame/Variant.h"
+#include "platform/com/ComApi.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/data/IStringList.h"
+#include "support/LibraryClasses.h"
 
 namespace ltv::test {
 
@@ -100,5 +103,28 @@ class TempFolder {
  private:
   std::filesystem::path m_path;
 };
+
+using Configuration = IServerObjectConfiguration5;
+
+inline ComPtr<Configuration> NewConfiguration() {
+  return CreateByClsid<Configuration>(CLSID_MeridonServerObjectConfiguration);
+}
+inline LONG Value(const ComPtr<Configuration>& c, HRESULT (Configuration::*getter)(LONG*)) {
+  LONG value = -12345;
+  EXPECT_EQ(((*c).*getter)(&value), S_OK);
+  return value;
+}
+inline std::u16string Text(const ComPtr<Configuration>& c,
+                           HRESULT (Configuration::*getter)(BSTR*)) {
+  Bstr text;
+  EXPECT_EQ(((*c).*getter)(text.Put()), S_OK);
+  return std::u16string(text.View());
+}
+inline ComPtr<IPropertySet> Set(const ComPtr<Configuration>& c,
+                                HRESULT (Configuration::*getter)(IPropertySet**)) {
+  ComPtr<IPropertySet> set;
+  EXPECT_EQ(((*c).*getter)(set.Put()), S_OK);
+  return set;
+}
 
 }  // namespace ltv::test

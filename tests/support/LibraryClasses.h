@@ -2,12 +2,12 @@
 // library is registered.
 #pragma once
 
+#include <cstdlib>
+#include <vector>
+
 #include "frame/ComPtr.h"
 #include "frame/ObjectMap.h"
 #include "platform/com/ComApi.h"
-
-#include <cstdlib>
-#include <vector>
 
 namespace ltv::test {
 

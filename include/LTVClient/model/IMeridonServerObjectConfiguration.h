@@ -1,9 +1,11 @@
-// IMeridonServerObjectConfiguration: what only a Meridon site's service configuration holds; no setter checks or marks modified.
+// IMeridonServerObjectConfiguration: what only a Meridon site's service configuration holds; no
+// setter checks or marks modified.
 #pragma once
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IMeridonServerObjectConfiguration = {0x43AC0456, 0x8549, 0x4893, {0xAC, 0xD5, 0x16, 0x69, 0xA8, 0x3B, 0x60, 0x80}};
+inline constexpr IID IID_IMeridonServerObjectConfiguration = {
+    0x43AC0456, 0x8549, 0x4893, {0xAC, 0xD5, 0x16, 0x69, 0xA8, 0x3B, 0x60, 0x80}};
 struct IMeridonServerObjectConfiguration : IUnknown {
   using BaseInterface = IUnknown;
   // Holds the object itself (NULL accepted).

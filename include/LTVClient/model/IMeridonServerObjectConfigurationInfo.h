@@ -1,10 +1,12 @@
-// IMeridonServerObjectConfigurationInfo: filling a Meridon site's service list entry and its run state.
+// IMeridonServerObjectConfigurationInfo: filling a Meridon site's service list entry and its run
+// state.
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IMeridonServerObjectConfigurationInfo = {0xECE91487, 0x136A, 0x451E, {0x8F, 0x28, 0x79, 0x46, 0xD1, 0x5A, 0x1A, 0x93}};
+inline constexpr IID IID_IMeridonServerObjectConfigurationInfo = {
+    0xECE91487, 0x136A, 0x451E, {0x8F, 0x28, 0x79, 0x46, 0xD1, 0x5A, 0x1A, 0x93}};
 struct IMeridonServerObjectConfigurationInfo : IUnknown {
   using BaseInterface = IUnknown;
   // E_POINTER for NULL, E_INVALIDARG for an empty name or one longer than 120 characters.
@@ -18,13 +20,13 @@ struct IMeridonServerObjectConfigurationInfo : IUnknown {
   virtual HRESULT put_AuxObject(IUnknown* object) = 0;
   // Holds the object itself; E_POINTER for NULL.
   virtual HRESULT put_Info(IUnknown* info) = 0;
-  // Records the set for a new name; a name already recorded keeps its first set (S_OK); E_INVALIDARG
-  // for an empty name or NULL.
+  // Records the set for a new name; a name already recorded keeps its first set (S_OK);
+  // E_INVALIDARG for an empty name or NULL.
   virtual HRESULT AddExtensionInfo(BSTR typeName, IUnknown* info) = 0;
   // Takes name, type, description, pooling and the information set (shared) from the configuration,
   // and the information set of each extension type the installed catalog lists for its type.
-  // E_INVALIDARG for NULL, E_FAIL when the catalog lists nothing for the type; what was taken before
-  // a failure stays.
+  // E_INVALIDARG for NULL, E_FAIL when the catalog lists nothing for the type; what was taken
+  // before a failure stays.
   virtual HRESULT InitFromConfiguration(IServerObjectConfiguration* configuration) = 0;
   virtual HRESULT get_HasStatus(VARIANT_BOOL* outHasStatus) = 0;
   virtual HRESULT put_HasStatus(VARIANT_BOOL hasStatus) = 0;

@@ -1,12 +1,15 @@
-// IServerObjectConfiguration: the settings of one service (server object): name, type, pooling, isolation, time-outs.
+// IServerObjectConfiguration: the settings of one service (server object): name, type, pooling,
+// isolation, time-outs.
 #pragma once
 
 #include "platform/com/ComTypes.h"
 #include "platform/data/IPropertySet.h"
 
-inline constexpr IID IID_IServerObjectConfiguration = {0x832DAB4C, 0xA03D, 0x429E, {0x8C, 0x14, 0x40, 0x1E, 0x3F, 0x80, 0x72, 0x84}};
+inline constexpr IID IID_IServerObjectConfiguration = {
+    0x832DAB4C, 0xA03D, 0x429E, {0x8C, 0x14, 0x40, 0x1E, 0x3F, 0x80, 0x72, 0x84}};
 // Getters answer E_POINTER for a NULL out-pointer and hand out new copies of texts and new
-// references to objects; setters that succeed mark the configuration modified unless said otherwise.
+// references to objects; setters that succeed mark the configuration modified unless said
+// otherwise.
 struct IServerObjectConfiguration : IUnknown {
   using BaseInterface = IUnknown;
   // A new copy of the service name; E_POINTER for NULL.
@@ -40,8 +43,8 @@ struct IServerObjectConfiguration : IUnknown {
   virtual HRESULT put_IsPooled(VARIANT_BOOL pooled) = 0;
   // 0 high, 1 low.
   virtual HRESULT get_Isolation(LONG* outIsolation) = 0;
-  // E_FAIL (no change) for low isolation without pooling; 2 stores 0; high isolation sets 1 instance
-  // per container, low isolation 8.
+  // E_FAIL (no change) for low isolation without pooling; 2 stores 0; high isolation sets 1
+  // instance per container, low isolation 8.
   virtual HRESULT put_Isolation(LONG isolation) = 0;
   // 0 automatic, 1 manual.
   virtual HRESULT get_StartupType(LONG* outValue) = 0;

@@ -1,11 +1,13 @@
-// IServerObjectConfiguration5: datasets, extension names, target cluster and load balancing (each setter before its getter).
+// IServerObjectConfiguration5: datasets, extension names, target cluster and load balancing (each
+// setter before its getter).
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration4.h"
 #include "platform/com/ComTypes.h"
 #include "platform/data/IStringList.h"
 
-inline constexpr IID IID_IServerObjectConfiguration5 = {0x6CA0FE13, 0x3ACF, 0x49E5, {0x96, 0x32, 0x23, 0x81, 0xA9, 0x6C, 0xA0, 0xAE}};
+inline constexpr IID IID_IServerObjectConfiguration5 = {
+    0x6CA0FE13, 0x3ACF, 0x49E5, {0x96, 0x32, 0x23, 0x81, 0xA9, 0x6C, 0xA0, 0xAE}};
 struct IServerObjectConfiguration5 : IServerObjectConfiguration4 {
   using BaseInterface = IServerObjectConfiguration4;
   // A value kept for the caller; does not mark modified.

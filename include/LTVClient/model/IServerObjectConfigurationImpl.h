@@ -1,9 +1,11 @@
-// IServerObjectConfigurationImpl: the library's own state of a configuration, used when it copies one; no setter checks.
+// IServerObjectConfigurationImpl: the library's own state of a configuration, used when it copies
+// one; no setter checks.
 #pragma once
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectConfigurationImpl = {0x3AF5C1A6, 0x93B8, 0x4A8A, {0x83, 0x7E, 0xE4, 0xC6, 0x11, 0xA3, 0x7F, 0x6E}};
+inline constexpr IID IID_IServerObjectConfigurationImpl = {
+    0x3AF5C1A6, 0x93B8, 0x4A8A, {0x83, 0x7E, 0xE4, 0xC6, 0x11, 0xA3, 0x7F, 0x6E}};
 struct IServerObjectConfigurationImpl : IUnknown {
   using BaseInterface = IUnknown;
   virtual HRESULT get_InternalText(BSTR* outText) = 0;

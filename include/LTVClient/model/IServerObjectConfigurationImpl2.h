@@ -4,7 +4,8 @@
 #include "LTVClient/model/IServerObjectConfigurationImpl.h"
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectConfigurationImpl2 = {0x7462CEFF, 0xBDB1, 0x4919, {0x9E, 0xBE, 0xAE, 0x60, 0x64, 0xA2, 0x98, 0x6D}};
+inline constexpr IID IID_IServerObjectConfigurationImpl2 = {
+    0x7462CEFF, 0xBDB1, 0x4919, {0x9E, 0xBE, 0xAE, 0x60, 0x64, 0xA2, 0x98, 0x6D}};
 struct IServerObjectConfigurationImpl2 : IServerObjectConfigurationImpl {
   using BaseInterface = IServerObjectConfigurationImpl;
   virtual HRESULT get_IsInfoModified(VARIANT_BOOL* outModified) = 0;

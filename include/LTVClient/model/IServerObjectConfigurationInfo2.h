@@ -4,7 +4,8 @@
 #include "LTVClient/model/IServerObjectConfigurationInfo.h"
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectConfigurationInfo2 = {0x765EE3DB, 0x2A65, 0x41ED, {0x96, 0x19, 0x48, 0x2B, 0xBC, 0x48, 0x19, 0x2D}};
+inline constexpr IID IID_IServerObjectConfigurationInfo2 = {
+    0x765EE3DB, 0x2A65, 0x41ED, {0x96, 0x19, 0x48, 0x2B, 0xBC, 0x48, 0x19, 0x2D}};
 struct IServerObjectConfigurationInfo2 : IServerObjectConfigurationInfo {
   using BaseInterface = IServerObjectConfigurationInfo;
   // The held object with a new reference, or NULL.

@@ -3,7 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectConfigurationStatus = {0x096B178F, 0x2576, 0x4AEF, {0x9C, 0xFA, 0x81, 0x07, 0xD5, 0x29, 0xBB, 0xFF}};
+inline constexpr IID IID_IServerObjectConfigurationStatus = {
+    0x096B178F, 0x2576, 0x4AEF, {0x9C, 0xFA, 0x81, 0x07, 0xD5, 0x29, 0xBB, 0xFF}};
 struct IServerObjectConfigurationStatus : IUnknown {
   using BaseInterface = IUnknown;
   // E_POINTER for NULL.

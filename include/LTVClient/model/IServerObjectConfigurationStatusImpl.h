@@ -3,7 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectConfigurationStatusImpl = {0xDA8A8943, 0xBDC3, 0x4ABC, {0x9B, 0x00, 0x80, 0x00, 0xB7, 0x2A, 0x3E, 0xAD}};
+inline constexpr IID IID_IServerObjectConfigurationStatusImpl = {
+    0xDA8A8943, 0xBDC3, 0x4ABC, {0x9B, 0x00, 0x80, 0x00, 0xB7, 0x2A, 0x3E, 0xAD}};
 struct IServerObjectConfigurationStatusImpl : IUnknown {
   using BaseInterface = IUnknown;
   virtual HRESULT put_AuxValue1(LONG value) = 0;

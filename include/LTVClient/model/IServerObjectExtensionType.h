@@ -3,7 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectExtensionType = {0x47CB8511, 0x3AA6, 0x4DA6, {0x90, 0x95, 0xB6, 0xF7, 0x02, 0x37, 0xAC, 0xEE}};
+inline constexpr IID IID_IServerObjectExtensionType = {
+    0x47CB8511, 0x3AA6, 0x4DA6, {0x90, 0x95, 0xB6, 0xF7, 0x02, 0x37, 0xAC, 0xEE}};
 // String getters answer E_POINTER for NULL and hand out new copies; string setters answer E_POINTER
 // for NULL.
 struct IServerObjectExtensionType : IUnknown {

@@ -4,7 +4,8 @@
 #include "LTVClient/model/IServerObjectExtensionType.h"
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectExtensionType2 = {0x552ACCD0, 0xD000, 0x49A7, {0xBE, 0xEF, 0xBF, 0x98, 0x49, 0xB2, 0x21, 0x41}};
+inline constexpr IID IID_IServerObjectExtensionType2 = {
+    0x552ACCD0, 0xD000, 0x49A7, {0xBE, 0xEF, 0xBF, 0x98, 0x49, 0xB2, 0x21, 0x41}};
 struct IServerObjectExtensionType2 : IServerObjectExtensionType {
   using BaseInterface = IServerObjectExtensionType;
   virtual HRESULT get_DisplayName(BSTR* outName) = 0;

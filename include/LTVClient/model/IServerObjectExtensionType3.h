@@ -5,7 +5,8 @@
 #include "platform/com/ComTypes.h"
 #include "platform/data/IPropertySet.h"
 
-inline constexpr IID IID_IServerObjectExtensionType3 = {0xBC0EECAB, 0x48DD, 0x439E, {0x8E, 0xCA, 0xF2, 0xC4, 0xE3, 0xF3, 0x7B, 0xEB}};
+inline constexpr IID IID_IServerObjectExtensionType3 = {
+    0xBC0EECAB, 0x48DD, 0x439E, {0x8E, 0xCA, 0xF2, 0xC4, 0xE3, 0xF3, 0x7B, 0xEB}};
 struct IServerObjectExtensionType3 : IServerObjectExtensionType2 {
   using BaseInterface = IServerObjectExtensionType2;
   // The held set with a new reference.

@@ -3,7 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectType = {0x9AD7BECA, 0xFBC3, 0x494A, {0xBE, 0xC6, 0x79, 0x0F, 0xF0, 0xE6, 0x94, 0x6E}};
+inline constexpr IID IID_IServerObjectType = {
+    0x9AD7BECA, 0xFBC3, 0x494A, {0xBE, 0xC6, 0x79, 0x0F, 0xF0, 0xE6, 0x94, 0x6E}};
 // String getters answer E_POINTER for NULL and hand out new copies; string setters answer E_POINTER
 // for NULL; other setters store any value.
 struct IServerObjectType : IUnknown {

@@ -4,7 +4,8 @@
 #include "LTVClient/model/IServerObjectType.h"
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectType2 = {0x42472792, 0x5345, 0x4B93, {0xB1, 0x32, 0x39, 0x77, 0xC2, 0x4B, 0xAC, 0xB4}};
+inline constexpr IID IID_IServerObjectType2 = {
+    0x42472792, 0x5345, 0x4B93, {0xB1, 0x32, 0x39, 0x77, 0xC2, 0x4B, 0xAC, 0xB4}};
 struct IServerObjectType2 : IServerObjectType {
   using BaseInterface = IServerObjectType;
   // 1 low, 0 another named isolation, 2 until set.

@@ -3,7 +3,8 @@
 
 #include "platform/com/ComTypes.h"
 
-inline constexpr IID IID_IServerObjectTypeImpl = {0x948A777F, 0x62B5, 0x4885, {0xA5, 0x70, 0x46, 0x33, 0x71, 0xAE, 0xC5, 0x39}};
+inline constexpr IID IID_IServerObjectTypeImpl = {
+    0x948A777F, 0x62B5, 0x4885, {0xA5, 0x70, 0x46, 0x33, 0x71, 0xAE, 0xC5, 0x39}};
 struct IServerObjectTypeImpl : IUnknown {
   using BaseInterface = IUnknown;
   // The configuration factory's ProgID, as text.
