@@ -45,7 +45,8 @@ check: build
 
 demo: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ltv_example_host
-	$(RELEASE_DIR)/examples/ltv_example_host
+	mkdir -p $(RELEASE_DIR)/demo-install/Bin && cp tests/fixtures/ServerTypes.dat $(RELEASE_DIR)/demo-install/Bin/
+	LTV_INSTALL_DIR=$(CURDIR)/$(RELEASE_DIR)/demo-install $(RELEASE_DIR)/examples/ltv_example_host
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)

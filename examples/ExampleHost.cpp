@@ -1,5 +1,6 @@
 // The example host: registers the library, creates every class it registered by CLSID through
 // the platform's activation, prints what each creation returned, and unregisters again.
+#include "LTVClient/LTVClient.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
 #include "platform/kernel/Kernel.h"
@@ -32,6 +33,34 @@ std::vector<RegisteredClass> ListClasses(const String& prefix) {
     if (SUCCEEDED(CLSIDFromProgID(progId.c_str(), &clsid))) classes.push_back({progId, clsid});
   }
   return classes;
+}
+
+// Reads the installed server type catalog through MeridonDefaultServerTypes.
+void ListServerTypes() {
+  IMeridonDefaultServerTypes* catalog = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_MeridonDefaultServerTypes, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IMeridonDefaultServerTypes, reinterpret_cast<void**>(&catalog));
+  if (FAILED(hr)) {
+    std::printf("server type catalog: 0x%08X\n", static_cast<unsigned>(hr));
+    return;
+  }
+  IEnumServerObjectType* types = nullptr;
+  hr = catalog->GetServerObjectTypes(&types);
+  std::printf("server type catalog ($LTV_INSTALL_DIR/Bin/ServerTypes.dat): 0x%08X\n",
+              static_cast<unsigned>(hr));
+  if (types) {
+    IServerObjectType* type = nullptr;
+    while (types->Next(&type) == S_OK && type) {
+      BSTR name = nullptr;
+      type->get_Name(&name);
+      std::printf("  %s\n", ltv::platform::Utf16ToUtf8(name ? name : u"").c_str());
+      SysFreeString(name);
+      type->Release();
+      type = nullptr;
+    }
+    types->Release();
+  }
+  catalog->Release();
 }
 
 }  // namespace
@@ -73,6 +102,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%zu classes registered, %d created\n", classes.size(), created);
+  ListServerTypes();
   CoFreeUnusedLibraries();
   CoUninitialize();
 
