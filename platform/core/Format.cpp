@@ -64,7 +64,7 @@ constexpr int kMaxPrecision = 512;
 
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -84,12 +84,12 @@ static std::u16string Widen(std::string_view ascii) {
 }
 
 // Pads `body` (after its sign or prefix `head`) to the field width.
-static void AppendField(std::u16string& out, const Spec& spec, std::u16string_view head,
+static void AppendField(std::u16string& out, const Directive& directive, std::u16string_view head,
                         std::u16string_view body, bool zeroPad) {
   const std::size_t length = head.size() + body.size();
-  const auto width = static_cast<std::size_t>(spec.width);
+  const auto width = static_cast<std::size_t>(directive.width);
   const std::size_t pad = width > length ? width - length : 0;
-  if (spec.left) {
+  if (directive.left) {
     out.append(head).append(body).append(pad, u' ');
   } else if (zeroPad) {
     out.append(head).append(pad, u'0').append(body);
@@ -98,7 +98,7 @@ static void AppendField(std::u16string& out, const Spec& spec, std::u16string_vi
   }
 }
 
-static void AppendText(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+static void AppendText(std::u16string& out, const Directive& directive, const FormatArg& arg) {
   std::u16string narrow;
   std::u16string_view text;
   if (arg.kind() == FormatArg::Kind::Wide) {
@@ -109,11 +109,11 @@ static void AppendText(std::u16string& out, const Spec& spec, const FormatArg& a
   } else {
     return;  // not a text: print nothing rather than guess
   }
-  if (spec.precision >= 0) text = text.substr(0, static_cast<std::size_t>(spec.precision));
-  AppendField(out, spec, {}, text, false);
+  if (directive.precision >= 0) text = text.substr(0, static_cast<std::size_t>(directive.precision));
+  AppendField(out, directive, {}, text, false);
 }
 
-static void AppendCharacter(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+static void AppendCharacter(std::u16string& out, const Directive& directive, const FormatArg& arg) {
   if (arg.kind() != FormatArg::Kind::Signed && arg.kind() != FormatArg::Kind::Unsigned) return;
   const unsigned long long code = arg.AsUnsigned();
   std::u16string unit;
@@ -125,25 +125,25 @@ static void AppendCharacter(std::u16string& out, const Spec& spec, const FormatA
   } else {
     unit.push_back(u'\xFFFD');
   }
-  AppendField(out, spec, {}, unit, false);
+  AppendField(out, directive, {}, unit, false);
 }
 
-// An integer argument for a conversion of `spec.bits`: a value that fits is cut to that size as
+// An integer argument for a conversion of `directive.bits`: a value that fits is cut to that size as
 // C would; a wider value than the modifier says is printed whole instead of being truncated.
-static void IntegerValue(const Spec& spec, const FormatArg& arg, bool signedConversion,
+static void IntegerValue(const Directive& directive, const FormatArg& arg, bool signedConversion,
                          bool& outNegative, unsigned long long& outMagnitude) {
   const bool argSigned = arg.kind() == FormatArg::Kind::Signed;
   const long long s = arg.AsSigned();
   const unsigned long long u = arg.AsUnsigned();
   outNegative = false;
-  if (arg.kind() != FormatArg::Kind::Double && spec.bits < 64) {
-    const unsigned long long mask = (1ull << spec.bits) - 1;
-    const bool fits = argSigned ? (s >= -static_cast<long long>(1ull << (spec.bits - 1)) &&
+  if (arg.kind() != FormatArg::Kind::Double && directive.bits < 64) {
+    const unsigned long long mask = (1ull << directive.bits) - 1;
+    const bool fits = argSigned ? (s >= -static_cast<long long>(1ull << (directive.bits - 1)) &&
                                    (s < 0 || static_cast<unsigned long long>(s) <= mask))
                                 : u <= mask;
-    if (fits || spec.explicitShort) {
+    if (fits || directive.explicitShort) {
       const unsigned long long pattern = u & mask;
-      const unsigned long long signBit = 1ull << (spec.bits - 1);
+      const unsigned long long signBit = 1ull << (directive.bits - 1);
       if (signedConversion && (pattern & signBit)) {
         outNegative = true;
         outMagnitude = (mask - pattern) + 1;
@@ -163,18 +163,18 @@ static void IntegerValue(const Spec& spec, const FormatArg& arg, bool signedConv
   }
 }
 
-static void AppendInteger(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+static void AppendInteger(std::u16string& out, const Directive& directive, const FormatArg& arg) {
   if (arg.kind() == FormatArg::Kind::Wide || arg.kind() == FormatArg::Kind::Narrow) return;
-  const char16_t c = spec.conversion;
+  const char16_t c = directive.conversion;
   const bool signedConversion = c == u'd' || c == u'i';
   const int base = (c == u'x' || c == u'X') ? 16 : c == u'o' ? 8 : 10;
   bool negative = false;
   unsigned long long magnitude = 0;
-  IntegerValue(spec, arg, signedConversion, negative, magnitude);
+  IntegerValue(directive, arg, signedConversion, negative, magnitude);
 
   char digits[64];
   std::size_t count = 0;
-  if (!(magnitude == 0 && spec.precision == 0)) {
+  if (!(magnitude == 0 && directive.precision == 0)) {
     const auto result = std::to_chars(digits, digits + sizeof(digits), magnitude, base);
     count = static_cast<std::size_t>(result.ptr - digits);
   }
@@ -184,27 +184,27 @@ static void AppendInteger(std::u16string& out, const Spec& spec, const FormatArg
       if (d >= u'a' && d <= u'f') d = static_cast<char16_t>(d - u'a' + u'A');
     }
   }
-  if (spec.precision > 0 && body.size() < static_cast<std::size_t>(spec.precision)) {
-    body.insert(0, spec.precision - body.size(), u'0');
+  if (directive.precision > 0 && body.size() < static_cast<std::size_t>(directive.precision)) {
+    body.insert(0, directive.precision - body.size(), u'0');
   }
   std::u16string head;
   if (signedConversion) {
     if (negative) {
       head = u"-";
-    } else if (spec.plus) {
+    } else if (directive.plus) {
       head = u"+";
-    } else if (spec.space) {
+    } else if (directive.space) {
       head = u" ";
     }
   }
-  if (spec.alternate) {
+  if (directive.alternate) {
     if (base == 16 && magnitude != 0) head = c == u'X' ? u"0X" : u"0x";
     if (base == 8 && (body.empty() || body[0] != u'0')) body.insert(0, 1, u'0');
   }
-  AppendField(out, spec, head, body, spec.zero && !spec.left && spec.precision < 0);
+  AppendField(out, directive, head, body, directive.zero && !directive.left && directive.precision < 0);
 }
 
-static void AppendPointer(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+static void AppendPointer(std::u16string& out, const Directive& directive, const FormatArg& arg) {
   const void* pointer = arg.AsPointer();
   if (arg.kind() == FormatArg::Kind::Wide) pointer = arg.AsWide();
   if (arg.kind() == FormatArg::Kind::Narrow) pointer = arg.AsNarrow();
@@ -217,7 +217,7 @@ static void AppendPointer(std::u16string& out, const Spec& spec, const FormatArg
     if (d >= u'a' && d <= u'f') d = static_cast<char16_t>(d - u'a' + u'A');
   }
   body.insert(0, body.size() < 2 * sizeof(void*) ? 2 * sizeof(void*) - body.size() : 0, u'0');
-  AppendField(out, spec, {}, body, false);
+  AppendField(out, directive, {}, body, false);
 }
 
 // %g: the shorter of fixed and scientific form with `precision` significant digits.
@@ -250,15 +250,15 @@ static std::string GeneralForm(double value, int precision, bool keepZeros) {
   return text;
 }
 
-static void AppendFloat(std::u16string& out, const Spec& spec, const FormatArg& arg) {
+static void AppendFloat(std::u16string& out, const Directive& directive, const FormatArg& arg) {
   if (arg.kind() == FormatArg::Kind::Wide || arg.kind() == FormatArg::Kind::Narrow ||
       arg.kind() == FormatArg::Kind::Pointer) {
     return;
   }
   const double value = arg.AsDouble();
-  const char16_t c = spec.conversion;
+  const char16_t c = directive.conversion;
   const bool upper = c == u'E' || c == u'G' || c == u'F';
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  const int precision = directive.precision < 0 ? 6 : directive.precision;
   const double magnitude = std::fabs(value);
   std::string text;
   if (std::isnan(value)) {
@@ -266,7 +266,7 @@ static void AppendFloat(std::u16string& out, const Spec& spec, const FormatArg& 
   } else if (std::isinf(value)) {
     text = "inf";
   } else if (c == u'g' || c == u'G') {
-    text = GeneralForm(magnitude, precision, spec.alternate);
+    text = GeneralForm(magnitude, precision, directive.alternate);
   } else {
     char buffer[kMaxPrecision + 400];
     const bool scientific = c == u'e' || c == u'E';
@@ -274,7 +274,7 @@ static void AppendFloat(std::u16string& out, const Spec& spec, const FormatArg& 
         buffer, buffer + sizeof(buffer), magnitude,
         scientific ? std::chars_format::scientific : std::chars_format::fixed, precision);
     text.assign(buffer, result.ptr);
-    if (spec.alternate && precision == 0) {
+    if (directive.alternate && precision == 0) {
       text.insert(scientific ? text.find('e') : text.size(), 1, '.');
     }
   }
@@ -284,10 +284,10 @@ static void AppendFloat(std::u16string& out, const Spec& spec, const FormatArg& 
     }
   }
   const std::u16string head = std::signbit(value) ? u"-"
-                              : spec.plus         ? u"+"
-                              : spec.space        ? u" "
+                              : directive.plus         ? u"+"
+                              : directive.space        ? u" "
                                                   : u"";
-  AppendField(out, spec, head, Widen(text), spec.zero && !spec.left && std::isfinite(value));
+  AppendField(out, directive, head, Widen(text), directive.zero && !directive.left && std::isfinite(value));
 }
 
 // Reads a width or precision: digits, or '*' taking the next argument.
@@ -306,23 +306,23 @@ static int ReadCount(const char16_t*& p, const FormatArg* args, std::size_t coun
   return value;
 }
 
-static void ReadLength(const char16_t*& p, Spec& spec) {
+static void ReadLength(const char16_t*& p, Directive& directive) {
   auto take = [&p](std::u16string_view s) {
     if (std::u16string_view(p).substr(0, s.size()) != s) return false;
     p += s.size();
     return true;
   };
   if (take(u"hh")) {
-    spec.bits = 8;
-    spec.explicitShort = true;
+    directive.bits = 8;
+    directive.explicitShort = true;
   } else if (take(u"h")) {
-    spec.bits = 16;
-    spec.explicitShort = true;
+    directive.bits = 16;
+    directive.explicitShort = true;
   } else if (take(u"ll") || take(u"I64") || take(u"L") || take(u"j") || take(u"z") || take(u"t") ||
              take(u"I")) {
-    spec.bits = 64;
+    directive.bits = 64;
   } else if (take(u"l") || take(u"I32") || take(u"w")) {
-    spec.bits = 32;  // LONG is 32-bit
+    directive.bits = 32;  // LONG is 32-bit
   }
 }
 
@@ -341,57 +341,57 @@ std::u16string FormatWideV(const char16_t* format, const FormatArg* args, std::s
       ++p;
       continue;
     }
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
       if (*p == u'-') {
-        spec.left = true;
+        directive.left = true;
       } else if (*p == u'+') {
-        spec.plus = true;
+        directive.plus = true;
       } else if (*p == u' ') {
-        spec.space = true;
+        directive.space = true;
       } else if (*p == u'#') {
-        spec.alternate = true;
+        directive.alternate = true;
       } else if (*p == u'0') {
-        spec.zero = true;
+        directive.zero = true;
       } else {
         break;
       }
     }
-    spec.width = ReadCount(p, args, count, next, kMaxWidth);
-    if (spec.width < 0) {
-      spec.left = true;
-      spec.width = -spec.width;
+    directive.width = ReadCount(p, args, count, next, kMaxWidth);
+    if (directive.width < 0) {
+      directive.left = true;
+      directive.width = -directive.width;
     }
     if (*p == u'.') {
       ++p;
-      spec.precision = ReadCount(p, args, count, next, kMaxPrecision);
-      if (spec.precision < 0) spec.precision = -1;
+      directive.precision = ReadCount(p, args, count, next, kMaxPrecision);
+      if (directive.precision < 0) directive.precision = -1;
     }
-    ReadLength(p, spec);
-    spec.conversion = *p;
-    if (spec.conversion == 0) {
+    ReadLength(p, directive);
+    directive.conversion = *p;
+    if (directive.conversion == 0) {
       out.append(start, p);  // an unfinished directive prints as written
       break;
     }
     ++p;
     const bool known =
-        std::u16string_view(u"sScdiuxXoeEfFgGp").find(spec.conversion) != std::u16string_view::npos;
+        std::u16string_view(u"sScdiuxXoeEfFgGp").find(directive.conversion) != std::u16string_view::npos;
     if (!known) {
       out.append(start, p);
       continue;
     }
     if (next >= count) continue;  // a missing argument prints nothing
     const FormatArg& arg = args[next++];
-    switch (spec.conversion) {
+    switch (directive.conversion) {
       case u's':
       case u'S':
-        AppendText(out, spec, arg);
+        AppendText(out, directive, arg);
         break;
       case u'c':
-        AppendCharacter(out, spec, arg);
+        AppendCharacter(out, directive, arg);
         break;
       case u'p':
-        AppendPointer(out, spec, arg);
+        AppendPointer(out, directive, arg);
         break;
       case u'e':
       case u'E':
@@ -399,10 +399,10 @@ std::u16string FormatWideV(const char16_t* format, const FormatArg* args, std::s
       case u'F':
       case u'g':
       case u'G':
-        AppendFloat(out, spec, arg);
+        AppendFloat(out, directive, arg);
         break;
       default:
-        AppendInteger(out, spec, arg);
+        AppendInteger(out, directive, arg);
         break;
     }
   }
