@@ -2,6 +2,7 @@
 #include "connection/ConnectionProperties.h"
 
 #include "frame/Bstr.h"
+#include "frame/PropertySetWalk.h"
 #include "platform/http/SecretText.h"
 
 namespace ltv {
@@ -88,27 +89,19 @@ platform::String PropertiesToTraceText(IPropertySet* properties) {
       !(values.vt & VT_ARRAY) || !names.parray || !values.parray) {
     return text;
   }
-  LONG lower = 0;
-  LONG upper = -1;
-  SafeArrayGetLBound(names.parray, 1, &lower);
-  SafeArrayGetUBound(names.parray, 1, &upper);
-  for (LONG i = lower; i <= upper; ++i) {
-    Bstr name;
-    Variant value;
-    if (FAILED(SafeArrayGetElement(names.parray, &i, name.Put())) ||
-        FAILED(SafeArrayGetElement(values.parray, &i, value.Put()))) {
-      continue;
-    }
-    const char16_t* nameText = name.Get() ? name.Get() : u"";
-    text += nameText;
-    text += u'=';
-    if (IsSecretKey(nameText)) {
-      text += u"********";
-    } else {
-      text += ValueText(value);
-    }
-    text += u'\n';
-  }
+  WalkPropertyArrays(names.parray, values.parray,
+                     [&](HRESULT read, const Bstr& name, const Variant& value) {
+                       if (FAILED(read)) return;
+                       const char16_t* nameText = name.Get() ? name.Get() : u"";
+                       text += nameText;
+                       text += u'=';
+                       if (IsSecretKey(nameText)) {
+                         text += u"********";
+                       } else {
+                         text += ValueText(value);
+                       }
+                       text += u'\n';
+                     });
   return text;
 }
 

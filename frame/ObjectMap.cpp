@@ -2,9 +2,13 @@
 #include "frame/ObjectMap.h"
 
 #include "LTVClient/Clsids.h"
+#include "connection/ConnectDialog.h"
 #include "connection/LTVClientLogger.h"
 #include "connection/LTVConnectionCache.h"
 #include "connection/LTVServerConnection.h"
+#include "connection/LTVServerConnectionFactory.h"
+#include "connection/ProxyDialog.h"
+#include "connection/SSLDialog.h"
 #include "frame/ClassFactory.h"
 #include "frame/PendingClasses.h"
 #include "frame/SingletonClassFactory.h"

@@ -13,16 +13,12 @@ template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
 using LTVServerConnectionName = PendingClass<1>;
-using LTVServerConnectionFactory = PendingClass<3>;
 using LTVServerObjectName = PendingClass<5>;
 using ServiceCatalogProxy = PendingClass<6>;
 using ServiceDescription = PendingClass<7>;
 using ServiceDescriptionArray = PendingClass<8>;
 using LTVEnumServerObjectExtension = PendingClass<9>;
 using LTVServerObjectExtension = PendingClass<10>;
-using ProxyDialog = PendingClass<11>;
-using SSLDialog = PendingClass<12>;
-using ConnectDialog = PendingClass<13>;
 using CachingStatusInfo = PendingClass<14>;
 using CachingStatusInfos = PendingClass<15>;
 using JobLevelErrorInfo = PendingClass<16>;

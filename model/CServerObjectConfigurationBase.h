@@ -22,6 +22,10 @@ class CServerObjectConfigurationBase {
   // E_INVALIDARG for a NULL or empty name, E_POINTER for a NULL object. The same COM object
   // given again changes nothing; another one replaces (and releases) the one held.
   HRESULT PutNamedObject(BSTR name, IUnknown* object, NamedObjectTable& table);
+  // Stores `object` (may be NULL) under `key` with a reference of the table's own; what the key
+  // held before is not released. Throws std::bad_alloc, holding no new reference then.
+  static void HoldNamedObject(NamedObjectTable& table, const platform::String& key,
+                              IUnknown* object);
   // Releases every object of the table and empties it.
   static void ReleaseNamedObjects(NamedObjectTable& table);
 };

@@ -10,6 +10,7 @@
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
+#include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/FileSystemPath.h"
@@ -51,10 +52,8 @@ static LONG DecimalPrefix(const Bstr& text) {
 
 // Every child element of the current Info element becomes a string property of `set`.
 static HRESULT ReadInfo(IXmlReader* reader, IPropertySet* set) {
-  VARIANT_BOOL hasChildren = VARIANT_FALSE;
-  RETURN_IF_FAILED(reader->HasChildElements(&hasChildren));
-  if (!hasChildren) return S_OK;
-  RETURN_IF_FAILED(reader->EnterElement());
+  const HRESULT entered = detail::EnterChildElements(reader);
+  if (entered != S_OK) return FAILED(entered) ? entered : S_OK;
   HRESULT last = S_OK;
   do {
     Bstr name;

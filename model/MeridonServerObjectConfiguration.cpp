@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "frame/PropertySetWalk.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "model/CopyObjectViaStream.h"
+#include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IStringList.h"
@@ -20,10 +22,8 @@ namespace ltv {
 using detail::GetObjectField;
 using detail::GetTextField;
 using detail::GetValueField;
-
-static platform::String KeyOf(BSTR name) {
-  return platform::String(std::u16string(name, SysStringLen(name)));
-}
+using detail::NameKey;
+using detail::SetPlainText;
 
 MeridonServerObjectConfiguration::MeridonServerObjectConfiguration(IUnknown* outer)
     : ComObject(outer) {
@@ -42,21 +42,10 @@ HRESULT MeridonServerObjectConfiguration::SetCheckedCount(LONG& field, LONG valu
   return S_OK;
 }
 
-HRESULT MeridonServerObjectConfiguration::SetCheckedName(Bstr& field, BSTR text) try {
-  RETURN_IF_FAILED(detail::CheckNameText(text));
-  detail::SetTextField(field, text);
+HRESULT MeridonServerObjectConfiguration::SetCheckedName(Bstr& field, BSTR text) {
+  RETURN_IF_FAILED(detail::SetNameText(field, text));
   MarkModified();
   return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
-}
-
-// A setter without checks that does not mark the configuration modified.
-static HRESULT SetPlainText(Bstr& field, BSTR text) try {
-  detail::SetTextField(field, text);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
 }
 
 HRESULT MeridonServerObjectConfiguration::get_Name(BSTR* outName) {
@@ -75,8 +64,7 @@ HRESULT MeridonServerObjectConfiguration::get_Description(BSTR* outDescription) 
   return GetTextField(m_description, outDescription);
 }
 HRESULT MeridonServerObjectConfiguration::put_Description(BSTR description) {
-  RETURN_IF_NULL_ARG(description);
-  RETURN_IF_FAILED(SetPlainText(m_description, description));
+  RETURN_IF_FAILED(detail::SetRequiredText(m_description, description));
   MarkModified();
   return S_OK;
 }
@@ -152,28 +140,27 @@ HRESULT MeridonServerObjectConfiguration::put_UsageTimeout(LONG seconds) {
   return S_OK;
 }
 
+HRESULT MeridonServerObjectConfiguration::GetNamedSet(BSTR typeName, IPropertySet** outSet,
+                                                      const NamedObjectTable& table) {
+  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName);
+  RETURN_IF_NULL_ARG(outSet);
+  *outSet = nullptr;
+  ComPtr<IUnknown> held;
+  const HRESULT hr = GetNamedObject(typeName, held.Put(), table);
+  if (hr != S_OK) return hr;
+  return held.As(outSet);
+}
+
 HRESULT MeridonServerObjectConfiguration::GetExtensionProperties(BSTR typeName,
                                                                  IPropertySet** outProperties) {
-  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName);
-  RETURN_IF_NULL_ARG(outProperties);
-  *outProperties = nullptr;
-  ComPtr<IUnknown> held;
-  const HRESULT hr = GetNamedObject(typeName, held.Put(), m_extensionProperties);
-  if (hr != S_OK) return hr;
-  return held.As(outProperties);
+  return GetNamedSet(typeName, outProperties, m_extensionProperties);
 }
 HRESULT MeridonServerObjectConfiguration::SetExtensionProperties(BSTR typeName,
                                                                  IPropertySet* properties) {
   return PutNamedObject(typeName, properties, m_extensionProperties);
 }
 HRESULT MeridonServerObjectConfiguration::GetExtensionInfo(BSTR typeName, IPropertySet** outInfo) {
-  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName);
-  RETURN_IF_NULL_ARG(outInfo);
-  *outInfo = nullptr;
-  ComPtr<IUnknown> held;
-  const HRESULT hr = GetNamedObject(typeName, held.Put(), m_extensionInfo);
-  if (hr != S_OK) return hr;
-  return held.As(outInfo);
+  return GetNamedSet(typeName, outInfo, m_extensionInfo);
 }
 HRESULT MeridonServerObjectConfiguration::SetExtensionInfo(BSTR typeName, IPropertySet* info) {
   return PutNamedObject(typeName, info, m_extensionInfo);
@@ -183,8 +170,8 @@ HRESULT MeridonServerObjectConfiguration::GetExtensionEnabled(BSTR typeName,
   RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
   RETURN_HR_IF(E_INVALIDARG, !outEnabled);
   bool enabled = false;
-  *outEnabled =
-      m_extensionEnabled.Lookup(KeyOf(typeName), enabled) && enabled ? VARIANT_TRUE : VARIANT_FALSE;
+  *outEnabled = m_extensionEnabled.Lookup(NameKey(typeName), enabled) && enabled ? VARIANT_TRUE
+                                                                                 : VARIANT_FALSE;
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -192,7 +179,7 @@ HRESULT MeridonServerObjectConfiguration::GetExtensionEnabled(BSTR typeName,
 HRESULT MeridonServerObjectConfiguration::SetExtensionEnabled(BSTR typeName,
                                                               VARIANT_BOOL enabled) try {
   RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
-  m_extensionEnabled.SetAt(KeyOf(typeName), enabled == VARIANT_TRUE);
+  m_extensionEnabled.SetAt(NameKey(typeName), enabled == VARIANT_TRUE);
   MarkModified();
   return S_OK;
 } catch (...) {
@@ -366,16 +353,6 @@ HRESULT MeridonServerObjectConfiguration::put_StateText(BSTR text) {
   return SetPlainText(m_stateText, text);
 }
 
-// A new property set holding a copy of `source`, or NULL when one cannot be made.
-static ComPtr<IPropertySet> CopyOfSet(IPropertySet* source) {
-  ComPtr<IPropertySet> copy;
-  if (!source || FAILED(detail::CreatePropertySet(copy))) return nullptr;
-  const ComPtr<IClone> target = copy.TryAs<IClone>();
-  const ComPtr<IClone> from = TryAs<IClone>(source);
-  if (!target || !from || FAILED(target->Assign(from.Get()))) return nullptr;
-  return copy;
-}
-
 template <class V>
 static std::vector<std::pair<platform::String, V>> Entries(
     const HashTable<platform::String, V>& table) {
@@ -420,13 +397,15 @@ HRESULT MeridonServerObjectConfiguration::Clone(IClone** outCopy) try {
   copy->put_TargetCluster(m_targetCluster.Get());
   copy->put_LoadBalancing(m_loadBalancing);
   if (m_properties) {
-    if (auto set = CopyOfSet(m_properties.Get())) copy->put_Properties(set.Get());
+    if (auto set = detail::CopyOfSet(m_properties.Get())) copy->put_Properties(set.Get());
   }
   if (m_info) {
-    if (auto set = CopyOfSet(m_info.Get())) copy->put_Info(set.Get());
+    if (auto set = detail::CopyOfSet(m_info.Get())) copy->put_Info(set.Get());
   }
   if (m_recycleProperties) {
-    if (auto set = CopyOfSet(m_recycleProperties.Get())) copy->put_RecycleProperties(set.Get());
+    if (auto set = detail::CopyOfSet(m_recycleProperties.Get())) {
+      copy->put_RecycleProperties(set.Get());
+    }
   }
   // The extension sets are shared with the copy.
   for (const auto& [name, object] : Entries(m_extensionProperties)) {
@@ -516,13 +495,13 @@ HRESULT MeridonServerObjectConfiguration::Assign(IClone* source) try {
 
   ComPtr<IPropertySet> set;
   if (SUCCEEDED(from->get_Properties(set.Put())) && set) {
-    if (auto copy = CopyOfSet(set.Get())) m_properties = copy;
+    if (auto copy = detail::CopyOfSet(set.Get())) m_properties = copy;
   }
   if (from2 && SUCCEEDED(from2->get_Info(set.Put())) && set) {
-    if (auto copy = CopyOfSet(set.Get())) m_info = copy;
+    if (auto copy = detail::CopyOfSet(set.Get())) m_info = copy;
   }
   if (SUCCEEDED(from->get_RecycleProperties(set.Put())) && set) {
-    if (auto copy = CopyOfSet(set.Get())) m_recycleProperties = copy;
+    if (auto copy = detail::CopyOfSet(set.Get())) m_recycleProperties = copy;
   }
 
   // Only the extensions this configuration already records are refreshed from the source.
@@ -681,24 +660,18 @@ class ConfigurationWriter {
     if (FAILED(hr) || names.vt != (VT_ARRAY | VT_BSTR) || values.vt != (VT_ARRAY | VT_VARIANT)) {
       return;
     }
-    LONG lower = 0;
-    LONG upper = -1;
-    SafeArrayGetLBound(names.parray, 1, &lower);
-    SafeArrayGetUBound(names.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-      Bstr name;
-      Variant value;
-      if (FAILED(SafeArrayGetElement(names.parray, &i, name.Put())) ||
-          FAILED(SafeArrayGetElement(values.parray, &i, value.Put()))) {
-        Note(E_UNEXPECTED);
-        continue;
-      }
-      Text(indent);
-      Start(name.Get());
-      Value(value);
-      End();
-      Breaks(1);
-    }
+    WalkPropertyArrays(names.parray, values.parray,
+                       [&](HRESULT read, const Bstr& name, const Variant& value) {
+                         if (FAILED(read)) {
+                           Note(E_UNEXPECTED);
+                           return;
+                         }
+                         Text(indent);
+                         Start(name.Get());
+                         Value(value);
+                         End();
+                         Breaks(1);
+                       });
   }
 
   IXmlWriter* m_writer;
@@ -799,10 +772,8 @@ static bool IsInterval(const Bstr& text) {
 // The children of the current element as (name, text) pairs; a child whose name or text cannot
 // be read is passed over, and a failure on the last child is the result.
 static HRESULT ReadPropertyTexts(IXmlReader* reader, std::vector<detail::PropertyText>& out) {
-  VARIANT_BOOL hasChildren = VARIANT_FALSE;
-  RETURN_IF_FAILED(reader->HasChildElements(&hasChildren));
-  if (!hasChildren) return S_OK;
-  RETURN_IF_FAILED(reader->EnterElement());
+  const HRESULT entered = detail::EnterChildElements(reader);
+  if (entered != S_OK) return FAILED(entered) ? entered : S_OK;
   HRESULT last = S_OK;
   do {
     detail::PropertyText property;
@@ -815,10 +786,8 @@ static HRESULT ReadPropertyTexts(IXmlReader* reader, std::vector<detail::Propert
 }
 
 static HRESULT ReadExtension(IXmlReader* reader, detail::ConfigurationFileValues& values) {
-  VARIANT_BOOL hasChildren = VARIANT_FALSE;
-  RETURN_IF_FAILED(reader->HasChildElements(&hasChildren));
-  if (!hasChildren) return S_OK;
-  RETURN_IF_FAILED(reader->EnterElement());
+  const HRESULT entered = detail::EnterChildElements(reader);
+  if (entered != S_OK) return FAILED(entered) ? entered : S_OK;
   detail::ExtensionRead extension;
   bool named = false;
   HRESULT last = S_OK;
@@ -852,10 +821,8 @@ static HRESULT ReadExtension(IXmlReader* reader, detail::ConfigurationFileValues
 }
 
 static HRESULT ReadRecycling(IXmlReader* reader, detail::ConfigurationFileValues& values) {
-  VARIANT_BOOL hasChildren = VARIANT_FALSE;
-  RETURN_IF_FAILED(reader->HasChildElements(&hasChildren));
-  if (!hasChildren) return S_OK;
-  RETURN_IF_FAILED(reader->EnterElement());
+  const HRESULT entered = detail::EnterChildElements(reader);
+  if (entered != S_OK) return FAILED(entered) ? entered : S_OK;
   HRESULT last = S_OK;
   do {
     detail::PropertyText setting;
@@ -971,17 +938,6 @@ HRESULT MeridonServerObjectConfiguration::ReadXML(IXmlReader* reader,
   return FAILED(result) ? result : S_OK;
 }
 
-// A new property set holding the texts read.
-static HRESULT SetOfTexts(const std::vector<detail::PropertyText>& texts,
-                          ComPtr<IPropertySet>& outSet) {
-  RETURN_IF_FAILED(detail::CreatePropertySet(outSet));
-  for (const detail::PropertyText& property : texts) {
-    RETURN_IF_FAILED(
-        outSet->SetProperty(property.name.Get(), Variant::FromString(property.text.Get())));
-  }
-  return S_OK;
-}
-
 static HRESULT MergeTexts(IPropertySet* set, const std::vector<detail::PropertyText>& texts) {
   if (!set) return S_OK;
   for (const detail::PropertyText& property : texts) {
@@ -989,6 +945,13 @@ static HRESULT MergeTexts(IPropertySet* set, const std::vector<detail::PropertyT
         set->SetProperty(property.name.Get(), Variant::FromString(property.text.Get())));
   }
   return S_OK;
+}
+
+// A new property set holding the texts read.
+static HRESULT SetOfTexts(const std::vector<detail::PropertyText>& texts,
+                          ComPtr<IPropertySet>& outSet) {
+  RETURN_IF_FAILED(detail::CreatePropertySet(outSet));
+  return MergeTexts(outSet.Get(), texts);
 }
 
 HRESULT MeridonServerObjectConfiguration::CommitFileValues(

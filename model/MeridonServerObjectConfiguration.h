@@ -122,6 +122,7 @@ class MeridonServerObjectConfiguration final
 
   HRESULT SetCheckedCount(LONG& field, LONG value);
   HRESULT SetCheckedName(Bstr& field, BSTR text);
+  HRESULT GetNamedSet(BSTR typeName, IPropertySet** outSet, const NamedObjectTable& table);
   void MarkModified() { m_isModified = VARIANT_TRUE; }
   HRESULT WriteXML(IXmlWriter* writer);
   HRESULT ReadXML(IXmlReader* reader, detail::ConfigurationFileValues& values);

@@ -5,6 +5,7 @@
 #include "LTVClient/model/IServerObjectConfiguration2.h"
 #include "LTVClient/model/IServerObjectExtensionType.h"
 #include "frame/Result.h"
+#include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
 
@@ -13,10 +14,9 @@ namespace ltv {
 using detail::GetObjectField;
 using detail::GetTextField;
 using detail::GetValueField;
-
-static platform::String KeyOf(BSTR name) {
-  return platform::String(std::u16string(name, SysStringLen(name)));
-}
+using detail::NameKey;
+using detail::SetNameText;
+using detail::SetPlainText;
 
 MeridonServerObjectConfigurationInfo::~MeridonServerObjectConfigurationInfo() {
   CServerObjectConfigurationBase::ReleaseNamedObjects(m_extensionInfo);
@@ -45,7 +45,7 @@ HRESULT MeridonServerObjectConfigurationInfo::GetExtensionInfo(BSTR typeName,
   RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName || !outInfo);
   *outInfo = nullptr;
   IUnknown* held = nullptr;
-  if (!m_extensionInfo.Lookup(KeyOf(typeName), held)) return S_FALSE;
+  if (!m_extensionInfo.Lookup(NameKey(typeName), held)) return S_FALSE;
   if (held) held->AddRef();
   *outInfo = held;
   return S_OK;
@@ -53,39 +53,24 @@ HRESULT MeridonServerObjectConfigurationInfo::GetExtensionInfo(BSTR typeName,
   return HresultFromCaughtException();
 }
 
-static HRESULT SetCheckedName(Bstr& field, BSTR text) try {
-  RETURN_IF_FAILED(detail::CheckNameText(text));
-  detail::SetTextField(field, text);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
-}
-
 HRESULT MeridonServerObjectConfigurationInfo::put_Name(BSTR name) {
-  return SetCheckedName(m_name, name);
+  return SetNameText(m_name, name);
 }
 HRESULT MeridonServerObjectConfigurationInfo::put_TypeName(BSTR typeName) {
-  return SetCheckedName(m_typeName, typeName);
+  return SetNameText(m_typeName, typeName);
 }
-HRESULT MeridonServerObjectConfigurationInfo::put_Description(BSTR description) try {
-  detail::SetTextField(m_description, description);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
+HRESULT MeridonServerObjectConfigurationInfo::put_Description(BSTR description) {
+  return SetPlainText(m_description, description);
 }
 HRESULT MeridonServerObjectConfigurationInfo::put_IsPooled(VARIANT_BOOL pooled) {
   m_isPooled = pooled;
   return S_OK;
 }
 HRESULT MeridonServerObjectConfigurationInfo::put_AuxObject(IUnknown* object) {
-  RETURN_IF_NULL_ARG(object);
-  m_auxObject = ComPtr<IUnknown>(object);
-  return S_OK;
+  return detail::SetRequiredObject(m_auxObject, object);
 }
 HRESULT MeridonServerObjectConfigurationInfo::put_Info(IUnknown* info) {
-  RETURN_IF_NULL_ARG(info);
-  m_info = ComPtr<IUnknown>(info);
-  return S_OK;
+  return detail::SetRequiredObject(m_info, info);
 }
 
 // Records `info` (may be NULL) for a name not recorded yet; the first set recorded stays.
@@ -93,18 +78,12 @@ static void RecordExtensionInfo(NamedObjectTable& table, const platform::String&
                                 IUnknown* info) {
   IUnknown* held = nullptr;
   if (table.Lookup(name, held)) return;
-  if (info) info->AddRef();
-  try {
-    table.SetAt(name, info);
-  } catch (...) {
-    if (info) info->Release();
-    throw;
-  }
+  CServerObjectConfigurationBase::HoldNamedObject(table, name, info);
 }
 
 HRESULT MeridonServerObjectConfigurationInfo::AddExtensionInfo(BSTR typeName, IUnknown* info) try {
   RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName || !info);
-  RecordExtensionInfo(m_extensionInfo, KeyOf(typeName), info);
+  RecordExtensionInfo(m_extensionInfo, NameKey(typeName), info);
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -188,12 +167,7 @@ HRESULT MeridonServerObjectConfigurationInfo::put_FreeInstances(LONG count) {
   m_freeInstances = count;
   return S_OK;
 }
-HRESULT MeridonServerObjectConfigurationInfo::put_URL(BSTR url) try {
-  detail::SetTextField(m_url, url);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
-}
+HRESULT MeridonServerObjectConfigurationInfo::put_URL(BSTR url) { return SetPlainText(m_url, url); }
 HRESULT MeridonServerObjectConfigurationInfo::get_URL(BSTR* outUrl) {
   return GetTextField(m_url, outUrl);
 }

@@ -2,6 +2,7 @@
 #include "model/MeridonServerObjectExtensionType.h"
 
 #include "frame/Result.h"
+#include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 
 namespace ltv {
@@ -9,6 +10,7 @@ namespace ltv {
 using detail::GetObjectField;
 using detail::GetTextField;
 using detail::GetValueField;
+using detail::SetRequiredText;
 
 MeridonServerObjectExtensionType::MeridonServerObjectExtensionType(IUnknown* outer)
     : ComObject(outer) {
@@ -17,59 +19,47 @@ MeridonServerObjectExtensionType::MeridonServerObjectExtensionType(IUnknown* out
   if (FAILED(hr)) throw HresultException(hr);
 }
 
-static HRESULT SetText(Bstr& field, BSTR text) try {
-  RETURN_IF_NULL_ARG(text);
-  detail::SetTextField(field, text);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
-}
-
-static HRESULT SetSet(ComPtr<IPropertySet>& field, IPropertySet* set) {
-  RETURN_IF_NULL_ARG(set);
-  field = ComPtr<IPropertySet>(set);
-  return S_OK;
-}
-
 HRESULT MeridonServerObjectExtensionType::get_Name(BSTR* outName) {
   return GetTextField(m_name, outName);
 }
-HRESULT MeridonServerObjectExtensionType::put_Name(BSTR name) { return SetText(m_name, name); }
+HRESULT MeridonServerObjectExtensionType::put_Name(BSTR name) {
+  return SetRequiredText(m_name, name);
+}
 HRESULT MeridonServerObjectExtensionType::get_Description(BSTR* outDescription) {
   return GetTextField(m_description, outDescription);
 }
 HRESULT MeridonServerObjectExtensionType::put_Description(BSTR description) {
-  return SetText(m_description, description);
+  return SetRequiredText(m_description, description);
 }
 HRESULT MeridonServerObjectExtensionType::get_ProgID(BSTR* outProgId) {
   return GetTextField(m_progId, outProgId);
 }
 HRESULT MeridonServerObjectExtensionType::put_ProgID(BSTR progId) {
-  return SetText(m_progId, progId);
+  return SetRequiredText(m_progId, progId);
 }
 HRESULT MeridonServerObjectExtensionType::get_DisplayName(BSTR* outName) {
   return GetTextField(m_displayName, outName);
 }
 HRESULT MeridonServerObjectExtensionType::put_DisplayName(BSTR name) {
-  return SetText(m_displayName, name);
+  return SetRequiredText(m_displayName, name);
 }
 HRESULT MeridonServerObjectExtensionType::get_Properties(IPropertySet** outProperties) {
   return GetObjectField(m_properties, outProperties);
 }
 HRESULT MeridonServerObjectExtensionType::put_Properties(IPropertySet* properties) {
-  return SetSet(m_properties, properties);
+  return detail::SetRequiredObject(m_properties, properties);
 }
 HRESULT MeridonServerObjectExtensionType::get_Info(IPropertySet** outInfo) {
   return GetObjectField(m_info, outInfo);
 }
 HRESULT MeridonServerObjectExtensionType::put_Info(IPropertySet* info) {
-  return SetSet(m_info, info);
+  return detail::SetRequiredObject(m_info, info);
 }
 HRESULT MeridonServerObjectExtensionType::get_AuxText(BSTR* outText) {
   return GetTextField(m_auxText, outText);
 }
 HRESULT MeridonServerObjectExtensionType::put_AuxText(BSTR text) {
-  return SetText(m_auxText, text);
+  return SetRequiredText(m_auxText, text);
 }
 HRESULT MeridonServerObjectExtensionType::get_Private(VARIANT_BOOL* outPrivate) {
   return GetValueField(m_private, outPrivate);
@@ -108,20 +98,11 @@ static void CopyExtensionType(IServerObjectExtensionType* source,
 }
 
 HRESULT MeridonServerObjectExtensionType::Clone(IClone** outCopy) {
-  RETURN_IF_NULL_ARG(outCopy);
-  *outCopy = nullptr;
-  ComPtr<IServerObjectExtensionType> copy;
-  RETURN_IF_FAILED(BqCreateInstance(kClsid, copy.Put()));
-  CopyExtensionType(this, copy.Get());
-  return copy.As(outCopy);
+  return detail::CloneThrough<IServerObjectExtensionType>(kClsid, this, CopyExtensionType, outCopy);
 }
 
 HRESULT MeridonServerObjectExtensionType::Assign(IClone* source) {
-  RETURN_IF_NULL_ARG(source);
-  const auto type = TryAs<IServerObjectExtensionType>(source);
-  RETURN_HR_IF(E_INVALIDARG, !type);
-  CopyExtensionType(type.Get(), this);
-  return S_OK;
+  return detail::AssignThrough<IServerObjectExtensionType>(source, this, CopyExtensionType);
 }
 
 HRESULT MeridonServerObjectExtensionType::IsEqual(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }

@@ -2,6 +2,7 @@
 #include "model/MeridonServerObjectType.h"
 
 #include "frame/Result.h"
+#include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 
 namespace ltv {
@@ -9,33 +10,25 @@ namespace ltv {
 using detail::GetObjectField;
 using detail::GetTextField;
 using detail::GetValueField;
+using detail::SetRequiredText;
 
 MeridonServerObjectType::MeridonServerObjectType(IUnknown* outer) : ComObject(outer) {
   const HRESULT hr = detail::CreatePropertySet(m_info);
   if (FAILED(hr)) throw HresultException(hr);
 }
 
-// A string setter: NULL refused, otherwise a copy of the text.
-static HRESULT SetText(Bstr& field, BSTR text) try {
-  RETURN_IF_NULL_ARG(text);
-  detail::SetTextField(field, text);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
-}
-
 HRESULT MeridonServerObjectType::get_Name(BSTR* outName) { return GetTextField(m_name, outName); }
-HRESULT MeridonServerObjectType::put_Name(BSTR name) { return SetText(m_name, name); }
+HRESULT MeridonServerObjectType::put_Name(BSTR name) { return SetRequiredText(m_name, name); }
 HRESULT MeridonServerObjectType::get_Description(BSTR* outDescription) {
   return GetTextField(m_description, outDescription);
 }
 HRESULT MeridonServerObjectType::put_Description(BSTR description) {
-  return SetText(m_description, description);
+  return SetRequiredText(m_description, description);
 }
 HRESULT MeridonServerObjectType::get_CLSID(BSTR* outClsid) {
   return GetTextField(m_clsid, outClsid);
 }
-HRESULT MeridonServerObjectType::put_CLSID(BSTR clsid) { return SetText(m_clsid, clsid); }
+HRESULT MeridonServerObjectType::put_CLSID(BSTR clsid) { return SetRequiredText(m_clsid, clsid); }
 HRESULT MeridonServerObjectType::get_Isolation(LONG* outIsolation) {
   return GetValueField(m_isolation, outIsolation);
 }
@@ -46,7 +39,9 @@ HRESULT MeridonServerObjectType::put_Isolation(LONG isolation) {
 HRESULT MeridonServerObjectType::get_DisplayName(BSTR* outName) {
   return GetTextField(m_displayName, outName);
 }
-HRESULT MeridonServerObjectType::put_DisplayName(BSTR name) { return SetText(m_displayName, name); }
+HRESULT MeridonServerObjectType::put_DisplayName(BSTR name) {
+  return SetRequiredText(m_displayName, name);
+}
 HRESULT MeridonServerObjectType::get_ConfigurationsLimit(LONG* outLimit) {
   return GetValueField(m_configurationsLimit, outLimit);
 }
@@ -55,9 +50,7 @@ HRESULT MeridonServerObjectType::put_ConfigurationsLimit(LONG limit) {
   return S_OK;
 }
 HRESULT MeridonServerObjectType::put_Info(IPropertySet* info) {
-  RETURN_IF_NULL_ARG(info);
-  m_info = ComPtr<IPropertySet>(info);
-  return S_OK;
+  return detail::SetRequiredObject(m_info, info);
 }
 HRESULT MeridonServerObjectType::get_Info(IPropertySet** outInfo) {
   return GetObjectField(m_info, outInfo);
@@ -66,7 +59,7 @@ HRESULT MeridonServerObjectType::get_CfgFactoryProgID(BSTR* outProgId) {
   return GetTextField(m_cfgFactoryProgId, outProgId);
 }
 HRESULT MeridonServerObjectType::put_CfgFactoryProgID(BSTR progId) {
-  return SetText(m_cfgFactoryProgId, progId);
+  return SetRequiredText(m_cfgFactoryProgId, progId);
 }
 HRESULT MeridonServerObjectType::get_Private(VARIANT_BOOL* outPrivate) {
   return GetValueField(m_private, outPrivate);
@@ -106,32 +99,17 @@ static void CopyServerObjectType(IServerObjectType* source, IServerObjectType* t
     target4->put_ConfigurationsLimit(value);
   }
   ComPtr<IPropertySet> sourceInfo;
-  ComPtr<IPropertySet> info;
-  if (source4 && target4 && SUCCEEDED(source4->get_Info(sourceInfo.Put())) && sourceInfo &&
-      SUCCEEDED(detail::CreatePropertySet(info))) {
-    const ComPtr<IClone> infoClone = info.TryAs<IClone>();
-    const ComPtr<IClone> sourceClone = sourceInfo.TryAs<IClone>();
-    if (infoClone && sourceClone && SUCCEEDED(infoClone->Assign(sourceClone.Get()))) {
-      target4->put_Info(info.Get());
-    }
+  if (source4 && target4 && SUCCEEDED(source4->get_Info(sourceInfo.Put())) && sourceInfo) {
+    if (const auto info = detail::CopyOfSet(sourceInfo.Get())) target4->put_Info(info.Get());
   }
 }
 
 HRESULT MeridonServerObjectType::Clone(IClone** outCopy) {
-  RETURN_IF_NULL_ARG(outCopy);
-  *outCopy = nullptr;
-  ComPtr<IServerObjectType> copy;
-  RETURN_IF_FAILED(BqCreateInstance(kClsid, copy.Put()));
-  CopyServerObjectType(this, copy.Get());
-  return copy.As(outCopy);
+  return detail::CloneThrough<IServerObjectType>(kClsid, this, CopyServerObjectType, outCopy);
 }
 
 HRESULT MeridonServerObjectType::Assign(IClone* source) {
-  RETURN_IF_NULL_ARG(source);
-  const ComPtr<IServerObjectType> type = TryAs<IServerObjectType>(source);
-  RETURN_HR_IF(E_INVALIDARG, !type);
-  CopyServerObjectType(type.Get(), this);
-  return S_OK;
+  return detail::AssignThrough<IServerObjectType>(source, this, CopyServerObjectType);
 }
 
 HRESULT MeridonServerObjectType::IsEqual(IClone*, VARIANT_BOOL*) { return E_NOTIMPL; }

@@ -14,6 +14,8 @@
 #include "platform/data/StringList.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IPropertySetArray.h"
+#include "platform/ui/ComponentLocator.h"
+#include "platform/ui/RuntimeEnvironment.h"
 #include "platform/xml/IXMLSerializerEnvironment.h"
 #include "platform/xml/IXmlReader.h"
 #include "platform/xml/IXmlSerializer.h"
@@ -45,6 +47,9 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_RequestParameterList, &RequestParameterListFactory},
     {&CLSID_ProxyCredentialsStore, &ProxyCredentialsStoreFactory},
     {&CLSID_PropertySetArray, &PropertySetArrayFactory},
+    {&CLSID_RuntimeEnvironment, &RuntimeEnvironmentFactory},
+    {&CLSID_ComponentLocator, &ComponentLocatorFactory},
+    {&CLSID_UidValue, &UidValueFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }

@@ -11,6 +11,7 @@
 #include "platform/data/DataComponents.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/data/StreamPlumbing.h"
 
 namespace ltv::platform {
 
@@ -127,20 +128,15 @@ class FileStream final
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
     if (!m_file) return STG_E_INVALIDHANDLE;
     LONGLONG base = 0;
-    if (origin == STREAM_SEEK_CUR) {
-      base = static_cast<LONGLONG>(m_position);
-    } else if (origin == STREAM_SEEK_END) {
+    HRESULT hr = stream::SeekBase(origin, m_position, [this](LONGLONG& outSize) {
       struct stat info {};
       if (::fstat(m_file->Get(), &info) != 0) return STG_E_SEEKERROR;
-      base = info.st_size;
-    } else if (origin != STREAM_SEEK_SET) {
-      return STG_E_INVALIDFUNCTION;
-    }
-    if ((move.QuadPart < 0 && base + move.QuadPart < 0) ||
-        (move.QuadPart > 0 && move.QuadPart > INT64_MAX - base)) {
-      return STG_E_INVALIDFUNCTION;
-    }
-    m_position = static_cast<ULONGLONG>(base + move.QuadPart);
+      outSize = info.st_size;
+      return S_OK;
+    }, base);
+    if (FAILED(hr)) return hr;
+    hr = stream::MovedPosition(base, move.QuadPart, INT64_MAX, m_position);
+    if (FAILED(hr)) return hr;
     if (outPosition) outPosition->QuadPart = m_position;
     return S_OK;
   }
@@ -156,25 +152,7 @@ class FileStream final
 
   HRESULT CopyTo(IStream* target, ULARGE_INTEGER byteCount, ULARGE_INTEGER* outRead,
                  ULARGE_INTEGER* outWritten) override {
-    if (outRead) outRead->QuadPart = 0;
-    if (outWritten) outWritten->QuadPart = 0;
-    if (!target) return STG_E_INVALIDPOINTER;
-    BYTE chunk[8192];
-    ULONGLONG left = byteCount.QuadPart;
-    while (left > 0) {
-      ULONG got = 0;
-      HRESULT hr = Read(chunk, static_cast<ULONG>(std::min<ULONGLONG>(left, sizeof chunk)), &got);
-      if (FAILED(hr)) return hr;
-      if (got == 0) break;
-      if (outRead) outRead->QuadPart += got;
-      ULONG put = 0;
-      hr = target->Write(chunk, got, &put);
-      if (outWritten) outWritten->QuadPart += put;
-      if (FAILED(hr)) return hr;
-      if (put != got) return STG_E_MEDIUMFULL;
-      left -= got;
-    }
-    return S_OK;
+    return stream::CopyInChunks<8192>(this, target, byteCount, outRead, outWritten);
   }
 
   HRESULT Commit(DWORD) override {

@@ -21,6 +21,11 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
 
   const std::shared_ptr<json::ArrayNode>& Node() const { return m_node; }
 
+  // Appends a new node (see AddNewContainer).
+  auto Appender() {
+    return [this](json::Value value) { m_node->elements.emplace_back(std::move(value)); };
+  }
+
   HRESULT get_Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
     *outCount = static_cast<LONG>(m_node->elements.size());
@@ -28,49 +33,37 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
   }
 
   HRESULT GetLong(LONG index, LONG* outValue, VARIANT_BOOL* outFound) override try {
-    return ReadScalar(index, outValue, outFound, [outValue](const json::Value& value) {
-      return json::ReadLong(value, *outValue);
-    });
+    return Read(index, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetString(LONG index, BSTR* outValue, VARIANT_BOOL* outFound) override try {
-    return Read(index, outValue, outFound, [outValue](const json::Value& value, bool& found) {
-      return json::DeliverString(value, outValue, found);
-    });
+    return Read(index, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetObject(LONG index, IJsonObject** outValue, VARIANT_BOOL* outFound) override try {
-    return Read(index, outValue, outFound, [outValue](const json::Value& value, bool& found) {
-      return json::DeliverObject(value, outValue, found);
-    });
+    return Read(index, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetBoolean(LONG index, VARIANT_BOOL* outValue, VARIANT_BOOL* outFound) override try {
-    return ReadScalar(index, outValue, outFound, [outValue](const json::Value& value) {
-      return json::ReadBoolean(value, *outValue);
-    });
+    return Read(index, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetDouble(LONG index, DOUBLE* outValue, VARIANT_BOOL* outFound) override try {
-    return ReadScalar(index, outValue, outFound, [outValue](const json::Value& value) {
-      return json::ReadDouble(value, *outValue);
-    });
+    return Read(index, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetArray(LONG index, IJsonArray** outValue, VARIANT_BOOL* outFound) override try {
-    return Read(index, outValue, outFound, [outValue](const json::Value& value, bool& found) {
-      return json::DeliverArray(value, outValue, found);
-    });
+    return Read(index, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -119,64 +112,41 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
   }
 
   HRESULT AddObject(IJsonObject* value) override try {
-    if (!value) return E_POINTER;
-    HRESULT hr = S_OK;
-    auto node = json::NodeOf(value, hr);
-    if (!node) return hr;
-    return AppendContainer(json::Value(std::move(node)));
+    json::Value node;
+    const HRESULT hr = json::ContainerValue(value, node);
+    if (FAILED(hr)) return hr;
+    return AppendContainer(std::move(node));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddArray(IJsonArray* value) override try {
-    if (!value) return E_POINTER;
-    HRESULT hr = S_OK;
-    auto node = json::NodeOf(value, hr);
-    if (!node) return hr;
-    return AppendContainer(json::Value(std::move(node)));
+    json::Value node;
+    const HRESULT hr = json::ContainerValue(value, node);
+    if (FAILED(hr)) return hr;
+    return AppendContainer(std::move(node));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddNewObject(IJsonObject** outObject) override try {
-    if (!outObject) return E_POINTER;
-    *outObject = nullptr;
-    auto node = std::make_shared<json::ObjectNode>();
-    IJsonObject* handle = nullptr;
-    const HRESULT hr = json::MakeObjectHandle(node, &handle);
-    if (FAILED(hr)) return hr;
-    m_node->elements.emplace_back(std::move(node));
-    *outObject = handle;
-    return S_OK;
+    return json::AddNewContainer<json::ObjectNode>(outObject, Appender());
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddNewArray(IJsonArray** outArray) override try {
-    if (!outArray) return E_POINTER;
-    *outArray = nullptr;
-    auto node = std::make_shared<json::ArrayNode>();
-    IJsonArray* handle = nullptr;
-    const HRESULT hr = json::MakeArrayHandle(node, &handle);
-    if (FAILED(hr)) return hr;
-    m_node->elements.emplace_back(std::move(node));
-    *outArray = handle;
-    return S_OK;
+    return json::AddNewContainer<json::ArrayNode>(outArray, Appender());
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT Parse(BSTR text) override try {
-    json::Value root;
-    std::u16string error;
-    const HRESULT hr = json::Parse(json::ToUtf8(text), root, error);
-    if (FAILED(hr)) return json::ReportJsonError(hr, IID_IJsonArray, kSource, error);
-    auto* parsed = std::get_if<std::shared_ptr<json::ArrayNode>>(&root);
-    if (!parsed) {
-      return json::ReportJsonError(E_JSON_WRONG_KIND, IID_IJsonArray, kSource,
-                                   u"The JSON text is not an array.");
-    }
-    m_node->elements.swap((*parsed)->elements);
+    std::shared_ptr<json::ArrayNode> parsed;
+    const HRESULT hr = json::ParseNode(json::ToUtf8(text), IID_IJsonArray, kSource,
+                                       u"The JSON text is not an array.", parsed);
+    if (FAILED(hr)) return hr;
+    m_node->elements.swap(parsed->elements);
     return S_OK;
   } catch (...) {
     return json::CaughtHresult();
@@ -189,41 +159,13 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
   }
 
   HRESULT AddSerializable(IUnknown* element) override try {
-    if (!element) return E_POINTER;
-    IJSONObjectSerialize* serialize = nullptr;
-    HRESULT hr = element->QueryInterface(IID_IJSONObjectSerialize,
-                                         reinterpret_cast<void**>(&serialize));
-    if (FAILED(hr)) return hr;
-    auto node = std::make_shared<json::ObjectNode>();
-    IJsonObject* target = nullptr;
-    hr = json::MakeObjectHandle(node, &target);
-    if (SUCCEEDED(hr)) {
-      hr = serialize->Serialize(target);
-      target->Release();
-    }
-    serialize->Release();
-    if (FAILED(hr)) return hr;
-    return AppendContainer(json::Value(std::move(node)));
+    return AppendSerialized<IJSONObjectSerialize, json::ObjectNode, IJsonObject>(element);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddSerializableArray(IUnknown* element) override try {
-    if (!element) return E_POINTER;
-    IJSONArraySerialize* serialize = nullptr;
-    HRESULT hr = element->QueryInterface(IID_IJSONArraySerialize,
-                                         reinterpret_cast<void**>(&serialize));
-    if (FAILED(hr)) return hr;
-    auto node = std::make_shared<json::ArrayNode>();
-    IJsonArray* target = nullptr;
-    hr = json::MakeArrayHandle(node, &target);
-    if (SUCCEEDED(hr)) {
-      hr = serialize->Serialize(target);
-      target->Release();
-    }
-    serialize->Release();
-    if (FAILED(hr)) return hr;
-    return AppendContainer(json::Value(std::move(node)));
+    return AppendSerialized<IJSONArraySerialize, json::ArrayNode, IJsonArray>(element);
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -292,26 +234,36 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
     return Append(std::move(value));
   }
 
-  // Lets `deliver` hand out the element at `index`: (value, out found) -> HRESULT.
-  template <class Out, class Deliver>
-  HRESULT Read(LONG index, Out* outValue, VARIANT_BOOL* outFound, Deliver deliver) {
-    if (!outValue || !outFound) return E_POINTER;
-    *outFound = VARIANT_FALSE;
-    if (!InRange(index)) return E_INVALIDARG;
-    bool found = false;
-    const HRESULT hr = deliver(m_node->elements[index], found);
-    if (FAILED(hr)) return hr;
-    *outFound = found ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+  // Hands out the element at `index` as an Out.
+  template <class Out>
+  HRESULT Read(LONG index, Out* outValue, VARIANT_BOOL* outFound) {
+    return json::ReadFound(
+        outValue, outFound,
+        [this, index](const json::Value*& outElement) -> HRESULT {
+          if (!InRange(index)) return E_INVALIDARG;
+          outElement = &m_node->elements[index];
+          return S_OK;
+        },
+        [outValue](const json::Value& value, bool& found) {
+          return json::Deliver(value, outValue, found);
+        });
   }
 
-  // The same for values that need no allocation: read(value) -> bool.
-  template <class Out, class ReadValue>
-  HRESULT ReadScalar(LONG index, Out* outValue, VARIANT_BOOL* outFound, ReadValue read) {
-    return Read(index, outValue, outFound, [&read](const json::Value& value, bool& found) {
-      found = read(value);
-      return S_OK;
-    });
+  // Appends the `Node` that `element` writes through its `Serialize` interface into a new handle.
+  template <class Serialize, class Node, class Handle>
+  HRESULT AppendSerialized(IUnknown* element) {
+    if (!element) return E_POINTER;
+    json::Ref<Serialize> serialize;
+    HRESULT hr = element->QueryInterface(IidOf<Serialize>(), serialize.PutVoid());
+    if (FAILED(hr)) return hr;
+    auto node = std::make_shared<Node>();
+    json::Ref<Handle> target;
+    hr = json::MakeHandle(node, target.Put());
+    if (SUCCEEDED(hr)) hr = serialize->Serialize(target.Get());
+    target.Reset();
+    serialize.Reset();
+    if (FAILED(hr)) return hr;
+    return AppendContainer(json::Value(std::move(node)));
   }
 
   std::shared_ptr<json::ArrayNode> m_node;
@@ -323,17 +275,12 @@ IClassFactory* JsonArrayFactory() { return ComponentFactory<JsonArray>::Get(); }
 
 namespace json {
 
-HRESULT MakeArrayHandle(std::shared_ptr<ArrayNode> node, IJsonArray** outArray) try {
-  *outArray = new JsonArray(std::move(node));
-  return S_OK;
-} catch (...) {
-  return CaughtHresult();
+HRESULT MakeHandle(std::shared_ptr<ArrayNode> node, IJsonArray** outArray) {
+  return NewComponentHandle<JsonArray>(std::move(node), outArray);
 }
 
 std::shared_ptr<ArrayNode> NodeOf(IJsonArray* array, HRESULT& outHr) {
-  outHr = S_OK;
-  if (auto* ours = dynamic_cast<JsonArray*>(array)) return ours->Node();
-  return CopyThroughText<ArrayNode>(array, outHr);
+  return ComponentNodeOf<JsonArray, ArrayNode>(array, outHr);
 }
 
 }  // namespace json

@@ -477,7 +477,7 @@ HRESULT ToVariant(const Value& value, VARIANT* out) {
     }
     case 6: {
       IJsonObject* object = nullptr;
-      const HRESULT hr = MakeObjectHandle(std::get<std::shared_ptr<ObjectNode>>(value), &object);
+      const HRESULT hr = MakeHandle(std::get<std::shared_ptr<ObjectNode>>(value), &object);
       if (FAILED(hr)) return hr;
       out->vt = VT_UNKNOWN;
       out->punkVal = object;
@@ -485,7 +485,7 @@ HRESULT ToVariant(const Value& value, VARIANT* out) {
     }
     default: {
       IJsonArray* array = nullptr;
-      const HRESULT hr = MakeArrayHandle(std::get<std::shared_ptr<ArrayNode>>(value), &array);
+      const HRESULT hr = MakeHandle(std::get<std::shared_ptr<ArrayNode>>(value), &array);
       if (FAILED(hr)) return hr;
       out->vt = VT_UNKNOWN;
       out->punkVal = array;
@@ -635,7 +635,29 @@ bool ReadText(const Value& value, std::string& out) {
   }
 }
 
-HRESULT DeliverString(const Value& value, BSTR* out, bool& found) {
+HRESULT Deliver(const Value& value, VARIANT_BOOL* out, bool& found) {
+  found = ReadBoolean(value, *out);
+  return S_OK;
+}
+
+HRESULT Deliver(const Value& value, LONG* out, bool& found) {
+  found = ReadLong(value, *out);
+  return S_OK;
+}
+
+HRESULT Deliver(const Value& value, LONGLONG* out, bool& found) {
+  std::int64_t number = 0;
+  found = ReadInt64(value, number);
+  if (found) *out = number;
+  return S_OK;
+}
+
+HRESULT Deliver(const Value& value, DOUBLE* out, bool& found) {
+  found = ReadDouble(value, *out);
+  return S_OK;
+}
+
+HRESULT Deliver(const Value& value, BSTR* out, bool& found) {
   found = false;
   BSTR text = nullptr;
   if (const auto* stored = std::get_if<std::string>(&value)) {
@@ -651,22 +673,23 @@ HRESULT DeliverString(const Value& value, BSTR* out, bool& found) {
   return S_OK;
 }
 
-HRESULT DeliverObject(const Value& value, IJsonObject** out, bool& found) {
+// A new handle over the node `value` holds, when it is a `Node`.
+template <class Node, class Handle>
+static HRESULT DeliverHandle(const Value& value, Handle** out, bool& found) {
   found = false;
-  const auto* node = std::get_if<std::shared_ptr<ObjectNode>>(&value);
+  const auto* node = std::get_if<std::shared_ptr<Node>>(&value);
   if (!node) return S_OK;
-  const HRESULT hr = MakeObjectHandle(*node, out);
+  const HRESULT hr = MakeHandle(*node, out);
   found = SUCCEEDED(hr);
   return hr;
 }
 
-HRESULT DeliverArray(const Value& value, IJsonArray** out, bool& found) {
-  found = false;
-  const auto* node = std::get_if<std::shared_ptr<ArrayNode>>(&value);
-  if (!node) return S_OK;
-  const HRESULT hr = MakeArrayHandle(*node, out);
-  found = SUCCEEDED(hr);
-  return hr;
+HRESULT Deliver(const Value& value, IJsonObject** out, bool& found) {
+  return DeliverHandle<ObjectNode>(value, out, found);
+}
+
+HRESULT Deliver(const Value& value, IJsonArray** out, bool& found) {
+  return DeliverHandle<ArrayNode>(value, out, found);
 }
 
 HRESULT TextOf(const Value& value, LONG option, BSTR* outText) {
@@ -677,16 +700,6 @@ HRESULT TextOf(const Value& value, LONG option, BSTR* outText) {
   if (FAILED(hr)) return hr;
   *outText = ToBstr(text);
   return *outText ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CaughtHresult() noexcept {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
 }
 
 HRESULT ReportJsonError(HRESULT hr, REFIID iid, const char16_t* source,

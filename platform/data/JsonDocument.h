@@ -3,6 +3,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComTypes.h"
+#include "platform/com/Holders.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/JsonErrors.h"
@@ -21,35 +22,7 @@ namespace ltv::platform::json {
 struct ObjectNode;
 struct ArrayNode;
 
-// Owns one reference to an interface.
-template <class I>
-class Ref {
- public:
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { Reset(); }
-  void Reset() {
-    if (I* p = std::exchange(m_p, nullptr)) p->Release();
-  }
-  // Holds a new reference to `borrowed` (NULL allowed) instead of what was held.
-  void Assign(I* borrowed) {
-    if (borrowed) borrowed->AddRef();
-    Reset();
-    m_p = borrowed;
-  }
-  // Releases what is held and gives the address for an out-parameter.
-  void** PutVoid() {
-    Reset();
-    return reinterpret_cast<void**>(&m_p);
-  }
-  I* Get() const { return m_p; }
-  I* operator->() const { return m_p; }
-  explicit operator bool() const { return m_p != nullptr; }
-
- private:
-  I* m_p = nullptr;
-};
+using holders::Ref;
 
 struct Null {
   bool operator==(const Null&) const = default;
@@ -131,20 +104,67 @@ bool ReadDouble(const Value& value, double& out);
 bool ReadText(const Value& value, std::string& out);
 
 // Handles over nodes (defined with the object and array components).
-HRESULT MakeObjectHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject);
-HRESULT MakeArrayHandle(std::shared_ptr<ArrayNode> node, IJsonArray** outArray);
+HRESULT MakeHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject);
+HRESULT MakeHandle(std::shared_ptr<ArrayNode> node, IJsonArray** outArray);
 // The node behind a handle. Handles of another implementation are copied through their text;
 // nullptr when that fails (outHr says why).
 std::shared_ptr<ObjectNode> NodeOf(IJsonObject* object, HRESULT& outHr);
 std::shared_ptr<ArrayNode> NodeOf(IJsonArray* array, HRESULT& outHr);
 
-// Typed reads that hand out a new BSTR or a new handle; found is false for another kind.
-HRESULT DeliverString(const Value& value, BSTR* out, bool& found);
-HRESULT DeliverObject(const Value& value, IJsonObject** out, bool& found);
-HRESULT DeliverArray(const Value& value, IJsonArray** out, bool& found);
+// Typed reads for the getters, one per out type; found is false for a value of another kind.
+// Strings and handles are new; a number or boolean reads as a string in its JSON text.
+HRESULT Deliver(const Value& value, VARIANT_BOOL* out, bool& found);
+HRESULT Deliver(const Value& value, LONG* out, bool& found);
+HRESULT Deliver(const Value& value, LONGLONG* out, bool& found);
+HRESULT Deliver(const Value& value, DOUBLE* out, bool& found);
+HRESULT Deliver(const Value& value, BSTR* out, bool& found);
+HRESULT Deliver(const Value& value, IJsonObject** out, bool& found);
+HRESULT Deliver(const Value& value, IJsonArray** out, bool& found);
 
-// For a catch handler: E_OUTOFMEMORY for bad_alloc, E_UNEXPECTED for anything else.
-HRESULT CaughtHresult() noexcept;
+// The shape of the typed getters: checks the out-parameters and clears *outFound, lets `locate`
+// find the value (HRESULT(const Value*& out), nullptr when there is none) and `deliver` hand it
+// out (HRESULT(const Value&, bool& found)).
+template <class Out, class Locate, class DeliverValue>
+HRESULT ReadFound(Out* outValue, VARIANT_BOOL* outFound, Locate locate, DeliverValue deliver) {
+  if (!outValue || !outFound) return E_POINTER;
+  *outFound = VARIANT_FALSE;
+  const Value* value = nullptr;
+  HRESULT hr = locate(value);
+  if (FAILED(hr) || !value) return hr;
+  bool found = false;
+  hr = deliver(*value, found);
+  if (FAILED(hr)) return hr;
+  *outFound = found ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+// The value of an object or array handle, to be stored in another node (E_POINTER for NULL).
+template <class Handle>
+HRESULT ContainerValue(Handle* handle, Value& outValue) {
+  if (!handle) return E_POINTER;
+  HRESULT hr = S_OK;
+  auto node = NodeOf(handle, hr);
+  if (!node) return hr;
+  outValue = Value(std::move(node));
+  return S_OK;
+}
+
+// Makes a new empty `Node` with a handle over it, gives the node to `insert` (void(Value)) and
+// the handle to *outHandle.
+template <class Node, class Handle, class Insert>
+HRESULT AddNewContainer(Handle** outHandle, Insert insert) {
+  if (!outHandle) return E_POINTER;
+  *outHandle = nullptr;
+  auto node = std::make_shared<Node>();
+  Ref<Handle> handle;
+  const HRESULT hr = MakeHandle(node, handle.Put());
+  if (FAILED(hr)) return hr;
+  insert(Value(std::move(node)));
+  *outHandle = handle.Detach();
+  return S_OK;
+}
+
+using holders::CaughtHresult;
 
 // The JSON text of `value` as a new BSTR (E_POINTER for a NULL outText).
 HRESULT TextOf(const Value& value, LONG option, BSTR* outText);
@@ -169,8 +189,41 @@ std::shared_ptr<Node> CopyThroughText(Handle* handle, HRESULT& outHr) {
   return *node;
 }
 
+// For the object and array components: a new `Component` handle over `node`.
+template <class Component, class Node, class Handle>
+HRESULT NewComponentHandle(std::shared_ptr<Node> node, Handle** outHandle) try {
+  *outHandle = new Component(std::move(node));
+  return S_OK;
+} catch (...) {
+  return CaughtHresult();
+}
+
+// For the object and array components: the node of a `Component` handle, or a copy of another
+// implementation's through its text.
+template <class Component, class Node, class Handle>
+std::shared_ptr<Node> ComponentNodeOf(Handle* handle, HRESULT& outHr) {
+  outHr = S_OK;
+  if (auto* ours = dynamic_cast<Component*>(handle)) return ours->Node();
+  return CopyThroughText<Node>(handle, outHr);
+}
+
 // Installs the error object of a JSON failure and returns hr.
 HRESULT ReportJsonError(HRESULT hr, REFIID iid, const char16_t* source,
                         const std::u16string& description);
+
+// Parses `text` for a component's Parse into a `Node` (an object or array); on failure installs
+// the error object (`wrongKind` describes a text of the other kind) and returns its HRESULT.
+template <class Node>
+HRESULT ParseNode(std::string_view text, REFIID iid, const char16_t* source,
+                  const char16_t* wrongKind, std::shared_ptr<Node>& outNode) {
+  Value root;
+  std::u16string error;
+  const HRESULT hr = Parse(text, root, error);
+  if (FAILED(hr)) return ReportJsonError(hr, iid, source, error);
+  auto* parsed = std::get_if<std::shared_ptr<Node>>(&root);
+  if (!parsed) return ReportJsonError(E_JSON_WRONG_KIND, iid, source, wrongKind);
+  outNode = std::move(*parsed);
+  return S_OK;
+}
 
 }  // namespace ltv::platform::json

@@ -22,6 +22,11 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
 
   const std::shared_ptr<json::ObjectNode>& Node() const { return m_node; }
 
+  // Sets `name` to a new node (see AddNewContainer).
+  auto Setter(BSTR name) {
+    return [this, name](json::Value value) { m_node->Set(json::ToUtf8(name), std::move(value)); };
+  }
+
   HRESULT Parse(BSTR text) override try {
     return TakeText(json::ToUtf8(text));
   } catch (...) {
@@ -94,12 +99,7 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   }
 
   HRESULT GetInt64(BSTR name, LONGLONG* outValue, VARIANT_BOOL* outFound) override try {
-    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
-      std::int64_t number = 0;
-      if (!json::ReadInt64(value, number)) return false;
-      *outValue = number;
-      return true;
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -112,60 +112,48 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   }
 
   HRESULT GetDate(BSTR name, DATE* outValue, VARIANT_BOOL* outFound) override try {
-    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
+    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
       double milliseconds = 0;
-      if (!json::ReadDouble(value, milliseconds)) return false;
-      *outValue = kUnixEpochDate + milliseconds / kMillisecondsPerDay;
-      return true;
+      found = json::ReadDouble(value, milliseconds);
+      if (found) *outValue = kUnixEpochDate + milliseconds / kMillisecondsPerDay;
+      return S_OK;
     });
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetBoolean(BSTR name, VARIANT_BOOL* outValue, VARIANT_BOOL* outFound) override try {
-    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
-      return json::ReadBoolean(value, *outValue);
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetLong(BSTR name, LONG* outValue, VARIANT_BOOL* outFound) override try {
-    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
-      return json::ReadLong(value, *outValue);
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetDouble(BSTR name, DOUBLE* outValue, VARIANT_BOOL* outFound) override try {
-    return LookupScalar(name, outValue, outFound, [outValue](const json::Value& value) {
-      return json::ReadDouble(value, *outValue);
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetString(BSTR name, BSTR* outValue, VARIANT_BOOL* outFound) override try {
-    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
-      return json::DeliverString(value, outValue, found);
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetObject(BSTR name, IJsonObject** outValue, VARIANT_BOOL* outFound) override try {
-    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
-      return json::DeliverObject(value, outValue, found);
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT GetArray(BSTR name, IJsonArray** outValue, VARIANT_BOOL* outFound) override try {
-    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
-      return json::DeliverArray(value, outValue, found);
-    });
+    return Lookup(name, outValue, outFound);
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -205,49 +193,31 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   }
 
   HRESULT AddObject(BSTR name, IJsonObject* value) override try {
-    if (!value) return E_POINTER;
-    HRESULT hr = S_OK;
-    auto node = json::NodeOf(value, hr);
-    if (!node) return hr;
-    return SetContainer(name, json::Value(std::move(node)));
+    json::Value node;
+    const HRESULT hr = json::ContainerValue(value, node);
+    if (FAILED(hr)) return hr;
+    return SetContainer(name, std::move(node));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddArray(BSTR name, IJsonArray* value) override try {
-    if (!value) return E_POINTER;
-    HRESULT hr = S_OK;
-    auto node = json::NodeOf(value, hr);
-    if (!node) return hr;
-    return SetContainer(name, json::Value(std::move(node)));
+    json::Value node;
+    const HRESULT hr = json::ContainerValue(value, node);
+    if (FAILED(hr)) return hr;
+    return SetContainer(name, std::move(node));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddNewArray(BSTR name, IJsonArray** outArray) override try {
-    if (!outArray) return E_POINTER;
-    *outArray = nullptr;
-    auto node = std::make_shared<json::ArrayNode>();
-    IJsonArray* handle = nullptr;
-    const HRESULT hr = json::MakeArrayHandle(node, &handle);
-    if (FAILED(hr)) return hr;
-    m_node->Set(json::ToUtf8(name), std::move(node));
-    *outArray = handle;
-    return S_OK;
+    return json::AddNewContainer<json::ArrayNode>(outArray, Setter(name));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddNewObject(BSTR name, IJsonObject** outObject) override try {
-    if (!outObject) return E_POINTER;
-    *outObject = nullptr;
-    auto node = std::make_shared<json::ObjectNode>();
-    IJsonObject* handle = nullptr;
-    const HRESULT hr = json::MakeObjectHandle(node, &handle);
-    if (FAILED(hr)) return hr;
-    m_node->Set(json::ToUtf8(name), std::move(node));
-    *outObject = handle;
-    return S_OK;
+    return json::AddNewContainer<json::ObjectNode>(outObject, Setter(name));
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -279,18 +249,13 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
  private:
   // Replaces the members with those of a parsed text; the object is unchanged on failure.
   HRESULT TakeText(std::string_view text) {
-    json::Value root;
-    std::u16string error;
-    const HRESULT hr = json::Parse(text, root, error);
-    if (FAILED(hr)) return json::ReportJsonError(hr, IID_IJsonObject, kSource, error);
-    auto* parsed = std::get_if<std::shared_ptr<json::ObjectNode>>(&root);
-    if (!parsed) {
-      return json::ReportJsonError(E_JSON_WRONG_KIND, IID_IJsonObject, kSource,
-                                   u"The JSON text is not an object.");
-    }
-    m_node->MutableMembers().swap((*parsed)->MutableMembers());
+    std::shared_ptr<json::ObjectNode> parsed;
+    const HRESULT hr = json::ParseNode(text, IID_IJsonObject, kSource,
+                                       u"The JSON text is not an object.", parsed);
+    if (FAILED(hr)) return hr;
+    m_node->MutableMembers().swap(parsed->MutableMembers());
     m_node->NamesChanged();
-    (*parsed)->NamesChanged();
+    parsed->NamesChanged();
     return S_OK;
   }
 
@@ -308,23 +273,20 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   // Finds `name` and lets `deliver` hand out its value: (value, out found) -> HRESULT.
   template <class Out, class Deliver>
   HRESULT Lookup(BSTR name, Out* outValue, VARIANT_BOOL* outFound, Deliver deliver) {
-    if (!outValue || !outFound) return E_POINTER;
-    *outFound = VARIANT_FALSE;
-    const json::Value* value = m_node->Find(json::ToUtf8(name));
-    if (!value) return S_OK;
-    bool found = false;
-    const HRESULT hr = deliver(*value, found);
-    if (FAILED(hr)) return hr;
-    *outFound = found ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return json::ReadFound(
+        outValue, outFound,
+        [this, name](const json::Value*& outMember) {
+          outMember = m_node->Find(json::ToUtf8(name));
+          return S_OK;
+        },
+        deliver);
   }
 
-  // The same for values that need no allocation: read(value) -> bool.
-  template <class Out, class Read>
-  HRESULT LookupScalar(BSTR name, Out* outValue, VARIANT_BOOL* outFound, Read read) {
-    return Lookup(name, outValue, outFound, [&read](const json::Value& value, bool& found) {
-      found = read(value);
-      return S_OK;
+  // The same with the typed read of an Out.
+  template <class Out>
+  HRESULT Lookup(BSTR name, Out* outValue, VARIANT_BOOL* outFound) {
+    return Lookup(name, outValue, outFound, [outValue](const json::Value& value, bool& found) {
+      return json::Deliver(value, outValue, found);
     });
   }
 
@@ -337,17 +299,12 @@ IClassFactory* JsonObjectFactory() { return ComponentFactory<JsonObject>::Get();
 
 namespace json {
 
-HRESULT MakeObjectHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject) try {
-  *outObject = new JsonObject(std::move(node));
-  return S_OK;
-} catch (...) {
-  return CaughtHresult();
+HRESULT MakeHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject) {
+  return NewComponentHandle<JsonObject>(std::move(node), outObject);
 }
 
 std::shared_ptr<ObjectNode> NodeOf(IJsonObject* object, HRESULT& outHr) {
-  outHr = S_OK;
-  if (auto* ours = dynamic_cast<JsonObject*>(object)) return ours->Node();
-  return CopyThroughText<ObjectNode>(object, outHr);
+  return ComponentNodeOf<JsonObject, ObjectNode>(object, outHr);
 }
 
 }  // namespace json

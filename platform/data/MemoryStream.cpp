@@ -11,6 +11,7 @@
 #include "platform/data/DataComponents.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/data/StreamPlumbing.h"
 
 namespace ltv::platform {
 
@@ -61,24 +62,13 @@ class MemoryStream final
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
     std::lock_guard guard(m_store->lock);
     LONGLONG base = 0;
-    switch (origin) {
-      case STREAM_SEEK_SET:
-        base = 0;
-        break;
-      case STREAM_SEEK_CUR:
-        base = static_cast<LONGLONG>(m_position);
-        break;
-      case STREAM_SEEK_END:
-        base = static_cast<LONGLONG>(m_store->bytes.size());
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    if ((move.QuadPart < 0 && base + move.QuadPart < 0) ||
-        (move.QuadPart > 0 && move.QuadPart > static_cast<LONGLONG>(kMaxSize) - base)) {
-      return STG_E_INVALIDFUNCTION;
-    }
-    m_position = static_cast<ULONGLONG>(base + move.QuadPart);
+    HRESULT hr = stream::SeekBase(origin, m_position, [this](LONGLONG& outSize) {
+      outSize = static_cast<LONGLONG>(m_store->bytes.size());
+      return S_OK;
+    }, base);
+    if (FAILED(hr)) return hr;
+    hr = stream::MovedPosition(base, move.QuadPart, static_cast<LONGLONG>(kMaxSize), m_position);
+    if (FAILED(hr)) return hr;
     if (outPosition) outPosition->QuadPart = m_position;
     return S_OK;
   }
@@ -94,25 +84,7 @@ class MemoryStream final
 
   HRESULT CopyTo(IStream* target, ULARGE_INTEGER byteCount, ULARGE_INTEGER* outRead,
                  ULARGE_INTEGER* outWritten) override {
-    if (outRead) outRead->QuadPart = 0;
-    if (outWritten) outWritten->QuadPart = 0;
-    if (!target) return STG_E_INVALIDPOINTER;
-    BYTE chunk[4096];
-    ULONGLONG left = byteCount.QuadPart;
-    while (left > 0) {
-      ULONG got = 0;
-      HRESULT hr = Read(chunk, static_cast<ULONG>(std::min<ULONGLONG>(left, sizeof chunk)), &got);
-      if (FAILED(hr)) return hr;
-      if (got == 0) break;
-      if (outRead) outRead->QuadPart += got;
-      ULONG put = 0;
-      hr = target->Write(chunk, got, &put);
-      if (outWritten) outWritten->QuadPart += put;
-      if (FAILED(hr)) return hr;
-      if (put != got) return STG_E_MEDIUMFULL;
-      left -= got;
-    }
-    return S_OK;
+    return stream::CopyInChunks<4096>(this, target, byteCount, outRead, outWritten);
   }
 
   HRESULT Commit(DWORD) override { return S_OK; }

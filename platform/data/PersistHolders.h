@@ -1,127 +1,14 @@
-// Small owning holders (interface reference, BSTR, VARIANT, SAFEARRAY) for the data components.
+// The shared owning holders (platform/com/Holders.h) under the names the data components use.
 #pragma once
 
-#include <new>
-#include <utility>
-
-#include "platform/com/ComApi.h"
-#include "platform/com/ComTypes.h"
+#include "platform/com/Holders.h"
 
 namespace ltv::platform::persist {
 
-// Owns one reference to an interface.
-template <class I>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(I* borrowed) : m_p(borrowed) {
-    if (m_p) m_p->AddRef();
-  }
-  Ref(const Ref& other) : Ref(other.m_p) {}
-  Ref(Ref&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-  Ref& operator=(Ref other) noexcept {
-    std::swap(m_p, other.m_p);
-    return *this;
-  }
-  ~Ref() { Reset(); }
-
-  void Reset() {
-    if (I* p = std::exchange(m_p, nullptr)) p->Release();
-  }
-  I** Put() {
-    Reset();
-    return &m_p;
-  }
-  void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-  I* Get() const { return m_p; }
-  I* operator->() const { return m_p; }
-  explicit operator bool() const { return m_p != nullptr; }
-  I* Detach() { return std::exchange(m_p, nullptr); }
-  template <class Other>
-  HRESULT As(Ref<Other>& out) const {
-    if (!m_p) return E_POINTER;
-    return m_p->QueryInterface(IidOf<Other>(), out.PutVoid());
-  }
-
- private:
-  I* m_p = nullptr;
-};
-
-// Owns one BSTR.
-class BstrHolder {
- public:
-  BstrHolder() = default;
-  explicit BstrHolder(BSTR owned) : m_text(owned) {}
-  BstrHolder(const BstrHolder&) = delete;
-  BstrHolder& operator=(const BstrHolder&) = delete;
-  ~BstrHolder() { SysFreeString(m_text); }
-  BSTR* Put() {
-    SysFreeString(std::exchange(m_text, nullptr));
-    return &m_text;
-  }
-  BSTR Get() const { return m_text; }
-  BSTR Detach() { return std::exchange(m_text, nullptr); }
-
- private:
-  BSTR m_text = nullptr;
-};
-
-// Owns one VARIANT (cleared on destruction).
-class VariantHolder {
- public:
-  VariantHolder() { VariantInit(&m_value); }
-  VariantHolder(VariantHolder&& other) noexcept : m_value(other.m_value) {
-    VariantInit(&other.m_value);
-  }
-  VariantHolder(const VariantHolder&) = delete;
-  VariantHolder& operator=(const VariantHolder&) = delete;
-  ~VariantHolder() { VariantClear(&m_value); }
-  VARIANT* Put() {
-    VariantClear(&m_value);
-    return &m_value;
-  }
-  VARIANT& Get() { return m_value; }
-  const VARIANT& Get() const { return m_value; }
-  // Hands the value over into *out (which must hold nothing that needs clearing).
-  void Detach(VARIANT* out) {
-    *out = m_value;
-    VariantInit(&m_value);
-  }
-
- private:
-  VARIANT m_value;
-};
-
-// Owns one SAFEARRAY.
-class SafeArrayHolder {
- public:
-  SafeArrayHolder() = default;
-  explicit SafeArrayHolder(SAFEARRAY* owned) : m_array(owned) {}
-  SafeArrayHolder(const SafeArrayHolder&) = delete;
-  SafeArrayHolder& operator=(const SafeArrayHolder&) = delete;
-  ~SafeArrayHolder() {
-    if (m_array) SafeArrayDestroy(m_array);
-  }
-  SAFEARRAY* Get() const { return m_array; }
-  SAFEARRAY* Detach() { return std::exchange(m_array, nullptr); }
-
- private:
-  SAFEARRAY* m_array = nullptr;
-};
-
-}  // namespace ltv::platform::persist
-
-namespace ltv::platform::persist {
-
-// The HRESULT for the exception being handled: E_OUTOFMEMORY for bad_alloc, else E_UNEXPECTED.
-inline HRESULT CaughtHresult() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-}
+using holders::BstrHolder;
+using holders::CaughtHresult;
+using holders::Ref;
+using holders::SafeArrayHolder;
+using holders::VariantHolder;
 
 }  // namespace ltv::platform::persist

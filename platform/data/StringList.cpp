@@ -3,11 +3,11 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
+#include "platform/com/Holders.h"
 #include "platform/core/String.h"
 #include "platform/data/IPersistStream.h"
 #include "platform/data/Persist.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -20,16 +20,6 @@ namespace {
 constexpr LONG kStreamVersion = 1;
 // The smallest stream string form: its 32-bit length.
 constexpr ULONGLONG kMinStringBytes = 4;
-
-HRESULT Caught() noexcept {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-}
 
 class StringList final : public ComponentObject<StringList, IStringList, IPersistStream> {
  public:
@@ -54,7 +44,7 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     m_dirty = true;
     return S_OK;
   } catch (...) {
-    return Caught();
+    return holders::CaughtHresult();
   }
 
   HRESULT Remove(LONG index) override try {
@@ -63,7 +53,7 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     m_dirty = true;
     return S_OK;
   } catch (...) {
-    return Caught();
+    return holders::CaughtHresult();
   }
 
   HRESULT RemoveAll() override {
@@ -77,7 +67,7 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     m_dirty = true;
     return S_OK;
   } catch (...) {
-    return Caught();
+    return holders::CaughtHresult();
   }
 
   HRESULT Insert(LONG index, BSTR text) override try {
@@ -86,7 +76,7 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     m_dirty = true;
     return S_OK;
   } catch (...) {
-    return Caught();
+    return holders::CaughtHresult();
   }
 
   HRESULT GetClassID(CLSID* outClassId) override {
@@ -124,7 +114,7 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     m_dirty = false;
     return S_OK;
   } catch (...) {
-    return Caught();
+    return holders::CaughtHresult();
   }
 
   HRESULT Save(IStream* stream, BOOL clearDirty) override try {
@@ -138,7 +128,7 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     if (clearDirty) m_dirty = false;
     return S_OK;
   } catch (...) {
-    return Caught();
+    return holders::CaughtHresult();
   }
 
   HRESULT GetSizeMax(ULARGE_INTEGER* outSize) override {

@@ -83,32 +83,31 @@ static bool IsPlainHttp(const std::string& url) {
   return strncasecmp(url.c_str(), "http:", 5) == 0;
 }
 
-static bool ReadText(IPropertySet* props, const char16_t* key, std::string* out) {
+// The property `key` into `value`; false when it is missing or not of type `vt`.
+static bool ReadProperty(IPropertySet* props, const char16_t* key, VARTYPE vt,
+                         VariantHolder& value) {
   BstrHolder name(key);
+  return SUCCEEDED(props->GetProperty(name.Get(), value.Put())) && value.Get().vt == vt;
+}
+
+static bool ReadText(IPropertySet* props, const char16_t* key, std::string* out) {
   VariantHolder value;
-  if (FAILED(props->GetProperty(name.Get(), value.Put())) || value.Get().vt != VT_BSTR)
-    return false;
+  if (!ReadProperty(props, key, VT_BSTR, value)) return false;
   *out = Utf8Of(value.Get().bstrVal);
   return true;
 }
 
 static bool ReadBool(IPropertySet* props, const char16_t* key, bool* out) {
-  BstrHolder name(key);
   VariantHolder value;
-  if (FAILED(props->GetProperty(name.Get(), value.Put())) || value.Get().vt != VT_BOOL)
-    return false;
+  if (!ReadProperty(props, key, VT_BOOL, value)) return false;
   *out = value.Get().boolVal != VARIANT_FALSE;
   return true;
 }
 
 // A PASSWORD held encrypted (an array of bytes made by Encrypt), decrypted in memory only.
 static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
-  BstrHolder name(u"PASSWORD");
   VariantHolder value;
-  if (FAILED(props->GetProperty(name.Get(), value.Put())) ||
-      value.Get().vt != (VT_ARRAY | VT_UI1)) {
-    return false;
-  }
+  if (!ReadProperty(props, u"PASSWORD", VT_ARRAY | VT_UI1, value)) return false;
   Encrypt encryptor;
   BSTR clear = nullptr;
   if (FAILED(encryptor.DecryptString(value.Get(), &clear)) || !clear) return false;
@@ -121,10 +120,8 @@ static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
 static Settings ReadSettings(IPropertySet* props) {
   Settings s;
   if (!props) return s;
-  BstrHolder timeoutName(u"HTTPTIMEOUT");
   VariantHolder timeout;
-  if (SUCCEEDED(props->GetProperty(timeoutName.Get(), timeout.Put())) &&
-      timeout.Get().vt == VT_I4 && timeout.Get().lVal > 0) {
+  if (ReadProperty(props, u"HTTPTIMEOUT", VT_I4, timeout) && timeout.Get().lVal > 0) {
     s.timeout = timeout.Get().lVal;
   }
   ReadBool(props, u"SSLVERIFYPEER", &s.verifyPeer);
@@ -260,15 +257,10 @@ class HttpRequester final
   HRESULT Send(BSTR url, LONG readRequest, IRequestParameterList* parameters,
                IJsonObject** outJson) override try {
     if (outJson) *outJson = nullptr;
-    std::vector<std::pair<std::string, std::string>> fields;
-    HRESULT hr = ReadList(parameters, &fields);
-    if (FAILED(hr)) return hr;
-    MemorySource form("");
-    Call call = FieldCall(Utf8Of(url), readRequest, fields, &form);
     MemorySink sink;
     HttpResponseHead head;
     AnswerVerdict verdict;
-    hr = RunJudged(call, sink, head, true, &verdict, IID_IRestRequester);
+    HRESULT hr = SendFields(url, readRequest, parameters, sink, head, verdict);
     if (FAILED(hr)) return hr;
     if (outJson) *outJson = verdict.json.Detach();
     return S_OK;
@@ -279,15 +271,10 @@ class HttpRequester final
                   IUnknown** outAnswer) override try {
     if (!outAnswer) return E_POINTER;
     *outAnswer = nullptr;
-    std::vector<std::pair<std::string, std::string>> fields;
-    HRESULT hr = ReadList(parameters, &fields);
-    if (FAILED(hr)) return hr;
-    MemorySource form("");
-    Call call = FieldCall(Utf8Of(url), readRequest, fields, &form);
     MemorySink sink;
     HttpResponseHead head;
     AnswerVerdict verdict;
-    hr = RunJudged(call, sink, head, true, &verdict, IID_IRestRequester);
+    HRESULT hr = SendFields(url, readRequest, parameters, sink, head, verdict);
     if (FAILED(hr)) return hr;
     if (verdict.json)
       return verdict.json->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outAnswer));
@@ -591,6 +578,17 @@ class HttpRequester final
 
   HRESULT Report(HRESULT hr, const std::u16string& message, REFIID iid) {
     return ReportComponentError(hr, iid, u"HttpRequester", message.c_str());
+  }
+
+  // Sends the fields of `parameters` to `url` and judges the answer, for Send and SendRaw.
+  HRESULT SendFields(BSTR url, LONG readRequest, IRequestParameterList* parameters,
+                     MemorySink& sink, HttpResponseHead& head, AnswerVerdict& verdict) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    const HRESULT hr = ReadList(parameters, &fields);
+    if (FAILED(hr)) return hr;
+    MemorySource form("");
+    Call call = FieldCall(Utf8Of(url), readRequest, fields, &form);
+    return RunJudged(call, sink, head, true, &verdict, IID_IRestRequester);
   }
 
   // An exchange with the answer judged by the result table; a rejected token is renewed once.

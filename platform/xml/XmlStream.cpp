@@ -9,6 +9,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
+#include "platform/data/StreamPlumbing.h"
 
 namespace ltv::platform::xml {
 
@@ -187,19 +188,11 @@ HRESULT XmlStream::Write(const void* data, ULONG byteCount, ULONG* outWritten) t
 
 HRESULT XmlStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) {
   LONGLONG base = 0;
-  switch (origin) {
-    case STREAM_SEEK_SET:
-      base = 0;
-      break;
-    case STREAM_SEEK_CUR:
-      base = static_cast<LONGLONG>(m_position);
-      break;
-    case STREAM_SEEK_END:
-      base = static_cast<LONGLONG>(m_bytes.size());
-      break;
-    default:
-      return STG_E_INVALIDFUNCTION;
-  }
+  const HRESULT hr = stream::SeekBase(origin, m_position, [this](LONGLONG& outSize) {
+    outSize = static_cast<LONGLONG>(m_bytes.size());
+    return S_OK;
+  }, base);
+  if (FAILED(hr)) return hr;
   if (move.QuadPart < -base || move.QuadPart > static_cast<LONGLONG>(kMaxDocumentBytes)) {
     return STG_E_INVALIDFUNCTION;
   }

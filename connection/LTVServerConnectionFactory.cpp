@@ -1,0 +1,745 @@
+// LTVServerConnectionFactory: Open with its recoveries, the cache, remembered credentials.
+#include "connection/LTVServerConnectionFactory.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "LTVClient/ResultCodes.h"
+#include "LTVClient/connection/ILTVConnectionCacheImpl.h"
+#include "LTVClient/connection/ILTVServerConnection.h"
+#include "LTVClient/connection/ISecurityDialogImpl.h"
+#include "connection/ConnectionProperties.h"
+#include "connection/UserInterfaceGate.h"
+#include "frame/Bstr.h"
+#include "frame/ComponentModule.h"
+#include "frame/Result.h"
+#include "platform/com/ComApi.h"
+#include "platform/http/HttpComponents.h"
+#include "platform/http/IHttpRequest.h"
+#include "platform/http/IHttpRequesterOptions.h"
+#include "platform/http/IHttpResponse.h"
+#include "platform/http/IHttpSender.h"
+#include "platform/http/SecretText.h"
+#include "platform/http/ServiceUtilities.h"
+
+namespace ltv {
+
+using platform::String;
+namespace keys = connection_keys;
+
+static constexpr const char16_t* kHideUserProperty = u"HIDEUSERPROPERTY";
+static constexpr const char16_t* kAnonymous = u"ANONYMOUS";
+static constexpr const char16_t* kHttpTimeout = u"HTTPTIMEOUT";
+static constexpr const char16_t* kSslVerifyPeer = u"SSLVERIFYPEER";
+static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
+
+static constexpr LONG kBinaryMessageFormat = 2;
+static constexpr int kMaxRedirections = 5;
+static constexpr int kMaxHandledRounds = 20;
+static constexpr int kIdYes = 6;
+// Yes and No buttons, exclamation icon, No as the default button.
+static constexpr UINT kInsecureQuestionStyle = 0x134;
+
+static constexpr UINT kStringInsecureCaption = 3;
+static constexpr UINT kStringInsecureQuestion = 11;
+static constexpr UINT kStringInsecureDeclined = 14;
+static constexpr UINT kStringCancelled = 15;
+static constexpr UINT kStringInvalidUrl = 40;
+static constexpr const OLECHAR* kRedirectionFailed = u"Redirection failed.";
+
+// The process-wide memory behind the prompts; every access holds `lock`. Records are shared so
+// that one an Open still uses stays valid when another thread forgets it.
+struct RememberedCredentials {
+  std::recursive_mutex lock;
+  std::vector<std::shared_ptr<InternetConnectionParameters>> records;
+  // Servers whose insecure token-service URL the user allowed, by record URL.
+  std::map<String, bool> insecureTokenUrlAnswers;
+};
+
+static RememberedCredentials& Remembered() {
+  static RememberedCredentials s_remembered;
+  return s_remembered;
+}
+
+static bool IsHandledError(HRESULT hr) {
+  return hr == E_UNAUTHORIZED || hr == E_HTTP_PROXY_AUTHENTICATION_REQUIRED ||
+         hr == E_LTV_INSECURE_TOKENSERVICE_URL || hr == E_HTTP_HTTPS_REQUIRED;
+}
+
+static bool HoldsKey(IPropertySet* properties, const char16_t* key) {
+  Variant value;
+  return ReadProperty(properties, key, value);
+}
+
+static bool HasNonEmptyText(IPropertySet* properties, const char16_t* key) {
+  String text;
+  return ReadTextProperty(properties, key, text) && !text.empty();
+}
+
+static void WriteBool(IPropertySet* properties, const char16_t* key, bool value) {
+  properties->SetProperty(Bstr(key).Get(), Variant::FromBool(value));
+}
+
+// Whether the record was made for what `info` describes: URL and anonymous setting, and the
+// user it was created with or the one a prompt gave it, without regard to letter case.
+static bool MatchConnectParameters(const InternetConnectionParameters& record,
+                                   const ConnectionCredentialInfo& info) {
+  if (!EqualNoCase(record.GetUrl(), info.url)) return false;
+  bool anonymousPresent = false;
+  bool anonymous = false;
+  record.GetAnonymous(anonymousPresent, anonymous);
+  if (anonymousPresent != info.anonymousPresent) return false;
+  if (anonymousPresent && anonymous != info.anonymous) return false;
+  String initialUser;
+  String currentUser;
+  record.GetUsers(initialUser, currentUser);
+  return EqualNoCase(info.user, initialUser) || EqualNoCase(info.user, currentUser);
+}
+
+static std::shared_ptr<InternetConnectionParameters> FindOrCreateConnectParameters(
+    const ConnectionCredentialInfo& info) {
+  RememberedCredentials& remembered = Remembered();
+  std::lock_guard lock(remembered.lock);
+  for (const auto& record : remembered.records) {
+    if (MatchConnectParameters(*record, info)) return record;
+  }
+  auto record = std::make_shared<InternetConnectionParameters>();
+  record->Init(info.url, info.user, info.password.View(), info.hideUser, info.anonymousPresent,
+               info.anonymous);
+  remembered.records.push_back(record);
+  return record;
+}
+
+// Forgets the first record that matches `info`; the newest record takes its place.
+static void ForgetConnectParameters(const ConnectionCredentialInfo& info) {
+  RememberedCredentials& remembered = Remembered();
+  std::lock_guard lock(remembered.lock);
+  auto& records = remembered.records;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (MatchConnectParameters(*records[i], info)) {
+      records[i] = std::move(records.back());
+      records.pop_back();
+      return;
+    }
+  }
+}
+
+static void MarkCancelled(const std::shared_ptr<InternetConnectionParameters>& record) {
+  if (!record) return;
+  std::lock_guard lock(Remembered().lock);
+  record->SetCancelled(true);
+}
+
+// The server part of a record's URL as the insecure-token texts name it: the URL cut before its
+// last slash when that slash is not its first character.
+static String ServerOfUrl(const String& url) {
+  const std::size_t slash = url.rfind(u'/');
+  if (slash == String::npos || slash == 0) return url;
+  return url.substr(0, slash);
+}
+
+static String LoadResourceString(UINT id) {
+  String text;
+  text.LoadStringW(ComponentModule::ResourceModule(), id);
+  return text;
+}
+
+// FormatMessage's %1 insert, the only one these texts use.
+static String InsertFirstArgument(String text, const String& argument) {
+  for (std::size_t at = text.find(u"%1"); at != String::npos;
+       at = text.find(u"%1", at + argument.size())) {
+    text.replace(at, 2, argument);
+  }
+  return text;
+}
+
+static bool MayShowUserInterface() {
+  bool mayShow = false;
+  return SUCCEEDED(detail::UserInterfaceGate::Current().MayShowUserInterface(mayShow)) && mayShow;
+}
+
+// Runs the dialog of class `clsid` over `properties`; only an answered OK is S_OK.
+static HRESULT RunSecurityDialog(REFCLSID clsid, LONG parentWindow, IPropertySet* properties) {
+  ComPtr<ISecurityDialogImpl> dialog;
+  RETURN_IF_FAILED(BqCreateInstance(clsid, dialog.Put()));
+  RETURN_HR_IF(E_FAIL, !dialog);
+  const HRESULT hr = dialog->DoModal(parentWindow, properties);
+  return hr == S_OK ? S_OK : (FAILED(hr) ? hr : E_FAIL);
+}
+
+static bool ConnectionSupportsSoap(ILTVServerConnectionImpl* connection) {
+  const ComPtr<ILTVServerConnectionImpl2> connection2 = TryAs<ILTVServerConnectionImpl2>(connection);
+  if (!connection2) return false;
+  VARIANT_BOOL supports = VARIANT_FALSE;
+  return SUCCEEDED(connection2->get_SupportsSoap(&supports)) && supports == VARIANT_TRUE;
+}
+
+// Scheme, host and port of an absolute URL, lower-cased; empty when it is not one.
+static String OriginOf(std::u16string_view url) {
+  const std::size_t scheme = url.find(u"://");
+  if (scheme == std::u16string_view::npos || scheme == 0) return String();
+  std::size_t end = url.find_first_of(u"/?#", scheme + 3);
+  if (end == std::u16string_view::npos) end = url.size();
+  String origin(url.substr(0, end));
+  for (char16_t& c : origin) c = platform::WideToLower(c);
+  return origin;
+}
+
+static bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The absolute URL a "Location" value names, resolved against the probed URL; empty when it
+// cannot be resolved.
+static String ResolveLocation(const String& probed, std::u16string_view location) {
+  if (!OriginOf(location).empty()) return String(location);
+  const std::size_t scheme = probed.find(u"://");
+  if (scheme == String::npos) return String();
+  if (location.substr(0, 2) == u"//") return probed.substr(0, scheme + 1) + String(location);
+  std::size_t pathStart = probed.find_first_of(u"/?#", scheme + 3);
+  if (pathStart == String::npos) pathStart = probed.size();
+  const String origin = probed.substr(0, pathStart);
+  if (!location.empty() && location.front() == u'/') return origin + String(location);
+  // A relative path replaces the last segment of the probed path.
+  std::size_t pathEnd = probed.find_first_of(u"?#", pathStart);
+  if (pathEnd == String::npos) pathEnd = probed.size();
+  const String path = probed.substr(pathStart, pathEnd - pathStart);
+  const std::size_t lastSlash = path.rfind(u'/');
+  const String directory = lastSlash == String::npos ? String(u"/") : path.substr(0, lastSlash + 1);
+  return origin + directory + String(location);
+}
+
+static std::u16string_view TrimBlanks(std::u16string_view text) {
+  const auto isBlank = [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+  };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+LTVServerConnectionFactory::LTVServerConnectionFactory(IUnknown* outer) : ComObject(outer) {
+  // Without a cache, every operation that needs it fails with the creation's result.
+  m_cacheResult = BqCreateInstance(CLSID_LTVConnectionCache, m_cache.Put());
+  if (SUCCEEDED(m_cacheResult) && !m_cache) m_cacheResult = E_FAIL;
+  m_log.Initialize(kInternetSettingsKey, kMessageSupportLogLevelValue, kMessageSupportLogBaseName,
+                   kMessageSupportLogExtension);
+}
+
+LTVServerConnectionFactory::~LTVServerConnectionFactory() { ClearConnectionCache(); }
+
+HRESULT LTVServerConnectionFactory::ReportCancelled() {
+  return ReportErrorFromResource(E_LTV_USER_CANCELLED, kStringCancelled, 0,
+                                 IID_ILTVServerConnectionFactory);
+}
+
+HRESULT LTVServerConnectionFactory::EncryptPassword(const SecretBuffer& password,
+                                                    Variant& outEncrypted) {
+  return FAILED(m_encrypt.EncryptString(password.CStr(), outEncrypted.Put())) ? E_FAIL : S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* properties,
+                                                             ConnectionCredentialInfo& outInfo) {
+  RETURN_IF_NULL_ARG(properties);
+  outInfo.url.clear();
+  outInfo.user.clear();
+  outInfo.password.Clear();
+  Variant value;
+  if (ReadProperty(properties, keys::kMachine, value) && value.vt != VT_BSTR) return E_FAIL;
+  if (ReadProperty(properties, keys::kUrl, value)) {
+    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
+    outInfo.url = String(value.bstrVal);
+  }
+  if (ReadProperty(properties, keys::kUser, value)) {
+    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
+    outInfo.user = String(value.bstrVal);
+  }
+  const HRESULT passwordRead = properties->GetProperty(Bstr(keys::kPassword).Get(), value.Put());
+  if (SUCCEEDED(passwordRead)) {
+    if (value.vt == VT_BSTR) {
+      outInfo.password.Assign(String(value.bstrVal));
+      WipeVariantText(value);
+    } else if (value.vt == (VT_ARRAY | VT_UI1)) {
+      Bstr clear;
+      RETURN_IF_FAILED(m_encrypt.DecryptString(value, clear.Put()));
+      outInfo.password.Assign(clear.View());
+      platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+    } else {
+      return E_FAIL;
+    }
+  }
+  if (ReadProperty(properties, kHideUserProperty, value) && value.vt == VT_BOOL) {
+    outInfo.hideUser = value.boolVal != VARIANT_FALSE;
+  }
+  outInfo.anonymousPresent = false;
+  if (ReadProperty(properties, kAnonymous, value) && value.vt == VT_BOOL) {
+    outInfo.anonymousPresent = true;
+    outInfo.anonymous = value.boolVal != VARIANT_FALSE;
+  }
+  return passwordRead;
+}
+
+HRESULT LTVServerConnectionFactory::ApplyConnectionDefaults(IPropertySet* properties) {
+  Variant value;
+  if (!ReadProperty(properties, kHttpTimeout, value) || value.vt != VT_I4) {
+    properties->SetProperty(Bstr(kHttpTimeout).Get(), Variant::FromInt32(m_defaultHttpTimeout));
+  }
+  if (!ReadProperty(properties, keys::kMessageFormat, value) || value.vt != VT_I4) {
+    properties->SetProperty(Bstr(keys::kMessageFormat).Get(),
+                            Variant::FromInt32(kBinaryMessageFormat));
+  }
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::ApplyRememberedCredentials(IPropertySet* properties,
+                                                               const Record& record) {
+  std::lock_guard lock(Remembered().lock);
+  String user;
+  SecretBuffer password;
+  record->GetCurrentCredentials(user, password);
+  properties->SetProperty(Bstr(keys::kUser).Get(), Variant::FromString(user.c_str()));
+  if (!password.Empty()) {
+    Variant encrypted;
+    RETURN_IF_FAILED(EncryptPassword(password, encrypted));
+    properties->SetProperty(Bstr(keys::kPassword).Get(), encrypted);
+  }
+  if (record->GetHideUserPropsSet()) {
+    WriteBool(properties, kHideUserProperty, record->GetHideUserProps());
+  }
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::RememberCredentials(IPropertySet* properties,
+                                                        const Record& record) {
+  ConnectionCredentialInfo info;
+  ReadCredentialProperties(properties, info);
+  std::lock_guard lock(Remembered().lock);
+  record->SetCurrentCredentials(info.user, info.password.View());
+  record->SetHideUserProps(info.hideUser);
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::RunCredentialsPrompt(IPropertySet* properties,
+                                                         LONG parentWindow) {
+  // The connect dialog reads URL, user, password and save choice from the set and writes the
+  // answer back with the password encrypted.
+  return RunSecurityDialog(CLSID_ConnectDialog, parentWindow, properties);
+}
+
+HRESULT LTVServerConnectionFactory::ObtainMissingCredentials(IPropertySet* properties,
+                                                             LONG parentWindow,
+                                                             bool& outPrompted) {
+  outPrompted = false;
+  ConnectionCredentialInfo info;
+  ReadCredentialProperties(properties, info);
+  if (!info.anonymousPresent || info.anonymous || info.url.empty()) return S_OK;
+  if (!info.user.empty() && !info.password.Empty()) return S_OK;
+  if (HasNonEmptyText(properties, keys::kExternalToken) &&
+      HasNonEmptyText(properties, keys::kExternalReferer)) {
+    return S_OK;
+  }
+  // Inside a server nobody can answer a prompt.
+  if (!MayShowUserInterface()) return E_UNAUTHORIZED;
+  outPrompted = true;
+  return RunCredentialsPrompt(properties, parentWindow);
+}
+
+HRESULT LTVServerConnectionFactory::AllowInsecureTokenServiceUrl(IPropertySet* properties,
+                                                                 const Record& record) {
+  RETURN_IF_NULL_ARG(properties);
+  RETURN_IF_NULL_ARG(record.get());
+  RememberedCredentials& remembered = Remembered();
+  // Held across the question, so other threads' credential steps wait for the answer.
+  std::lock_guard lock(remembered.lock);
+  const String url = record->GetUrl();
+  const auto answer = remembered.insecureTokenUrlAnswers.find(url);
+  const bool answered = answer != remembered.insecureTokenUrlAnswers.end();
+  Variant value;
+  bool inProperties = false;
+  if (ReadProperty(properties, kAllowInsecureTokenUrl, value)) {
+    RETURN_HR_IF(E_FAIL, value.vt != VT_BOOL);
+    inProperties = value.boolVal == VARIANT_TRUE;
+  }
+  const Bstr key(kAllowInsecureTokenUrl);
+  if (!answered) {
+    const String text =
+        InsertFirstArgument(LoadResourceString(kStringInsecureQuestion), ServerOfUrl(url));
+    const String caption = LoadResourceString(kStringInsecureCaption);
+    const int choice = detail::UserInterfaceGate::Current().MessageBox(
+        text.c_str(), caption.c_str(), kInsecureQuestionStyle);
+    if (choice == kIdYes) {
+      RETURN_IF_FAILED(properties->SetProperty(key.Get(), Variant::FromBool(true)));
+      remembered.insecureTokenUrlAnswers[url] = true;
+      return S_OK;
+    }
+    // A refusal is not remembered: the next attempt asks again.
+    RETURN_IF_FAILED(properties->SetProperty(key.Get(), Variant::FromBool(false)));
+    return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED,
+                                   kStringInsecureDeclined, 0, IID_ILTVServerConnectionFactory);
+  }
+  const bool allowed = answer->second;
+  if (allowed != inProperties) {
+    RETURN_IF_FAILED(properties->SetProperty(key.Get(), Variant::FromBool(allowed)));
+  }
+  if (!allowed) {
+    return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED,
+                                   kStringInsecureDeclined, 0, IID_ILTVServerConnectionFactory);
+  }
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::HandleInsecureTokenServiceUrl(IPropertySet* properties,
+                                                                  const Record& record) {
+  // A host's timed-prompt component would be asked first; this platform offers none, so the
+  // per-server question decides.
+  return AllowInsecureTokenServiceUrl(properties, record);
+}
+
+HRESULT LTVServerConnectionFactory::FollowRedirection(IPropertySet* properties,
+                                                      bool& outRedirected) {
+  outRedirected = false;
+  Variant urlValue;
+  if (!ReadProperty(properties, keys::kUrl, urlValue) || urlValue.vt != VT_BSTR ||
+      !urlValue.bstrVal) {
+    return ReportErrorFromResource(E_INVALIDARG, kStringInvalidUrl, 0,
+                                   IID_ILTVServerConnectionFactory);
+  }
+  const String probed(urlValue.bstrVal);
+  ComPtr<IHttpRequesterOptions> options;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequester, options.Put()));
+  RETURN_HR_IF(E_FAIL, !options);
+  // A redirection status must reach us rather than be followed.
+  options->put_FollowRedirects(0);
+  ComPtr<IHttpSender> sender;
+  RETURN_IF_FAILED(options.As(sender.Put()));
+  ComPtr<IHttpRequest> request;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequest, request.Put()));
+  RETURN_HR_IF(E_FAIL, !request);
+  request->put_Url(urlValue.bstrVal);
+  request->put_ReadRequest(1);
+  ComPtr<IHttpResponse> response;
+  if (FAILED(sender->Send(request.Get(), 0, response.Put())) || !response) return S_OK;
+  LONG status = 0;
+  response->get_StatusCode(&status);
+  if (!platform::ServiceUtilities::IsRedirection(status)) return S_OK;
+
+  const auto redirectionFailed = [this] {
+    return ReportErrorFromText(E_INVALIDARG, kRedirectionFailed, 0, IID_ILTVServerConnection);
+  };
+  ComPtr<IHttpHeaders> headers;
+  ComPtr<IHttpHeader> header;
+  Bstr headerText;
+  if (FAILED(response->get_Headers(headers.Put())) || !headers ||
+      FAILED(headers->GetHeader(Bstr(u"Location").Get(), header.Put())) || !header ||
+      FAILED(header->GetText(0, headerText.Put())) || headerText.Empty()) {
+    return redirectionFailed();
+  }
+  // The text is "name: value"; only its first colon separates the two.
+  std::u16string_view location = headerText.View();
+  if (const std::size_t colon = location.find(u':'); colon != std::u16string_view::npos) {
+    location.remove_prefix(colon + 1);
+  }
+  location = TrimBlanks(location);
+  const String target = ResolveLocation(probed, location);
+  if (location.empty() || target.empty()) return redirectionFailed();
+  // Never from https down to plain http.
+  if (StartsWithNoCase(probed, u"https:") && !StartsWithNoCase(target, u"https:")) {
+    return redirectionFailed();
+  }
+  RETURN_IF_FAILED(
+      properties->SetProperty(Bstr(keys::kUrl).Get(), Variant::FromString(target.c_str())));
+  // The password is not handed to another server: the user is asked again there.
+  if (OriginOf(target) != OriginOf(probed)) RemovePropertyQuietly(properties, keys::kPassword);
+  outRedirected = true;
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::PromptForCertificate(IPropertySet* properties,
+                                                         LONG parentWindow) {
+  RETURN_IF_NULL_ARG(properties);
+  String url;
+  RETURN_HR_IF(E_FAIL, !ReadTextProperty(properties, keys::kUrl, url));
+  // Accepting pins the certificate that was shown: the request component accepts that one
+  // certificate for this set, it does not stop verifying.
+  RETURN_IF_FAILED(RunSecurityDialog(CLSID_SSLDialog, parentWindow, properties));
+  WriteBool(properties, kSslVerifyPeer, false);
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::SwitchToHttps(IPropertySet* properties) {
+  String url;
+  if (!ReadTextProperty(properties, keys::kUrl, url) || url.empty()) return E_INVALIDARG;
+  const String https(platform::ServiceUtilities::GetServerHttpsUrl(url));
+  if (https.empty()) return E_INVALIDARG;
+  properties->SetProperty(Bstr(keys::kUrl).Get(), Variant::FromString(https.c_str()));
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::Open(IPropertySet* properties, LONG parentWindow,
+                                         ILTVServerConnection** outConnection) try {
+  RETURN_IF_NULL_ARG(properties);
+  RETURN_IF_NULL_ARG(outConnection);
+  *outConnection = nullptr;
+  ConnectionCredentialInfo info;
+  ReadCredentialProperties(properties, info);
+  Record record;
+  if (!info.url.empty()) {
+    record = FindOrCreateConnectParameters(info);
+    if (info.user.empty()) {
+      bool cancelled = false;
+      bool remembered = false;
+      {
+        std::lock_guard lock(Remembered().lock);
+        cancelled = record->GetCancelled();
+        remembered = record->IsInitialUserEmpty() && record->GetCredentialsSet();
+      }
+      if (cancelled) return ReportCancelled();
+      if (remembered) ApplyRememberedCredentials(properties, record);
+    }
+  }
+  ApplyConnectionDefaults(properties);
+  if (record) {
+    bool prompted = false;
+    const HRESULT hr = ObtainMissingCredentials(properties, parentWindow, prompted);
+    if (hr == E_LTV_USER_CANCELLED) {
+      MarkCancelled(record);
+      return hr;
+    }
+    if (hr != S_OK) return hr;
+    if (prompted) RETURN_IF_FAILED(RememberCredentials(properties, record));
+  }
+  RETURN_IF_FAILED(m_cacheResult);
+  // The lookup compares the set as completed above.
+  ComPtr<ILTVServerConnection> cached;
+  if (m_cache->Find(properties, cached.Put()) == S_OK && cached) {
+    *outConnection = cached.Detach();
+    return S_OK;
+  }
+  ComPtr<ILTVServerConnection> connection;
+  RETURN_IF_FAILED(ConnectNew(properties, parentWindow, record, connection));
+  *outConnection = connection.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG parentWindow,
+                                               const Record& record,
+                                               ComPtr<ILTVServerConnection>& outConnection) {
+  ComPtr<ILTVServerConnection> connection;
+  if (FAILED(BqCreateInstance(CLSID_LTVServerConnection, connection.Put())) || !connection) {
+    return E_FAIL;
+  }
+  ComPtr<ILTVServerConnectionImpl> impl;
+  RETURN_IF_FAILED(connection.As(impl.Put()));
+  const auto reapply = [&] { impl->SetConnectionProperties(properties); };
+  reapply();
+  HRESULT hr = impl->Connect(0);
+  if (hr == E_HTTP_REQUEST_CANCELLED) return ReportCancelled();
+
+  for (int rounds = 0; FAILED(hr);) {
+    if (IsHandledError(hr) || !ConnectionSupportsSoap(impl.Get())) break;
+    if (rounds == kMaxRedirections) break;
+    ++rounds;
+    // The probe must not replace the connect's error object unless it fails itself.
+    ComPtr<IErrorInfo> connectError;
+    GetErrorInfo(0, connectError.Put());
+    bool redirected = false;
+    RETURN_IF_FAILED(FollowRedirection(properties, redirected));
+    if (!redirected) {
+      SetErrorInfo(0, connectError.Get());
+      break;
+    }
+    reapply();
+    hr = impl->Connect(0);
+  }
+
+  if (hr == E_HTTP_CERTIFICATE_ERROR2 || hr == E_HTTP_CERTIFICATE_ERROR) {
+    if (FAILED(PromptForCertificate(properties, parentWindow))) return hr;
+    reapply();
+    hr = impl->Connect(0);
+  }
+
+  for (int rounds = 0; IsHandledError(hr) && rounds < kMaxHandledRounds; ++rounds) {
+    if (hr == E_HTTP_HTTPS_REQUIRED) {
+      RETURN_IF_FAILED(SwitchToHttps(properties));
+      reapply();
+    } else if (hr == E_UNAUTHORIZED) {
+      // A set without URL keeps no record; such a server is not expected to refuse.
+      if (!record) return hr;
+      Bstr reserved;
+      const HRESULT r = PrepareConnectionProperties(properties, reserved.Put(), parentWindow);
+      if (r == E_LTV_USER_CANCELLED) {
+        MarkCancelled(record);
+        return r;
+      }
+      if (r != S_OK) return r;
+      RETURN_IF_FAILED(RememberCredentials(properties, record));
+      reapply();
+    } else if (hr == E_HTTP_PROXY_AUTHENTICATION_REQUIRED) {
+      // The proxy dialog keeps its answer in the process-wide proxy credentials store, where
+      // the request component takes it from.
+      RETURN_IF_FAILED(RunSecurityDialog(CLSID_ProxyDialog, parentWindow, nullptr));
+    } else {
+      if (!record) return hr;
+      RETURN_IF_FAILED(HandleInsecureTokenServiceUrl(properties, record));
+      reapply();
+    }
+    hr = impl->Connect(0);
+  }
+  if (FAILED(hr)) return hr;
+
+  ComPtr<IPropertySet> working;
+  RETURN_IF_FAILED(impl->get_ConnectionProperties(working.Put()));
+  IPropertySet* lookup = working ? working.Get() : properties;
+  // A connection under a caller's external token belongs to that caller alone.
+  if (HoldsKey(lookup, keys::kExternalToken)) {
+    outConnection = connection;
+    return S_OK;
+  }
+  ComPtr<ILTVServerConnection> held;
+  if (m_cache->Find(lookup, held.Put()) == S_OK && held) {
+    outConnection = held;
+    return S_OK;
+  }
+  RETURN_IF_FAILED(impl->SetFactory(static_cast<ILTVServerConnectionFactory*>(this)));
+  RETURN_IF_FAILED(m_cache->Add(impl.Get()));
+  outConnection = connection;
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::OpenFromFile(BSTR, LONG,
+                                                 ILTVServerConnection** outConnection) {
+  RETURN_HR_IF(E_INVALIDARG, !outConnection);
+  *outConnection = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::ReadConnectionPropertiesFromFile(BSTR,
+                                                                     IPropertySet** outProperties) {
+  RETURN_HR_IF(E_INVALIDARG, !outProperties);
+  *outProperties = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::put_DefaultHttpTimeout(LONG seconds) {
+  RETURN_HR_IF(E_INVALIDARG, seconds < 0);
+  m_defaultHttpTimeout = seconds;
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::get_DefaultHttpTimeout(LONG* outSeconds) {
+  RETURN_IF_NULL_ARG(outSeconds);
+  *outSeconds = m_defaultHttpTimeout;
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::GetPortalConnectionNames(
+    LONG, IEnumLTVServerConnectionName** outNames) {
+  RETURN_IF_NULL_ARG(outNames);
+  *outNames = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::GetInServerConnectionName(ILTVServerConnectionName** outName) {
+  RETURN_IF_NULL_ARG(outName);
+  *outName = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::ReleaseConnection(ILTVServerConnectionImpl* connection) try {
+  RETURN_IF_NULL_ARG(connection);
+  RETURN_IF_FAILED(m_cacheResult);
+  RETURN_IF_FAILED(m_cache->Remove(connection));
+  ComPtr<IPropertySet> properties;
+  RETURN_IF_FAILED(connection->get_ConnectionProperties(properties.Put()));
+  if (!properties) return S_OK;
+  ConnectionCredentialInfo info;
+  ReadCredentialProperties(properties.Get(), info);
+  if (info.url.empty()) return S_OK;
+  ForgetConnectParameters(info);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT LTVServerConnectionFactory::PrepareConnectionProperties(IPropertySet* properties,
+                                                                BSTR* outReserved,
+                                                                LONG parentWindow) try {
+  RETURN_IF_NULL_ARG(properties);
+  RETURN_IF_NULL_ARG(outReserved);
+  *outReserved = nullptr;
+  if (!MayShowUserInterface()) return E_UNAUTHORIZED;
+  return RunCredentialsPrompt(properties, parentWindow);
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT LTVServerConnectionFactory::SaveConnectionFile(BSTR, IPropertySet* fileProperties) {
+  RETURN_IF_NULL_ARG(fileProperties);
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::LoadConnectionFile(BSTR, IPropertySet** outFileProperties) {
+  RETURN_IF_NULL_ARG(outFileProperties);
+  *outFileProperties = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::GetCachedConnectionFromFile(
+    BSTR, ILTVServerConnection** outConnection) {
+  RETURN_HR_IF(E_FAIL, !outConnection);
+  *outConnection = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::PropertySetToConnectionString(IPropertySet* properties,
+                                                                  BSTR* outText) {
+  RETURN_IF_NULL_ARG(properties);
+  RETURN_IF_NULL_ARG(outText);
+  *outText = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::ConnectionStringToPropertySet(BSTR text,
+                                                                  IPropertySet** outProperties) {
+  RETURN_IF_NULL_ARG(text);
+  RETURN_IF_NULL_ARG(outProperties);
+  *outProperties = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::GetConnectionPropertyNames(IStringList** outNames) {
+  RETURN_IF_NULL_ARG(outNames);
+  *outNames = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::CreateInServerConnectionName(
+    VARIANT_BOOL, ILTVServerConnectionName** outName) {
+  RETURN_IF_NULL_ARG(outName);
+  *outName = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT LTVServerConnectionFactory::ClearConnectionCache() {
+  if (!m_cache) return E_FAIL;
+  const ComPtr<ILTVConnectionCacheImpl> cacheImpl = m_cache.TryAs<ILTVConnectionCacheImpl>();
+  if (!cacheImpl) return E_FAIL;
+  cacheImpl->Clear();
+  return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::ResetConnectionInfo(IPropertySet* properties) try {
+  RETURN_IF_NULL_ARG(properties);
+  ConnectionCredentialInfo info;
+  ReadCredentialProperties(properties, info);
+  if (info.url.empty()) return S_OK;
+  ForgetConnectParameters(info);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+}  // namespace ltv

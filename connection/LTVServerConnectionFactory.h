@@ -1,0 +1,106 @@
+// LTVServerConnectionFactory: the per-thread factory that opens and caches server connections.
+#pragma once
+
+#include <memory>
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/connection/ILTVConnectionCache.h"
+#include "LTVClient/connection/ILTVServerConnectionFactory3.h"
+#include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "LTVClient/connection/ISetDefaultLtvConnectionInfo.h"
+#include "connection/ClientLogSettings.h"
+#include "connection/InternetConnectionParameters.h"
+#include "connection/SecretBuffer.h"
+#include "frame/ComObject.h"
+#include "frame/Variant.h"
+#include "platform/crypto/Encrypt.h"
+
+namespace ltv {
+
+// The credential keys of a connection property set, as the factory reads them.
+struct ConnectionCredentialInfo {
+  platform::String url;
+  platform::String user;
+  SecretBuffer password;
+  bool hideUser = true;
+  bool anonymousPresent = false;
+  bool anonymous = false;
+};
+
+// One object per thread (singleton class factory): completes a host's connection properties,
+// connects, recovers from redirection, certificate, HTTPS, credential, proxy and insecure
+// token-service answers, and keeps successful connections in its cache. The remembered
+// credentials behind its prompts are process-wide.
+class LTVServerConnectionFactory final
+    : public ComObject<LTVServerConnectionFactory, ILTVServerConnectionFactory3,
+                       ILTVServerConnectionFactoryImpl3, ISetDefaultLtvConnectionInfo> {
+ public:
+  static constexpr const CLSID& kClsid = CLSID_LTVServerConnectionFactory;
+
+  explicit LTVServerConnectionFactory(IUnknown* outer = nullptr);
+
+  // ILTVServerConnectionFactory
+  HRESULT Open(IPropertySet* properties, LONG parentWindow,
+               ILTVServerConnection** outConnection) override;
+  // ILTVServerConnectionFactory2
+  HRESULT OpenFromFile(BSTR file, LONG parentWindow, ILTVServerConnection** outConnection) override;
+  HRESULT ReadConnectionPropertiesFromFile(BSTR file, IPropertySet** outProperties) override;
+  HRESULT put_DefaultHttpTimeout(LONG seconds) override;
+  HRESULT get_DefaultHttpTimeout(LONG* outSeconds) override;
+  // ILTVServerConnectionFactory3
+  HRESULT GetPortalConnectionNames(LONG parentWindow,
+                                   IEnumLTVServerConnectionName** outNames) override;
+  HRESULT GetInServerConnectionName(ILTVServerConnectionName** outName) override;
+  // ILTVServerConnectionFactoryImpl
+  HRESULT ReleaseConnection(ILTVServerConnectionImpl* connection) override;
+  HRESULT PrepareConnectionProperties(IPropertySet* properties, BSTR* outReserved,
+                                      LONG parentWindow) override;
+  HRESULT SaveConnectionFile(BSTR file, IPropertySet* fileProperties) override;
+  HRESULT LoadConnectionFile(BSTR file, IPropertySet** outFileProperties) override;
+  HRESULT GetCachedConnectionFromFile(BSTR file, ILTVServerConnection** outConnection) override;
+  // ILTVServerConnectionFactoryImpl2
+  HRESULT PropertySetToConnectionString(IPropertySet* properties, BSTR* outText) override;
+  HRESULT ConnectionStringToPropertySet(BSTR text, IPropertySet** outProperties) override;
+  // ILTVServerConnectionFactoryImpl3
+  HRESULT GetConnectionPropertyNames(IStringList** outNames) override;
+  HRESULT CreateInServerConnectionName(VARIANT_BOOL useRequestIdentity,
+                                       ILTVServerConnectionName** outName) override;
+  HRESULT ClearConnectionCache() override;
+  // ISetDefaultLtvConnectionInfo
+  HRESULT ResetConnectionInfo(IPropertySet* properties) override;
+
+ private:
+  using Record = std::shared_ptr<InternetConnectionParameters>;
+
+  ~LTVServerConnectionFactory() override;
+
+  // The credential keys of `properties`; reading stops at a key of the wrong type (E_FAIL) or
+  // a password that cannot be decrypted, keeping what was read so far. Absent keys keep the
+  // defaults; the result is that of reading PASSWORD.
+  HRESULT ReadCredentialProperties(IPropertySet* properties, ConnectionCredentialInfo& outInfo);
+
+  HRESULT ConnectNew(IPropertySet* properties, LONG parentWindow, const Record& record,
+                     ComPtr<ILTVServerConnection>& outConnection);
+  HRESULT ApplyConnectionDefaults(IPropertySet* properties);
+  HRESULT ObtainMissingCredentials(IPropertySet* properties, LONG parentWindow,
+                                   bool& outPrompted);
+  HRESULT RunCredentialsPrompt(IPropertySet* properties, LONG parentWindow);
+  HRESULT ApplyRememberedCredentials(IPropertySet* properties, const Record& record);
+  HRESULT RememberCredentials(IPropertySet* properties, const Record& record);
+  HRESULT AllowInsecureTokenServiceUrl(IPropertySet* properties, const Record& record);
+  HRESULT HandleInsecureTokenServiceUrl(IPropertySet* properties, const Record& record);
+  HRESULT FollowRedirection(IPropertySet* properties, bool& outRedirected);
+  HRESULT PromptForCertificate(IPropertySet* properties, LONG parentWindow);
+  HRESULT SwitchToHttps(IPropertySet* properties);
+  HRESULT EncryptPassword(const SecretBuffer& password, Variant& outEncrypted);
+  HRESULT ReportCancelled();
+
+  ComPtr<ILTVConnectionCache> m_cache;
+  HRESULT m_cacheResult = S_OK;
+  platform::Encrypt m_encrypt;
+  LONG m_defaultHttpTimeout = 60;
+  ClientLogSettings m_log;
+};
+
+}  // namespace ltv

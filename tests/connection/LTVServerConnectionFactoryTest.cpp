@@ -1,0 +1,674 @@
+// LTVServerConnectionFactory: Open with its recoveries, the per-thread cache, remembered
+// credentials and the prompts, against scripted connections and dialogs and a local server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "LTVClient/Clsids.h"
+#include "LTVClient/ResultCodes.h"
+#include "LTVClient/connection/ILTVServerConnection.h"
+#include "LTVClient/connection/ILTVServerConnectionFactory3.h"
+#include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "LTVClient/connection/ISecurityDialogImpl.h"
+#include "LTVClient/connection/ISetDefaultLtvConnectionInfo.h"
+#include "LTVClient/frame/ISingleton.h"
+#include "connection/ConnectionProperties.h"
+#include "connection/UserInterfaceGate.h"
+#include "frame/ComObject.h"
+#include "support/LibraryClasses.h"
+#include "support/LocalHttpServer.h"
+
+namespace ltv::test {
+namespace {
+
+// What the scripted connections of one test answer and what they saw.
+struct ConnectionScript {
+  std::mutex lock;
+  std::deque<HRESULT> results;  // one per Connect; S_OK once used up
+  bool supportsSoap = true;
+  int created = 0;
+  int connects = 0;
+  std::vector<platform::String> connectUrls;
+};
+
+ConnectionScript* g_connections = nullptr;
+std::function<HRESULT(LONG, IPropertySet*)> g_connectDialog;
+std::function<HRESULT(LONG, IPropertySet*)> g_proxyDialog;
+std::function<HRESULT(LONG, IPropertySet*)> g_sslDialog;
+std::atomic<int> g_connectPrompts{0};
+std::atomic<int> g_proxyPrompts{0};
+std::atomic<int> g_sslPrompts{0};
+
+platform::String TextOf(IPropertySet* set, const char16_t* name) {
+  Variant value;
+  if (!HasProperty(set, name, &value) || value.vt != VT_BSTR) return platform::String();
+  return platform::String(value.bstrVal);
+}
+
+// A connection whose Connect answers what the script says; it works on the caller's set and
+// matches an equal URL and user.
+class ScriptedConnection final
+    : public ComObject<ScriptedConnection, ILTVServerConnection, ILTVServerConnectionImpl2> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"ScriptedConnection";
+
+  HRESULT SetConnectionProperties(IPropertySet* properties) override {
+    m_properties = ComPtr<IPropertySet>(properties);
+    return S_OK;
+  }
+  HRESULT Connect(LONG) override {
+    std::lock_guard lock(g_connections->lock);
+    ++g_connections->connects;
+    g_connections->connectUrls.push_back(TextOf(m_properties.Get(), u"URL"));
+    if (g_connections->results.empty()) return S_OK;
+    const HRESULT hr = g_connections->results.front();
+    g_connections->results.pop_front();
+    return hr;
+  }
+  HRESULT get_ConnectionProperties(IPropertySet** outProperties) override {
+    return m_properties.CopyTo(outProperties);
+  }
+  HRESULT IsConnectedAs(IPropertySet* properties, VARIANT_BOOL* outMatch) override {
+    const bool match = EqualNoCase(TextOf(properties, u"URL"), TextOf(m_properties.Get(), u"URL")) &&
+                       EqualNoCase(TextOf(properties, u"USER"), TextOf(m_properties.Get(), u"USER"));
+    *outMatch = match ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT SetFactory(ILTVServerConnectionFactory* factory) override {
+    m_hasFactory = factory != nullptr;
+    return S_OK;
+  }
+  HRESULT get_SupportsSoap(VARIANT_BOOL* outSupports) override {
+    *outSupports = g_connections->supportsSoap ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT Reserved() override { return S_OK; }
+  HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Requester(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetServiceUrl(LONG, BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetServerInfo(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_IsSiteReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectNames(ILTVEnumServerObjectName**) override { return E_NOTIMPL; }
+  HRESULT get_NameObject(IName**) override { return E_NOTIMPL; }
+  HRESULT putref_NameObject(IUnknown*) override { return E_NOTIMPL; }
+
+  bool m_hasFactory = false;
+
+ private:
+  ~ScriptedConnection() override = default;
+  ComPtr<IPropertySet> m_properties;
+};
+
+// A dialog that answers through a test's function and counts its runs.
+class ScriptedDialog final : public ComObject<ScriptedDialog, ISecurityDialogImpl> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"ScriptedDialog";
+  ScriptedDialog(std::function<HRESULT(LONG, IPropertySet*)>* answer, std::atomic<int>* runs)
+      : m_answer(answer), m_runs(runs) {}
+  HRESULT DoModal(LONG parentWindow, IPropertySet* properties) override {
+    ++*m_runs;
+    return *m_answer ? (*m_answer)(parentWindow, properties) : E_LTV_USER_CANCELLED;
+  }
+
+ private:
+  ~ScriptedDialog() override = default;
+  std::function<HRESULT(LONG, IPropertySet*)>* m_answer;
+  std::atomic<int>* m_runs;
+};
+
+// Serves the scripted object while a test arms it, the library's own class otherwise, so that
+// the other tests of this program keep the real classes.
+class SwitchableFactory final : public ComObject<SwitchableFactory, IClassFactory> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"SwitchableFactory";
+  SwitchableFactory(REFCLSID clsid, std::function<IUnknown*()> make)
+      : m_clsid(clsid), m_make(std::move(make)) {}
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** outObject) override {
+    if (IUnknown* scripted = m_make()) {
+      const HRESULT hr = scripted->QueryInterface(iid, outObject);
+      scripted->Release();
+      return hr;
+    }
+    const ClassRow* row = FindClassRow(m_clsid);
+    if (!row) return CLASS_E_CLASSNOTAVAILABLE;
+    ComPtr<IClassFactory> real = ComPtr<IClassFactory>::Adopt(row->createFactory());
+    return real->CreateInstance(outer, iid, outObject);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  ~SwitchableFactory() override = default;
+  CLSID m_clsid;
+  std::function<IUnknown*()> m_make;
+};
+
+// Registered before any test runs, so that these factories come before the library's.
+class ScriptedClassesEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    Register(CLSID_LTVServerConnection, [] () -> IUnknown* {
+      if (!g_connections) return nullptr;
+      {
+        std::lock_guard lock(g_connections->lock);
+        ++g_connections->created;
+      }
+      return static_cast<ILTVServerConnection*>(new ScriptedConnection());
+    });
+    RegisterDialog(CLSID_ConnectDialog, &g_connectDialog, &g_connectPrompts);
+    RegisterDialog(CLSID_ProxyDialog, &g_proxyDialog, &g_proxyPrompts);
+    RegisterDialog(CLSID_SSLDialog, &g_sslDialog, &g_sslPrompts);
+    RegisterLibraryClasses();
+  }
+  void TearDown() override {
+    for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
+    m_cookies.clear();
+  }
+
+ private:
+  void Register(REFCLSID clsid, std::function<IUnknown*()> make) {
+    ComPtr<IClassFactory> factory =
+        ComPtr<IClassFactory>::Adopt(new SwitchableFactory(clsid, std::move(make)));
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(clsid, factory.Get(), CLSCTX_INPROC_SERVER, 0, &cookie), S_OK);
+    m_cookies.push_back(cookie);
+  }
+  void RegisterDialog(REFCLSID clsid, std::function<HRESULT(LONG, IPropertySet*)>* answer,
+                             std::atomic<int>* runs) {
+    Register(clsid, [answer, runs]() -> IUnknown* {
+      if (!g_connections) return nullptr;
+      return static_cast<ISecurityDialogImpl*>(new ScriptedDialog(answer, runs));
+    });
+  }
+  std::vector<DWORD> m_cookies;
+};
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new ScriptedClassesEnvironment());
+
+// The runtime environment's answer and the message boxes, as a test scripts them.
+class ScriptedGate final : public detail::UserInterfaceGate {
+ public:
+  HRESULT MayShowUserInterface(bool& outMayShow) override {
+    outMayShow = mayShow;
+    return S_OK;
+  }
+  int MessageBox(const char16_t* text, const char16_t* caption, UINT style) override {
+    ++boxes;
+    lastText = text;
+    lastCaption = caption;
+    lastStyle = style;
+    return answer;
+  }
+  bool mayShow = true;
+  int answer = -1;
+  int boxes = 0;
+  platform::String lastText;
+  platform::String lastCaption;
+  UINT lastStyle = 0;
+};
+
+HRESULT EnterCredentials(LONG, IPropertySet* properties) {
+  SetProperty(properties, u"USER", Text(u"ann"));
+  SetProperty(properties, u"PASSWORD", Text(u"s3cret"));
+  SetProperty(properties, u"HIDEUSERPROPERTY", Bool(false));
+  return S_OK;
+}
+
+// Each test gets fresh scripts and its own server URLs: the remembered credentials are
+// process-wide and outlive a test.
+class LTVServerConnectionFactoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_connections = &m_script;
+    g_connectDialog = EnterCredentials;
+    g_proxyDialog = nullptr;
+    g_sslDialog = nullptr;
+    g_connectPrompts = 0;
+    g_proxyPrompts = 0;
+    g_sslPrompts = 0;
+    m_previousGate = detail::UserInterfaceGate::Install(&m_gate);
+    m_factory = CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
+    ASSERT_TRUE(m_factory);
+  }
+  void TearDown() override {
+    if (m_factory) m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+    m_factory = nullptr;
+    detail::UserInterfaceGate::Install(m_previousGate);
+    g_connections = nullptr;
+  }
+  static platform::String UniqueUrl() {
+    static std::atomic<int> s_next{0};
+    return platform::String(u"http://server") +
+           platform::String(platform::Utf8ToUtf16(std::to_string(++s_next))) + u".test/site";
+  }
+  HRESULT Open(IPropertySet* properties, ComPtr<ILTVServerConnection>& outConnection) {
+    outConnection = nullptr;
+    return m_factory->Open(properties, 0, outConnection.Put());
+  }
+  void Script(std::initializer_list<HRESULT> results) {
+    m_script.results.assign(results.begin(), results.end());
+  }
+  void ScriptRepeated(HRESULT hr, int count) { m_script.results.assign(count, hr); }
+
+  ConnectionScript m_script;
+  ScriptedGate m_gate;
+  detail::UserInterfaceGate* m_previousGate = nullptr;
+  ComPtr<ILTVServerConnectionFactory> m_factory;
+};
+
+platform::String ErrorDescription() {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Put()) != S_OK || !info) return platform::String();
+  Bstr description;
+  info->GetDescription(description.Put());
+  return description.ToString();
+}
+
+TEST_F(LTVServerConnectionFactoryTest, SecondOpenOfAnEqualSetReturnsTheCachedConnection) {
+  const platform::String url = UniqueUrl();
+  ComPtr<IPropertySet> first = MakeProperties({{u"URL", Text(url.c_str())}, {u"USER", Text(u"u")}});
+  ComPtr<ILTVServerConnection> a;
+  ASSERT_EQ(Open(first.Get(), a), S_OK);
+  ComPtr<IPropertySet> second =
+      MakeProperties({{u"URL", Text(url.c_str())}, {u"USER", Text(u"U")}});
+  ComPtr<ILTVServerConnection> b;
+  ASSERT_EQ(Open(second.Get(), b), S_OK);
+  EXPECT_EQ(a.Get(), b.Get());
+  EXPECT_EQ(m_script.created, 1);
+  EXPECT_EQ(m_script.connects, 1);
+  EXPECT_TRUE(static_cast<ScriptedConnection*>(a.Get())->m_hasFactory);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, ExternalTokenSetsAreNeverCached) {
+  const platform::String url = UniqueUrl();
+  ComPtr<ILTVServerConnection> a;
+  ComPtr<ILTVServerConnection> b;
+  for (ComPtr<ILTVServerConnection>* out : {&a, &b}) {
+    ComPtr<IPropertySet> set =
+        MakeProperties({{u"URL", Text(url.c_str())}, {u"externalToken", Text(u"tok")}});
+    ASSERT_EQ(Open(set.Get(), *out), S_OK);
+  }
+  EXPECT_NE(a.Get(), b.Get());
+  EXPECT_FALSE(static_cast<ScriptedConnection*>(a.Get())->m_hasFactory);
+  EXPECT_EQ(m_script.created, 2);
+}
+
+struct DefaultsCase {
+  const char* name;
+  Variant timeout;  // VT_EMPTY: absent
+  Variant format;
+  LONG expectedTimeout;
+  LONG expectedFormat;
+};
+
+TEST_F(LTVServerConnectionFactoryTest, WritesTheDefaultTimeoutAndFormatWhereNoInt32IsGiven) {
+  ComPtr<ILTVServerConnectionFactory2> factory2 = m_factory.TryAs<ILTVServerConnectionFactory2>();
+  Variant shortTimeout;
+  shortTimeout.vt = VT_I2;
+  shortTimeout.iVal = 5;
+  const DefaultsCase cases[] = {
+      {"absent", Variant(), Variant(), 60, 2},
+      {"16-bit and text", shortTimeout, Text(u"1"), 60, 2},
+      {"kept", Int(7), Int(1), 7, 1},
+  };
+  for (const DefaultsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+    if (c.timeout.vt != VT_EMPTY) SetProperty(set.Get(), u"HTTPTIMEOUT", c.timeout);
+    if (c.format.vt != VT_EMPTY) SetProperty(set.Get(), u"MESSAGEFORMAT", c.format);
+    ComPtr<ILTVServerConnection> connection;
+    ASSERT_EQ(Open(set.Get(), connection), S_OK);
+    Variant timeout;
+    Variant format;
+    ASSERT_TRUE(HasProperty(set.Get(), u"HTTPTIMEOUT", &timeout));
+    ASSERT_TRUE(HasProperty(set.Get(), u"MESSAGEFORMAT", &format));
+    EXPECT_EQ(timeout.vt, VT_I4);
+    EXPECT_EQ(timeout.lVal, c.expectedTimeout);
+    EXPECT_EQ(format.vt, VT_I4);
+    EXPECT_EQ(format.lVal, c.expectedFormat);
+  }
+  // A changed default reaches only sets completed afterwards; a negative one is refused.
+  EXPECT_EQ(factory2->put_DefaultHttpTimeout(-1), E_INVALIDARG);
+  ASSERT_EQ(factory2->put_DefaultHttpTimeout(0), S_OK);
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(Open(set.Get(), connection), S_OK);
+  Variant timeout;
+  ASSERT_TRUE(HasProperty(set.Get(), u"HTTPTIMEOUT", &timeout));
+  EXPECT_EQ(timeout.lVal, 0);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, FactoriesArePerThreadWithTheirOwnCaches) {
+  const platform::String url = UniqueUrl();
+  ComPtr<ILTVServerConnection> here;
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+  ASSERT_EQ(Open(set.Get(), here), S_OK);
+  EXPECT_EQ(CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory).Get(),
+            m_factory.Get());
+
+  ILTVServerConnectionFactory* otherFactory = nullptr;
+  ILTVServerConnection* otherConnection = nullptr;
+  HRESULT otherResult = E_FAIL;
+  std::thread([&] {
+    ComPtr<ILTVServerConnectionFactory> factory =
+        CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
+    otherFactory = factory.Get();
+    ComPtr<IPropertySet> same = MakeProperties({{u"URL", Text(url.c_str())}});
+    ComPtr<ILTVServerConnection> connection;
+    otherResult = factory->Open(same.Get(), 0, connection.Put());
+    otherConnection = connection.Get();
+    factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+    factory = nullptr;
+    // The thread's idle factory goes with the thread.
+    ComPtr<ISingleton> singleton;
+    if (SUCCEEDED(CoGetClassObject(CLSID_LTVServerConnectionFactory, CLSCTX_INPROC_SERVER, nullptr,
+                                   IID_ISingleton, singleton.PutVoid()))) {
+      singleton->ReleaseThreadInstance();
+    }
+  }).join();
+  ASSERT_EQ(otherResult, S_OK);
+  EXPECT_NE(otherFactory, m_factory.Get());
+  EXPECT_NE(otherConnection, here.Get());
+  EXPECT_EQ(m_script.created, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, ReleaseConnectionDropsItFromTheCache) {
+  const platform::String url = UniqueUrl();
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> first;
+  ASSERT_EQ(Open(set.Get(), first), S_OK);
+  ComPtr<ILTVServerConnectionFactoryImpl> impl = m_factory.TryAs<ILTVServerConnectionFactoryImpl>();
+  ASSERT_EQ(impl->ReleaseConnection(first.TryAs<ILTVServerConnectionImpl>().Get()), S_OK);
+  EXPECT_EQ(impl->ReleaseConnection(nullptr), E_POINTER);
+  ComPtr<ILTVServerConnection> second;
+  ASSERT_EQ(Open(set.Get(), second), S_OK);
+  EXPECT_NE(first.Get(), second.Get());
+}
+
+TEST_F(LTVServerConnectionFactoryTest, ConnectCancelBecomesUserCancelledWithItsDescription) {
+  Script({E_HTTP_REQUEST_CANCELLED});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+  EXPECT_FALSE(connection);
+  EXPECT_EQ(ErrorDescription(), u"Cancel was clicked on connection credential dialog.");
+  EXPECT_EQ(m_script.connects, 1);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, TwentyOneRefusalsGiveTwentyPromptsThenUnauthorized) {
+  ScriptRepeated(E_UNAUTHORIZED, 21);
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_UNAUTHORIZED);
+  EXPECT_EQ(g_connectPrompts, 20);
+  EXPECT_EQ(m_script.connects, 21);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, RefusedCredentialsArePromptedAndRemembered) {
+  Script({E_UNAUTHORIZED});
+  const platform::String url = UniqueUrl();
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> first;
+  ASSERT_EQ(Open(set.Get(), first), S_OK);
+  EXPECT_EQ(g_connectPrompts, 1);
+
+  // A later set without a user for that URL gets the entered ones without a prompt.
+  ComPtr<IPropertySet> later = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> second;
+  ASSERT_EQ(Open(later.Get(), second), S_OK);
+  EXPECT_EQ(g_connectPrompts, 1);
+  EXPECT_EQ(TextOf(later.Get(), u"USER"), u"ann");
+  Variant password;
+  ASSERT_TRUE(HasProperty(later.Get(), u"PASSWORD", &password));
+  EXPECT_EQ(password.vt, VT_ARRAY | VT_UI1);  // never the clear text
+  Variant hide;
+  ASSERT_TRUE(HasProperty(later.Get(), u"HIDEUSERPROPERTY", &hide));
+  EXPECT_EQ(hide.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(first.Get(), second.Get());
+}
+
+TEST_F(LTVServerConnectionFactoryTest, CancelledPromptIsRememberedUntilReset) {
+  g_connectDialog = [](LONG, IPropertySet*) { return E_LTV_USER_CANCELLED; };
+  const platform::String url = UniqueUrl();
+  const auto anonymousFalse = [&] {
+    return MakeProperties({{u"URL", Text(url.c_str())}, {u"ANONYMOUS", Bool(false)}});
+  };
+  ComPtr<IPropertySet> set = anonymousFalse();
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+  EXPECT_EQ(g_connectPrompts, 1);
+  EXPECT_EQ(m_script.created, 0);
+
+  SetErrorInfo(0, nullptr);
+  set = anonymousFalse();
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+  EXPECT_EQ(g_connectPrompts, 1);
+  EXPECT_EQ(ErrorDescription(), u"Cancel was clicked on connection credential dialog.");
+
+  ASSERT_EQ(m_factory.TryAs<ISetDefaultLtvConnectionInfo>()->ResetConnectionInfo(set.Get()), S_OK);
+  g_connectDialog = EnterCredentials;
+  set = anonymousFalse();
+  EXPECT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(g_connectPrompts, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, NoUserInterfaceGivesUnauthorizedWithoutAPrompt) {
+  m_gate.mayShow = false;
+  ComPtr<IPropertySet> set =
+      MakeProperties({{u"URL", Text(UniqueUrl().c_str())}, {u"ANONYMOUS", Bool(false)}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_UNAUTHORIZED);
+  EXPECT_EQ(g_connectPrompts, 0);
+  EXPECT_EQ(m_script.created, 0);
+}
+
+struct CertificateCase {
+  const char* name;
+  HRESULT certificateError;
+  HRESULT dialogAnswer;
+  HRESULT expected;
+  int connects;
+};
+
+TEST_F(LTVServerConnectionFactoryTest, CertificatePromptIsShownOnceAndOnlyOkAccepts) {
+  const CertificateCase cases[] = {
+      {"accepted", E_HTTP_CERTIFICATE_ERROR, S_OK, S_OK, 2},
+      {"declined", E_HTTP_CERTIFICATE_ERROR2, E_FAIL, E_HTTP_CERTIFICATE_ERROR2, 1},
+      {"cancelled", E_HTTP_CERTIFICATE_ERROR, E_LTV_USER_CANCELLED, E_HTTP_CERTIFICATE_ERROR, 1},
+  };
+  for (const CertificateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_script.connects = 0;
+    g_sslPrompts = 0;
+    Script({c.certificateError});
+    g_sslDialog = [&c](LONG, IPropertySet*) { return c.dialogAnswer; };
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), c.expected);
+    EXPECT_EQ(g_sslPrompts, 1);
+    EXPECT_EQ(m_script.connects, c.connects);
+    Variant verify;
+    EXPECT_EQ(HasProperty(set.Get(), u"SSLVERIFYPEER", &verify), c.expected == S_OK);
+    if (c.expected == S_OK) {
+      EXPECT_EQ(verify.boolVal, VARIANT_FALSE);
+    }
+  }
+  // A second certificate error after acceptance is not asked about again.
+  m_script.connects = 0;
+  g_sslPrompts = 0;
+  Script({E_HTTP_CERTIFICATE_ERROR, E_HTTP_CERTIFICATE_ERROR});
+  g_sslDialog = [](LONG, IPropertySet*) { return S_OK; };
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_HTTP_CERTIFICATE_ERROR);
+  EXPECT_EQ(g_sslPrompts, 1);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, HttpsRequiredRewritesTheUrl) {
+  Script({E_HTTP_HTTPS_REQUIRED});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(u"http://secure.test:80/site")}});
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(TextOf(set.Get(), u"URL"), u"https://secure.test/site");
+  ASSERT_EQ(m_script.connectUrls.size(), 2u);
+  EXPECT_EQ(m_script.connectUrls[1], u"https://secure.test/site");
+}
+
+TEST_F(LTVServerConnectionFactoryTest, ProxyPromptRetriesAndItsCancelIsReturned) {
+  Script({E_HTTP_PROXY_AUTHENTICATION_REQUIRED});
+  g_proxyDialog = [](LONG, IPropertySet*) { return S_OK; };
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(g_proxyPrompts, 1);
+
+  Script({E_HTTP_PROXY_AUTHENTICATION_REQUIRED});
+  g_proxyDialog = [](LONG, IPropertySet*) { return E_LTV_USER_CANCELLED; };
+  set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, InsecureTokenUrlQuestionDeclinedThenAllowedOnce) {
+  const platform::String url = UniqueUrl();
+  Script({E_LTV_INSECURE_TOKENSERVICE_URL});
+  m_gate.answer = 7;  // No
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text((url + u"/").c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED);
+  EXPECT_EQ(ErrorDescription(), u"Did not connect due to insecure (non-https) Token Service URL.");
+  EXPECT_EQ(m_gate.lastText,
+            u"The token service URL " + url +
+                u" is not secure, as it does not use secure HTTP (https://).\nThe username and "
+                u"password will be transmitted in clear text (unencrypted).\n\nDo you want to "
+                u"proceed?");
+  EXPECT_EQ(m_gate.lastCaption, u"Insecure Token Service URL");
+  EXPECT_EQ(m_gate.lastStyle, 0x134u);
+  Variant allowed;
+  ASSERT_TRUE(HasProperty(set.Get(), u"ALLOWINSECURETOKENURL", &allowed));
+  EXPECT_EQ(allowed.vt, VT_BOOL);
+  EXPECT_EQ(allowed.boolVal, VARIANT_FALSE);
+
+  // A refusal is asked again; a yes is remembered for the server.
+  Script({E_LTV_INSECURE_TOKENSERVICE_URL});
+  m_gate.answer = 6;
+  set = MakeProperties({{u"URL", Text((url + u"/").c_str())}});
+  ASSERT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(m_gate.boxes, 2);
+  ASSERT_TRUE(HasProperty(set.Get(), u"ALLOWINSECURETOKENURL", &allowed));
+  EXPECT_EQ(allowed.boolVal, VARIANT_TRUE);
+
+  Script({E_LTV_INSECURE_TOKENSERVICE_URL});
+  m_gate.answer = 7;
+  set = MakeProperties({{u"URL", Text((url + u"/").c_str())}, {u"USER", Text(u"other")}});
+  EXPECT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(m_gate.boxes, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, AMessageBoxThatCannotBeShownDeclines) {
+  Script({E_LTV_INSECURE_TOKENSERVICE_URL});
+  m_gate.answer = -1;
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED);
+}
+
+// The redirection probe against a local server.
+class LTVServerConnectionFactoryRedirectTest : public LTVServerConnectionFactoryTest {
+ protected:
+  static void SetUpTestSuite() { s_server = new LocalHttpServer(); }
+  static void TearDownTestSuite() {
+    delete s_server;
+    s_server = nullptr;
+  }
+  void SetUp() override {
+    LTVServerConnectionFactoryTest::SetUp();
+    s_server->ClearLog();
+  }
+  static platform::String ServerUrl(const std::string& path) {
+    return platform::String(platform::Utf8ToUtf16(s_server->Url(path)));
+  }
+  static LocalHttpServer* s_server;
+};
+LocalHttpServer* LTVServerConnectionFactoryRedirectTest::s_server = nullptr;
+
+TEST_F(LTVServerConnectionFactoryRedirectTest, SixRedirectsGiveFiveFollowed) {
+  for (int i = 0; i < 7; ++i) {
+    s_server->Redirect("/r" + std::to_string(i), 302, "/r" + std::to_string(i + 1));
+  }
+  ScriptRepeated(E_HTTP_REQUEST_FAILED, 6);
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(ServerUrl("/r0").c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_HTTP_REQUEST_FAILED);
+  EXPECT_EQ(m_script.connects, 6);
+  EXPECT_EQ(s_server->Requests().size(), 5u);
+  EXPECT_EQ(TextOf(set.Get(), u"URL"), ServerUrl("/r5"));
+}
+
+TEST_F(LTVServerConnectionFactoryRedirectTest, NoRedirectsWithoutSoap) {
+  s_server->Redirect("/nosoap", 302, "/elsewhere");
+  m_script.supportsSoap = false;
+  Script({E_HTTP_REQUEST_FAILED});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(ServerUrl("/nosoap").c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_HTTP_REQUEST_FAILED);
+  EXPECT_EQ(s_server->Requests().size(), 0u);
+  EXPECT_EQ(m_script.connects, 1);
+}
+
+struct LocationCase {
+  const char* name;
+  std::string location;     // as the server sends it
+  std::string expectedPath;  // on the same server; empty: expectedUrl names another host
+  bool passwordKept;
+};
+
+TEST_F(LTVServerConnectionFactoryRedirectTest, LocationIsResolvedAndThePasswordStaysHome) {
+  const LocationCase cases[] = {
+      {"relative path", "next/b", "/dir/next/b", true},
+      {"absolute path with blanks", "  /other/c  ", "/other/c", true},
+      {"other host", "http://localhost:" + std::to_string(s_server->Port()) + "/x", "", false},
+  };
+  for (const LocationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_script.connects = 0;
+    s_server->Redirect("/dir/start", 302, c.location);
+    Script({E_HTTP_REQUEST_FAILED, S_OK});
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(ServerUrl("/dir/start").c_str())},
+                                               {u"USER", Text(u"u")},
+                                               {u"PASSWORD", Text(u"pw")}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), S_OK);
+    const platform::String expected =
+        c.expectedPath.empty() ? platform::String(platform::Utf8ToUtf16(c.location))
+                               : ServerUrl(c.expectedPath);
+    EXPECT_EQ(TextOf(set.Get(), u"URL"), expected);
+    EXPECT_EQ(HasProperty(set.Get(), u"PASSWORD"), c.passwordKept);
+    m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+  }
+}
+
+TEST_F(LTVServerConnectionFactoryRedirectTest, RedirectionWithoutLocationFails) {
+  s_server->Answer("/nowhere", 302, "");
+  Script({E_HTTP_REQUEST_FAILED});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(ServerUrl("/nowhere").c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_INVALIDARG);
+  EXPECT_EQ(ErrorDescription(), u"Redirection failed.");
+}
+
+}  // namespace
+}  // namespace ltv::test
