@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/http/SecretText.h"
 #include "platform/ui/Help.h"
 
 namespace ltv {
@@ -31,6 +32,11 @@ platform::String ReadDialogItemText(HWND dialog, int id) {
   return platform::String(std::u16string(buffer, length));
 }
 
+void WipeDialogSecret(platform::String& text) {
+  platform::WipeBytes(text.data(), text.size() * sizeof(char16_t));
+  text.clear();
+}
+
 platform::String LoadDialogString(UINT id) {
   platform::String text;
   text.LoadStringW(ComponentModule::ResourceModule(), id);
@@ -44,8 +50,7 @@ void ShowDialogWarning(HWND owner, UINT textId, UINT captionId) {
 }
 
 LRESULT FocusFirstEmptyCredential(HWND dialog, const CredentialControls& controls,
-                                  const platform::String& user,
-                                  const platform::String& password) {
+                                  const platform::String& user, const platform::String& password) {
   if (user.empty()) {
     SetFocus(GetDlgItem(dialog, controls.user));
     return FALSE;

@@ -26,13 +26,14 @@ struct CredentialControls {
 // Puts the focus in the first empty box (user, then password) and answers FALSE; TRUE (the
 // default focus) when both hold text.
 LRESULT FocusFirstEmptyCredential(HWND dialog, const CredentialControls& controls,
-                                  const platform::String& user,
-                                  const platform::String& password);
+                                  const platform::String& user, const platform::String& password);
 // Reads the boxes back; true when user and password are both given, else the warning
 // `missingTextId` (caption string 2) has been shown.
 bool ReadCredentialControls(HWND dialog, const CredentialControls& controls, UINT missingTextId,
                             platform::String& outUser, platform::String& outPassword,
                             bool& outSave);
+// Overwrites a password held in a dialog before its memory is freed.
+void WipeDialogSecret(platform::String& text);
 // A string of the resource module (empty when there is none).
 platform::String LoadDialogString(UINT id);
 

@@ -20,6 +20,8 @@ class CLtvConnectDialog final : public CLtvBaseDlg<CLtvConnectDialog> {
   platform::String m_user;
   bool m_save = false;
 
+  ~CLtvConnectDialog() override { WipeDialogSecret(m_password); }
+
  private:
   friend class CLtvBaseDlg<CLtvConnectDialog>;
   LRESULT OnInitDialog();

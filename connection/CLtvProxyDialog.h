@@ -19,6 +19,8 @@ class CLtvProxyDialog final : public CLtvBaseDlg<CLtvProxyDialog> {
   platform::String m_user;
   bool m_save = false;
 
+  ~CLtvProxyDialog() override { WipeDialogSecret(m_password); }
+
  private:
   friend class CLtvBaseDlg<CLtvProxyDialog>;
   LRESULT OnInitDialog();

@@ -10,7 +10,8 @@ platform::String FormatCertificateQuestion(const platform::String& format,
                                            const platform::String& url) {
   platform::String text;
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == u'%' && i + 1 < format.size() && (format[i + 1] == u'1' || format[i + 1] == u'2')) {
+    if (format[i] == u'%' && i + 1 < format.size() &&
+        (format[i + 1] == u'1' || format[i + 1] == u'2')) {
       text += url;
       ++i;
     } else {
@@ -22,7 +23,8 @@ platform::String FormatCertificateQuestion(const platform::String& format,
 
 LRESULT CLtvSSLDialog::OnInitDialog() {
   CenterWindow();
-  const platform::String question = FormatCertificateQuestion(LoadDialogString(kQuestionText), m_url);
+  const platform::String question =
+      FormatCertificateQuestion(LoadDialogString(kQuestionText), m_url);
   SetDlgItemTextW(m_hWnd, kQuestionControl, question.c_str());
   CheckDlgButton(m_hWnd, m_accepted ? kAcceptControl : kDeclineControl, BST_CHECKED);
   SetFocus(GetDlgItem(kDeclineControl));

@@ -42,8 +42,7 @@ HRESULT ConnectDialog::ReadDialogProperties(IPropertySet* properties, DialogValu
   return S_OK;
 }
 
-HRESULT ConnectDialog::WriteDialogProperties(IPropertySet* properties,
-                                             const DialogValues& values) {
+HRESULT ConnectDialog::WriteDialogProperties(IPropertySet* properties, const DialogValues& values) {
   if (!values.user.empty()) {
     properties->SetProperty(Bstr(u"USER").Get(), Variant::FromString(values.user.c_str()));
   }

@@ -22,6 +22,7 @@
 #include "platform/http/IHttpSender.h"
 #include "platform/http/SecretText.h"
 #include "platform/http/ServiceUtilities.h"
+#include "platform/ui/ComponentLocator.h"
 
 namespace ltv {
 
@@ -40,9 +41,12 @@ static constexpr int kMaxHandledRounds = 20;
 static constexpr int kIdYes = 6;
 // Yes and No buttons, exclamation icon, No as the default button.
 static constexpr UINT kInsecureQuestionStyle = 0x134;
+static constexpr LONG kTimedNoticeWarning = 2;
+static constexpr LONG kTimedNoticeMilliseconds = 60000;
 
 static constexpr UINT kStringInsecureCaption = 3;
 static constexpr UINT kStringInsecureQuestion = 11;
+static constexpr UINT kStringInsecureNotice = 12;
 static constexpr UINT kStringInsecureDeclined = 14;
 static constexpr UINT kStringCancelled = 15;
 static constexpr UINT kStringInvalidUrl = 40;
@@ -169,7 +173,8 @@ static HRESULT RunSecurityDialog(REFCLSID clsid, LONG parentWindow, IPropertySet
 }
 
 static bool ConnectionSupportsSoap(ILTVServerConnectionImpl* connection) {
-  const ComPtr<ILTVServerConnectionImpl2> connection2 = TryAs<ILTVServerConnectionImpl2>(connection);
+  const ComPtr<ILTVServerConnectionImpl2> connection2 =
+      TryAs<ILTVServerConnectionImpl2>(connection);
   if (!connection2) return false;
   VARIANT_BOOL supports = VARIANT_FALSE;
   return SUCCEEDED(connection2->get_SupportsSoap(&supports)) && supports == VARIANT_TRUE;
@@ -328,8 +333,7 @@ HRESULT LTVServerConnectionFactory::RunCredentialsPrompt(IPropertySet* propertie
 }
 
 HRESULT LTVServerConnectionFactory::ObtainMissingCredentials(IPropertySet* properties,
-                                                             LONG parentWindow,
-                                                             bool& outPrompted) {
+                                                             LONG parentWindow, bool& outPrompted) {
   outPrompted = false;
   ConnectionCredentialInfo info;
   ReadCredentialProperties(properties, info);
@@ -389,11 +393,41 @@ HRESULT LTVServerConnectionFactory::AllowInsecureTokenServiceUrl(IPropertySet* p
   return S_OK;
 }
 
+// The host's timed-notice component, when the process offers one.
+static ComPtr<ITimedPrompt> FindTimedPrompt() {
+  ComPtr<IComponentLocator> locator;
+  if (FAILED(BqCreateInstance(CLSID_ComponentLocator, locator.Put())) || !locator) return nullptr;
+  ComPtr<IUidValue> uid;
+  if (FAILED(BqCreateInstance(CLSID_UidValue, uid.Put())) || !uid) return nullptr;
+  OLECHAR iidText[40] = {};
+  StringFromGUID2(IID_ITimedPrompt, iidText, 40);
+  if (FAILED(uid->put_Value(Variant::FromString(iidText)))) return nullptr;
+  ComPtr<IUnknown> component;
+  if (FAILED(locator->Locate(uid.Get(), component.Put())) || !component) return nullptr;
+  return component.TryAs<ITimedPrompt>();
+}
+
 HRESULT LTVServerConnectionFactory::HandleInsecureTokenServiceUrl(IPropertySet* properties,
                                                                   const Record& record) {
-  // A host's timed-prompt component would be asked first; this platform offers none, so the
-  // per-server question decides.
-  return AllowInsecureTokenServiceUrl(properties, record);
+  const ComPtr<ITimedPrompt> timedPrompt = FindTimedPrompt();
+  if (!timedPrompt) {
+    RETURN_IF_FAILED(AllowInsecureTokenServiceUrl(properties, record));
+    return S_OK;
+  }
+  // A host with a timed notice only tells the user; nothing insecure is accessed.
+  String url;
+  {
+    std::lock_guard lock(Remembered().lock);
+    url = record->GetUrl();
+  }
+  const String message =
+      InsertFirstArgument(LoadResourceString(kStringInsecureNotice), ServerOfUrl(url));
+  ComPtr<ITimedNotice> notice;
+  if (SUCCEEDED(timedPrompt->get_Notice(notice.Put())) && notice) {
+    notice->Show(kTimedNoticeWarning, kTimedNoticeMilliseconds, Bstr(message).Get());
+  }
+  return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED, kStringInsecureDeclined,
+                                 0, IID_ILTVServerConnectionFactory);
 }
 
 HRESULT LTVServerConnectionFactory::FollowRedirection(IPropertySet* properties,
@@ -609,8 +643,7 @@ HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG pa
   return S_OK;
 }
 
-HRESULT LTVServerConnectionFactory::OpenFromFile(BSTR, LONG,
-                                                 ILTVServerConnection** outConnection) {
+HRESULT LTVServerConnectionFactory::OpenFromFile(BSTR, LONG, ILTVServerConnection** outConnection) {
   RETURN_HR_IF(E_INVALIDARG, !outConnection);
   *outConnection = nullptr;
   return E_NOTIMPL;

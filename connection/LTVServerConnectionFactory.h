@@ -83,8 +83,7 @@ class LTVServerConnectionFactory final
   HRESULT ConnectNew(IPropertySet* properties, LONG parentWindow, const Record& record,
                      ComPtr<ILTVServerConnection>& outConnection);
   HRESULT ApplyConnectionDefaults(IPropertySet* properties);
-  HRESULT ObtainMissingCredentials(IPropertySet* properties, LONG parentWindow,
-                                   bool& outPrompted);
+  HRESULT ObtainMissingCredentials(IPropertySet* properties, LONG parentWindow, bool& outPrompted);
   HRESULT RunCredentialsPrompt(IPropertySet* properties, LONG parentWindow);
   HRESULT ApplyRememberedCredentials(IPropertySet* properties, const Record& record);
   HRESULT RememberCredentials(IPropertySet* properties, const Record& record);

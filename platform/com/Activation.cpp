@@ -1,6 +1,7 @@
 // Activation: the process's registered class objects, the platform's component table, then
 // in-process servers named in the registry store.
 #include "platform/com/ComApi.h"
+#include "platform/com/Holders.h"
 
 #include "platform/com/ComponentTable.h"
 #include "platform/core/String.h"
@@ -55,16 +56,6 @@ static std::recursive_mutex& LibraryMutex() {
 static std::vector<LoadedLibrary>& LoadedLibraries() {
   static std::vector<LoadedLibrary> s_libraries;
   return s_libraries;
-}
-
-static HRESULT HresultFromCaughtException() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
 }
 
 static std::u16string GuidText(REFGUID guid) {
@@ -145,7 +136,7 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
   *outCookie = s_lastCookie;
   return S_OK;
 } catch (...) {
-  return HresultFromCaughtException();
+  return ltv::platform::holders::CaughtHresult();
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
@@ -179,7 +170,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outO
   }
   return GetLibraryClassObject(clsid, iid, outObject);
 } catch (...) {
-  return HresultFromCaughtException();
+  return ltv::platform::holders::CaughtHresult();
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
@@ -227,7 +218,7 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* outProgId) try {
   *outProgId = copy;
   return S_OK;
 } catch (...) {
-  return HresultFromCaughtException();
+  return ltv::platform::holders::CaughtHresult();
 }
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* outClsid) try {
@@ -250,7 +241,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* outClsid) try {
   *outClsid = clsid;
   return S_OK;
 } catch (...) {
-  return HresultFromCaughtException();
+  return ltv::platform::holders::CaughtHresult();
 }
 
 }  // extern "C"

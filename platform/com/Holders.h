@@ -1,4 +1,4 @@
-// Small owning holders (interface reference, BSTR, VARIANT, SAFEARRAY) shared by the platform services.
+// Owning holders (interface reference, BSTR, VARIANT, SAFEARRAY) shared by the platform services.
 #pragma once
 
 #include <new>

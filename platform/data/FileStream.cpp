@@ -128,14 +128,14 @@ class FileStream final
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
     if (!m_file) return STG_E_INVALIDHANDLE;
     LONGLONG base = 0;
-    HRESULT hr = stream::SeekBase(origin, m_position, [this](LONGLONG& outSize) {
+    HRESULT hr = plumbing::SeekBase(origin, m_position, base, [this](LONGLONG& outSize) {
       struct stat info {};
       if (::fstat(m_file->Get(), &info) != 0) return STG_E_SEEKERROR;
       outSize = info.st_size;
       return S_OK;
-    }, base);
+    });
     if (FAILED(hr)) return hr;
-    hr = stream::MovedPosition(base, move.QuadPart, INT64_MAX, m_position);
+    hr = plumbing::MovedPosition(base, move.QuadPart, INT64_MAX, m_position);
     if (FAILED(hr)) return hr;
     if (outPosition) outPosition->QuadPart = m_position;
     return S_OK;
@@ -152,7 +152,7 @@ class FileStream final
 
   HRESULT CopyTo(IStream* target, ULARGE_INTEGER byteCount, ULARGE_INTEGER* outRead,
                  ULARGE_INTEGER* outWritten) override {
-    return stream::CopyInChunks<8192>(this, target, byteCount, outRead, outWritten);
+    return plumbing::CopyInChunks<8192>(this, target, byteCount, outRead, outWritten);
   }
 
   HRESULT Commit(DWORD) override {

@@ -62,12 +62,12 @@ class MemoryStream final
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
     std::lock_guard guard(m_store->lock);
     LONGLONG base = 0;
-    HRESULT hr = stream::SeekBase(origin, m_position, [this](LONGLONG& outSize) {
+    HRESULT hr = plumbing::SeekBase(origin, m_position, base, [this](LONGLONG& outSize) {
       outSize = static_cast<LONGLONG>(m_store->bytes.size());
       return S_OK;
-    }, base);
+    });
     if (FAILED(hr)) return hr;
-    hr = stream::MovedPosition(base, move.QuadPart, static_cast<LONGLONG>(kMaxSize), m_position);
+    hr = plumbing::MovedPosition(base, move.QuadPart, static_cast<LONGLONG>(kMaxSize), m_position);
     if (FAILED(hr)) return hr;
     if (outPosition) outPosition->QuadPart = m_position;
     return S_OK;
@@ -84,7 +84,7 @@ class MemoryStream final
 
   HRESULT CopyTo(IStream* target, ULARGE_INTEGER byteCount, ULARGE_INTEGER* outRead,
                  ULARGE_INTEGER* outWritten) override {
-    return stream::CopyInChunks<4096>(this, target, byteCount, outRead, outWritten);
+    return plumbing::CopyInChunks<4096>(this, target, byteCount, outRead, outWritten);
   }
 
   HRESULT Commit(DWORD) override { return S_OK; }

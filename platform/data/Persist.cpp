@@ -9,6 +9,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/data/StreamPlumbing.h"
 
 namespace ltv::platform {
 
@@ -161,10 +162,8 @@ static HRESULT ReadUnits(IStream* stream, std::u16string& outText, bool& outIsNu
     outIsNull = true;
     return S_OK;
   }
-  ULONGLONG left = 0;
-  hr = StreamBytesLeft(stream, &left);
+  hr = plumbing::CheckCountFits(stream, count, 2);
   if (FAILED(hr)) return hr;
-  if (ULONGLONG{count} * 2 > left) return kStreamTruncated;
   std::string bytes(static_cast<std::size_t>(count) * 2, '\0');
   hr = BqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
   if (FAILED(hr)) return hr;

@@ -12,6 +12,7 @@
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/data/StreamPlumbing.h"
 #include "platform/xml/IXMLSerialize.h"
 #include "platform/xml/IXMLSerializeData.h"
 #include "platform/xml/XmlNamespaceUtil.h"
@@ -407,11 +408,9 @@ class PropertySet final
     LONG rawCount = 0;
     hr = StreamReadInt32(stream, &rawCount);
     if (FAILED(hr)) return hr;
-    ULONGLONG left = 0;
-    hr = StreamBytesLeft(stream, &left);
-    if (FAILED(hr)) return hr;
     // Each property takes at least a name count and a type word.
-    if (rawCount < 0 || static_cast<ULONGLONG>(rawCount) * 6 > left) return kStreamTruncated;
+    hr = plumbing::CheckCountFits(stream, rawCount, 6);
+    if (FAILED(hr)) return hr;
     PropertyList loaded;
     for (LONG i = 0; i < rawCount; ++i) {
       String name;

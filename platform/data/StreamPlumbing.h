@@ -5,13 +5,14 @@
 
 #include "platform/com/ComTypes.h"
 #include "platform/data/IStream.h"
+#include "platform/data/Persist.h"
 
-namespace ltv::platform::stream {
+namespace ltv::platform::plumbing {
 
 // The position a seek moves from: 0, `position` or the size (`size` is HRESULT(LONGLONG& out),
 // asked only for STREAM_SEEK_END); STG_E_INVALIDFUNCTION for another origin.
 template <class Size>
-HRESULT SeekBase(DWORD origin, ULONGLONG position, Size size, LONGLONG& outBase) {
+HRESULT SeekBase(DWORD origin, ULONGLONG position, LONGLONG& outBase, Size size) {
   switch (origin) {
     case STREAM_SEEK_SET:
       outBase = 0;
@@ -27,8 +28,7 @@ HRESULT SeekBase(DWORD origin, ULONGLONG position, Size size, LONGLONG& outBase)
 }
 
 // The position `move` bytes from `base`; STG_E_INVALIDFUNCTION before the start or past `limit`.
-inline HRESULT MovedPosition(LONGLONG base, LONGLONG move, LONGLONG limit,
-                             ULONGLONG& outPosition) {
+inline HRESULT MovedPosition(LONGLONG base, LONGLONG move, LONGLONG limit, ULONGLONG& outPosition) {
   if ((move < 0 && base + move < 0) || (move > 0 && move > limit - base)) {
     return STG_E_INVALIDFUNCTION;
   }
@@ -63,4 +63,14 @@ HRESULT CopyInChunks(IStream* source, IStream* target, ULARGE_INTEGER byteCount,
   return S_OK;
 }
 
-}  // namespace ltv::platform::stream
+// Checks a count a loader read against what is left of `stream`: kStreamTruncated when it is
+// negative or `count` items of `minItemBytes` each cannot fit, so nothing is sized by a bad count.
+inline HRESULT CheckCountFits(IStream* stream, LONGLONG count, ULONGLONG minItemBytes) {
+  ULONGLONG left = 0;
+  const HRESULT hr = StreamBytesLeft(stream, &left);
+  if (FAILED(hr)) return hr;
+  if (count < 0 || static_cast<ULONGLONG>(count) * minItemBytes > left) return kStreamTruncated;
+  return S_OK;
+}
+
+}  // namespace ltv::platform::plumbing

@@ -7,6 +7,7 @@
 #include "platform/core/String.h"
 #include "platform/data/IPersistStream.h"
 #include "platform/data/Persist.h"
+#include "platform/data/StreamPlumbing.h"
 
 #include <string>
 #include <vector>
@@ -96,12 +97,8 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     if (version < 1 || version > kStreamVersion) return STG_E_OLDFORMAT;
     hr = StreamReadInt32(stream, &count);
     if (FAILED(hr)) return hr;
-    ULONGLONG left = 0;
-    hr = StreamBytesLeft(stream, &left);
+    hr = plumbing::CheckCountFits(stream, count, kMinStringBytes);
     if (FAILED(hr)) return hr;
-    if (count < 0 || static_cast<ULONGLONG>(count) > left / kMinStringBytes) {
-      return kStreamTruncated;
-    }
     std::vector<std::u16string> items;
     items.reserve(static_cast<std::size_t>(count));
     for (LONG i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http/SecretText.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,6 +26,9 @@ class ModalDialog final : public DialogSession {
   };
 
   ModalDialog(DialogTemplate dialogTemplate, DLGPROC proc);
+  ~ModalDialog();
+  ModalDialog(const ModalDialog&) = delete;
+  ModalDialog& operator=(const ModalDialog&) = delete;
 
   const DialogTemplate& Template() const override { return m_template; }
   HWND Window() const override { return m_window; }
@@ -101,6 +105,15 @@ ModalDialog::ModalDialog(DialogTemplate dialogTemplate, DLGPROC proc)
   m_controls.reserve(m_template.controls.size());
   for (const auto& control : m_template.controls) {
     m_controls.push_back({&control, NewHandle(), control.text, false});
+  }
+}
+
+// What was typed into password boxes does not outlive the dialog.
+ModalDialog::~ModalDialog() {
+  for (auto& control : m_controls) {
+    if (control.definition->kind == ControlKind::Password) {
+      WipeBytes(control.text.data(), control.text.size() * sizeof(char16_t));
+    }
   }
 }
 
@@ -263,8 +276,8 @@ using ltv::platform::ModalDialog;
 
 extern "C" {
 
-INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR templateName, HWND /*parent*/,
-                        DLGPROC dialogProc, LPARAM initParam) {
+INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR templateName, HWND /*parent*/, DLGPROC dialogProc,
+                        LPARAM initParam) {
   const auto value = reinterpret_cast<UINT_PTR>(templateName);
   if (value > 0xFFFF) return -1;  // templates are named by number only
   try {
@@ -312,8 +325,7 @@ UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount) {
   ModalDialog* found = FindDialog(dialog);
   ModalDialog::Control* control = found ? found->FindControl(id) : nullptr;
   if (!control) return 0;
-  const std::size_t count =
-      std::min(control->text.size(), static_cast<std::size_t>(maxCount) - 1);
+  const std::size_t count = std::min(control->text.size(), static_cast<std::size_t>(maxCount) - 1);
   std::copy_n(control->text.data(), count, buffer);
   buffer[count] = 0;
   return static_cast<UINT>(count);

@@ -43,11 +43,20 @@ static bool ParseQuotedText(std::string_view word, String& outText) {
     if (c == '\\') {
       if (i + 2 >= word.size()) return false;
       switch (word[++i]) {
-        case '"': c = '"'; break;
-        case '\\': c = '\\'; break;
-        case 'n': c = '\n'; break;
-        case 't': c = '\t'; break;
-        default: return false;
+        case '"':
+          c = '"';
+          break;
+        case '\\':
+          c = '\\';
+          break;
+        case 'n':
+          c = '\n';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        default:
+          return false;
       }
     }
     utf8 += c;
@@ -60,9 +69,12 @@ static bool ParseKind(std::string_view word, ControlKind& outKind) {
   static constexpr struct {
     std::string_view name;
     ControlKind kind;
-  } kKinds[] = {{"LABEL", ControlKind::Label},       {"EDIT", ControlKind::Edit},
-                {"PASSWORD", ControlKind::Password}, {"CHECKBOX", ControlKind::CheckBox},
-                {"RADIO", ControlKind::Radio},       {"BUTTON", ControlKind::Button},
+  } kKinds[] = {{"LABEL", ControlKind::Label},
+                {"EDIT", ControlKind::Edit},
+                {"PASSWORD", ControlKind::Password},
+                {"CHECKBOX", ControlKind::CheckBox},
+                {"RADIO", ControlKind::Radio},
+                {"BUTTON", ControlKind::Button},
                 {"DEFBUTTON", ControlKind::DefaultButton}};
   for (const auto& entry : kKinds) {
     if (entry.name == word) {

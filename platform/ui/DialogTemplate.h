@@ -34,9 +34,7 @@ struct ControlTemplate {
   bool group = false;
   bool tabStop = false;
 
-  bool IsField() const {
-    return kind == ControlKind::Edit || kind == ControlKind::Password;
-  }
+  bool IsField() const { return kind == ControlKind::Edit || kind == ControlKind::Password; }
   bool IsButton() const {
     return kind == ControlKind::Button || kind == ControlKind::DefaultButton;
   }

@@ -35,8 +35,6 @@ class RuntimeEnvironment final : public ComponentObject<RuntimeEnvironment, IRun
 
 }  // namespace
 
-IClassFactory* RuntimeEnvironmentFactory() {
-  return ComponentFactory<RuntimeEnvironment>::Get();
-}
+IClassFactory* RuntimeEnvironmentFactory() { return ComponentFactory<RuntimeEnvironment>::Get(); }
 
 }  // namespace ltv::platform

@@ -101,10 +101,13 @@ void ScriptedDialogDriver::Run(DialogSession& session) {
   if (!step) return;  // the host cancels it
 
   for (const auto& [id, text] : step->expectTexts) {
-    if (session.Text(id) != text) {
-      Complain(name + ": control " + std::to_string(id) + " shows " +
-               Quoted(session.Text(id)) + ", expected " + Quoted(text));
-    }
+    if (session.Text(id) == text) continue;
+    // Problems are printed by tests: a password box's text is not shown.
+    const ControlTemplate* control = shown.Find(id);
+    const bool hidden = control && control->kind == ControlKind::Password;
+    Complain(name + ": control " + std::to_string(id) +
+             (hidden ? std::string(" differs from the expected password")
+                     : " shows " + Quoted(session.Text(id)) + ", expected " + Quoted(text)));
   }
   for (const auto& [id, checked] : step->expectChecks) {
     if (session.IsChecked(id) != checked) {
@@ -120,9 +123,8 @@ void ScriptedDialogDriver::Run(DialogSession& session) {
       Complain(name + ": ended before all its actions were done");
       break;
     }
-    const bool done = action.kind == DialogAction::Kind::Type
-                          ? session.Type(action.id, action.text)
-                          : session.Click(action.id);
+    const bool done = action.kind == DialogAction::Kind::Type ? session.Type(action.id, action.text)
+                                                              : session.Click(action.id);
     if (!done) Complain(name + ": cannot work control " + std::to_string(action.id));
   }
   std::lock_guard<std::mutex> hold(m_lock);

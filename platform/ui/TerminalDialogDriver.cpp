@@ -1,13 +1,15 @@
 // The terminal dialog driver.
 #include "platform/ui/TerminalDialogDriver.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/http/SecretText.h"
 #include "platform/ui/Dialogs.h"
 
 namespace ltv::platform {
@@ -163,7 +165,12 @@ bool TerminalDialogDriver::AskControls(DialogSession& session) {
     } else if (control.kind == ControlKind::Password) {
       const std::string shown = current.empty() ? "" : " [unchanged]";
       if (Ask(name + shown + " ", true, line) == Answer::Cancel) return false;
-      if (!line.empty()) session.Type(control.id, Utf8ToUtf16(line));
+      if (!line.empty()) {
+        std::u16string typed = Utf8ToUtf16(line);
+        session.Type(control.id, typed);
+        WipeBytes(typed.data(), typed.size() * sizeof(char16_t));
+        WipeBytes(line.data(), line.size());
+      }
     } else if (control.kind == ControlKind::CheckBox) {
       const bool checked = session.IsChecked(control.id);
       const std::string choices = checked ? " [Y/n] " : " [y/N] ";
@@ -171,9 +178,8 @@ bool TerminalDialogDriver::AskControls(DialogSession& session) {
       const std::string answer = Lowered(line);
       const bool wanted = answer.empty() ? checked : answer == "y" || answer == "yes";
       if (wanted != checked) session.Click(control.id);
-    } else if (control.kind == ControlKind::Radio && (i == 0 || control.group ||
-                                                      dialog.controls[i - 1].kind !=
-                                                          ControlKind::Radio)) {
+    } else if (control.kind == ControlKind::Radio &&
+               (i == 0 || control.group || dialog.controls[i - 1].kind != ControlKind::Radio)) {
       std::vector<int> group;
       for (std::size_t j = i; j < dialog.controls.size(); ++j) {
         if (dialog.controls[j].kind != ControlKind::Radio) break;
@@ -204,8 +210,7 @@ void TerminalDialogDriver::Run(DialogSession& session) {
   // The dialog stays open after a refused OK (its message box was shown); ask again.
   for (int round = 0; round < 100 && !session.Ended(); ++round) {
     std::string line;
-    if (!AskControls(session) ||
-        Ask("Enter = OK, c = Cancel: ", false, line) == Answer::Cancel ||
+    if (!AskControls(session) || Ask("Enter = OK, c = Cancel: ", false, line) == Answer::Cancel ||
         Lowered(line) == "c" || Lowered(line) == "cancel") {
       if (!session.Click(IDCANCEL)) return;
       continue;

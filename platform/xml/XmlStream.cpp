@@ -188,10 +188,10 @@ HRESULT XmlStream::Write(const void* data, ULONG byteCount, ULONG* outWritten) t
 
 HRESULT XmlStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) {
   LONGLONG base = 0;
-  const HRESULT hr = stream::SeekBase(origin, m_position, [this](LONGLONG& outSize) {
+  const HRESULT hr = plumbing::SeekBase(origin, m_position, base, [this](LONGLONG& outSize) {
     outSize = static_cast<LONGLONG>(m_bytes.size());
     return S_OK;
-  }, base);
+  });
   if (FAILED(hr)) return hr;
   if (move.QuadPart < -base || move.QuadPart > static_cast<LONGLONG>(kMaxDocumentBytes)) {
     return STG_E_INVALIDFUNCTION;

@@ -1,10 +1,9 @@
 // Tests of ConnectDialog: what the dialog starts with, its check at OK, and what it writes back.
-#include "connection/ConnectDialog.h"
-
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
 #include "LTVClient/ResultCodes.h"
+#include "connection/ConnectDialog.h"
 #include "platform/crypto/Encrypt.h"
 
 namespace ltv::test {
@@ -41,8 +40,8 @@ TEST_F(ConnectDialogTest, StartsWithTheUrlAndWritesTheAnswerEncrypted) {
                     {{kUrl, u"https://site.example/server"}, {kUser, u""}, {kPassword, u""}},
                     {{kSave, false}},
                     kUser,
-                    {DialogAction::TypeText(kUser, u"ann"), DialogAction::TypeText(kPassword, u"pw1"),
-                     DialogAction::ClickOn(IDOK)}});
+                    {DialogAction::TypeText(kUser, u"ann"),
+                     DialogAction::TypeText(kPassword, u"pw1"), DialogAction::ClickOn(IDOK)}});
   ASSERT_EQ(Create(CLSID_ConnectDialog)->DoModal(0, set.Get()), S_OK);
   Variant user;
   ASSERT_TRUE(HasProperty(set.Get(), u"USER", &user));
@@ -65,7 +64,10 @@ TEST_F(ConnectDialogTest, SaveChoiceAndEncryptedPasswordGoBothWays) {
                              {u"PASSWORD", encrypted},
                              {u"HIDEUSERPROPERTY", Bool(false)}});
   // Both boxes filled: the dialog manager's default focus, the first control.
-  m_driver->Expect({kConnectTemplate, {{kPassword, u"stored"}}, {{kSave, true}}, kUrl,
+  m_driver->Expect({kConnectTemplate,
+                    {{kPassword, u"stored"}},
+                    {{kSave, true}},
+                    kUrl,
                     {DialogAction::ClickOn(kSave), DialogAction::ClickOn(IDOK)}});
   ASSERT_EQ(Create(CLSID_ConnectDialog)->DoModal(0, set.Get()), S_OK);
   EXPECT_EQ(DecryptedPassword(set.Get()), u"stored");
@@ -74,11 +76,15 @@ TEST_F(ConnectDialogTest, SaveChoiceAndEncryptedPasswordGoBothWays) {
 
 TEST_F(ConnectDialogTest, OkWithoutPasswordShowsTheMessageAndStaysOpen) {
   auto set = MakeProperties({{u"URL", Text(u"https://h")}});
-  m_driver->Expect({kConnectTemplate, {}, {}, std::nullopt,
+  m_driver->Expect({kConnectTemplate,
+                    {},
+                    {},
+                    std::nullopt,
                     {DialogAction::TypeText(kUser, u"ann"), DialogAction::ClickOn(IDOK),
                      DialogAction::TypeText(kPassword, u"pw"), DialogAction::ClickOn(IDOK)}});
   MessageBoxStep message;
-  message.expectText = platform::String(u"Internet address, User, and Password properties must be entered. ");
+  message.expectText =
+      platform::String(u"Internet address, User, and Password properties must be entered. ");
   message.expectCaption = platform::String(u"Error");
   message.expectStyle = 48;
   m_driver->Answer(message);
@@ -90,7 +96,10 @@ TEST_F(ConnectDialogTest, OkWithoutPasswordShowsTheMessageAndStaysOpen) {
 TEST_F(ConnectDialogTest, LongUserNamesAreCutTo510Characters) {
   auto set = MakeProperties({{u"URL", Text(u"https://h")}});
   const std::u16string longName(600, u'x');
-  m_driver->Expect({kConnectTemplate, {}, {}, std::nullopt,
+  m_driver->Expect({kConnectTemplate,
+                    {},
+                    {},
+                    std::nullopt,
                     {DialogAction::TypeText(kUser, longName),
                      DialogAction::TypeText(kPassword, u"pw"), DialogAction::ClickOn(IDOK)}});
   ASSERT_EQ(Create(CLSID_ConnectDialog)->DoModal(0, set.Get()), S_OK);
@@ -101,7 +110,10 @@ TEST_F(ConnectDialogTest, LongUserNamesAreCutTo510Characters) {
 
 TEST_F(ConnectDialogTest, CancelAndNoDialogLeaveThePropertiesAlone) {
   auto set = MakeProperties({{u"URL", Text(u"https://h")}, {u"USER", Text(u"bob")}});
-  m_driver->Expect({kConnectTemplate, {}, {}, std::nullopt,
+  m_driver->Expect({kConnectTemplate,
+                    {},
+                    {},
+                    std::nullopt,
                     {DialogAction::TypeText(kPassword, u"pw"), DialogAction::ClickOn(IDCANCEL)}});
   auto dialog = Create(CLSID_ConnectDialog);
   EXPECT_EQ(dialog->DoModal(0, set.Get()), E_LTV_USER_CANCELLED);
@@ -125,6 +137,13 @@ TEST_F(ConnectDialogTest, WrongPropertiesStopBeforeAnyDialog) {
     EXPECT_EQ(dialog->DoModal(0, set.Get()), E_FAIL);
   }
   EXPECT_EQ(dialog->DoModal(0, nullptr), E_POINTER);
+  // Bytes that are not an encrypted password: the decryption's failure.
+  Variant garbage;
+  garbage.vt = VT_ARRAY | VT_UI1;
+  garbage.parray = SafeArrayCreateVector(VT_UI1, 0, 16);
+  ASSERT_NE(garbage.parray, nullptr);
+  auto set = MakeProperties({{u"URL", Text(u"https://h")}, {u"PASSWORD", garbage}});
+  EXPECT_EQ(dialog->DoModal(0, set.Get()), platform::kEncryptBadData);
   EXPECT_TRUE(m_driver->Transcript().empty());
 }
 

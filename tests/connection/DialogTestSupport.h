@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "LTVClient/connection/ISecurityDialogImpl.h"
 #include "ConnectionTestSupport.h"
+#include "LTVClient/connection/ISecurityDialogImpl.h"
 #include "platform/ui/ScriptedDialogDriver.h"
 
 namespace ltv::test {

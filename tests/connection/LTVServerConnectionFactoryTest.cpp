@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,8 @@
 #include "connection/ConnectionProperties.h"
 #include "connection/UserInterfaceGate.h"
 #include "frame/ComObject.h"
+#include "platform/ui/ComponentLocator.h"
+#include "platform/ui/ScriptedDialogDriver.h"
 #include "support/LibraryClasses.h"
 #include "support/LocalHttpServer.h"
 
@@ -77,8 +80,9 @@ class ScriptedConnection final
     return m_properties.CopyTo(outProperties);
   }
   HRESULT IsConnectedAs(IPropertySet* properties, VARIANT_BOOL* outMatch) override {
-    const bool match = EqualNoCase(TextOf(properties, u"URL"), TextOf(m_properties.Get(), u"URL")) &&
-                       EqualNoCase(TextOf(properties, u"USER"), TextOf(m_properties.Get(), u"USER"));
+    const bool match =
+        EqualNoCase(TextOf(properties, u"URL"), TextOf(m_properties.Get(), u"URL")) &&
+        EqualNoCase(TextOf(properties, u"USER"), TextOf(m_properties.Get(), u"USER"));
     *outMatch = match ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
@@ -161,7 +165,7 @@ class SwitchableFactory final : public ComObject<SwitchableFactory, IClassFactor
 class ScriptedClassesEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
-    Register(CLSID_LTVServerConnection, [] () -> IUnknown* {
+    Register(CLSID_LTVServerConnection, []() -> IUnknown* {
       if (!g_connections) return nullptr;
       {
         std::lock_guard lock(g_connections->lock);
@@ -188,7 +192,7 @@ class ScriptedClassesEnvironment final : public ::testing::Environment {
     m_cookies.push_back(cookie);
   }
   void RegisterDialog(REFCLSID clsid, std::function<HRESULT(LONG, IPropertySet*)>* answer,
-                             std::atomic<int>* runs) {
+                      std::atomic<int>* runs) {
     Register(clsid, [answer, runs]() -> IUnknown* {
       if (!g_connections) return nullptr;
       return static_cast<ISecurityDialogImpl*>(new ScriptedDialog(answer, runs));
@@ -466,14 +470,62 @@ TEST_F(LTVServerConnectionFactoryTest, CancelledPromptIsRememberedUntilReset) {
   EXPECT_EQ(g_connectPrompts, 2);
 }
 
+struct PromptCase {
+  const char* name;
+  std::vector<Property> properties;  // URL is added unless MACHINE is given
+  bool prompted;
+};
+
+TEST_F(LTVServerConnectionFactoryTest, PromptsBeforeConnectingOnlyForAMissingNamedLogin) {
+  const PromptCase cases[] = {
+      {"no ANONYMOUS", {}, false},
+      {"anonymous", {{u"ANONYMOUS", Bool(true)}}, false},
+      {"user and password",
+       {{u"ANONYMOUS", Bool(false)}, {u"USER", Text(u"u")}, {u"PASSWORD", Text(u"p")}},
+       false},
+      {"user only", {{u"ANONYMOUS", Bool(false)}, {u"USER", Text(u"u")}}, true},
+      {"federated identity",
+       {{u"ANONYMOUS", Bool(false)},
+        {u"externalToken", Text(u"t")},
+        {u"externalReferer", Text(u"r")}},
+       false},
+      {"token without referer",
+       {{u"ANONYMOUS", Bool(false)}, {u"externalToken", Text(u"t")}},
+       true},
+      {"machine without URL", {{u"MACHINE", Text(u"host")}, {u"ANONYMOUS", Bool(false)}}, false},
+  };
+  for (const PromptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_connectPrompts = 0;
+    ComPtr<IPropertySet> set = MakeProperties({});
+    bool machine = false;
+    for (const auto& [name, value] : c.properties) {
+      SetProperty(set.Get(), name, value);
+      machine = machine || platform::String(name) == u"MACHINE";
+    }
+    if (!machine) SetProperty(set.Get(), u"URL", Text(UniqueUrl().c_str()));
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), S_OK);
+    EXPECT_EQ(g_connectPrompts, c.prompted ? 1 : 0);
+    EXPECT_TRUE(HasProperty(set.Get(), u"HTTPTIMEOUT"));
+    m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+  }
+}
+
 TEST_F(LTVServerConnectionFactoryTest, NoUserInterfaceGivesUnauthorizedWithoutAPrompt) {
   m_gate.mayShow = false;
-  ComPtr<IPropertySet> set =
-      MakeProperties({{u"URL", Text(UniqueUrl().c_str())}, {u"ANONYMOUS", Bool(false)}});
-  ComPtr<ILTVServerConnection> connection;
-  EXPECT_EQ(Open(set.Get(), connection), E_UNAUTHORIZED);
-  EXPECT_EQ(g_connectPrompts, 0);
-  EXPECT_EQ(m_script.created, 0);
+  // The scripted answer "no", then the platform's own answer: tests install no dialog driver.
+  for (detail::UserInterfaceGate* gate : {static_cast<detail::UserInterfaceGate*>(&m_gate),
+                                          static_cast<detail::UserInterfaceGate*>(nullptr)}) {
+    SCOPED_TRACE(gate ? "scripted" : "platform");
+    detail::UserInterfaceGate::Install(gate);
+    ComPtr<IPropertySet> set =
+        MakeProperties({{u"URL", Text(UniqueUrl().c_str())}, {u"ANONYMOUS", Bool(false)}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), E_UNAUTHORIZED);
+    EXPECT_EQ(g_connectPrompts, 0);
+    EXPECT_EQ(m_script.created, 0);
+  }
 }
 
 struct CertificateCase {
@@ -550,13 +602,7 @@ TEST_F(LTVServerConnectionFactoryTest, InsecureTokenUrlQuestionDeclinedThenAllow
   ComPtr<ILTVServerConnection> connection;
   EXPECT_EQ(Open(set.Get(), connection), E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED);
   EXPECT_EQ(ErrorDescription(), u"Did not connect due to insecure (non-https) Token Service URL.");
-  EXPECT_EQ(m_gate.lastText,
-            u"The token service URL " + url +
-                u" is not secure, as it does not use secure HTTP (https://).\nThe username and "
-                u"password will be transmitted in clear text (unencrypted).\n\nDo you want to "
-                u"proceed?");
-  EXPECT_EQ(m_gate.lastCaption, u"Insecure Token Service URL");
-  EXPECT_EQ(m_gate.lastStyle, 0x134u);
+  EXPECT_EQ(m_gate.boxes, 1);
   Variant allowed;
   ASSERT_TRUE(HasProperty(set.Get(), u"ALLOWINSECURETOKENURL", &allowed));
   EXPECT_EQ(allowed.vt, VT_BOOL);
@@ -576,6 +622,91 @@ TEST_F(LTVServerConnectionFactoryTest, InsecureTokenUrlQuestionDeclinedThenAllow
   set = MakeProperties({{u"URL", Text((url + u"/").c_str())}, {u"USER", Text(u"other")}});
   EXPECT_EQ(Open(set.Get(), connection), S_OK);
   EXPECT_EQ(m_gate.boxes, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, InsecureTokenUrlQuestionGoesThroughTheMessageBox) {
+  const platform::String url = UniqueUrl();
+  auto driver = std::make_shared<platform::ScriptedDialogDriver>();
+  platform::MessageBoxStep no;
+  no.answer = 7;
+  driver->Answer(no);
+  platform::ScopedDialogDriver scoped(driver);
+  detail::UserInterfaceGate::Install(nullptr);
+  Script({E_LTV_INSECURE_TOKENSERVICE_URL});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text((url + u"/").c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(Open(set.Get(), connection), E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED);
+  const std::vector<platform::TranscriptEntry> transcript = driver->Transcript();
+  ASSERT_EQ(transcript.size(), 1u);
+  EXPECT_EQ(transcript[0].kind, platform::TranscriptEntry::Kind::MessageBox);
+  // The server is named without the trailing slash.
+  EXPECT_EQ(transcript[0].text,
+            u"The token service URL " + url +
+                u" is not secure, as it does not use secure HTTP (https://).\nThe username and "
+                u"password will be transmitted in clear text (unencrypted).\n\nDo you want to "
+                u"proceed?");
+  EXPECT_EQ(transcript[0].caption, u"Insecure Token Service URL");
+  EXPECT_EQ(transcript[0].style, 0x134u);  // Yes and No, exclamation, No as default
+  Variant allowed;
+  ASSERT_TRUE(HasProperty(set.Get(), u"ALLOWINSECURETOKENURL", &allowed));
+  EXPECT_EQ(allowed.boolVal, VARIANT_FALSE);
+}
+
+// A host's timed notice: records what it was asked to show.
+class RecordingNotice final : public ComObject<RecordingNotice, ITimedPrompt, ITimedNotice> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"RecordingNotice";
+  HRESULT get_Notice(ITimedNotice** outNotice) override {
+    *outNotice = this;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT Show(LONG kind, LONG timeoutMs, BSTR message) override {
+    ++shown;
+    lastKind = kind;
+    lastTimeout = timeoutMs;
+    lastMessage = platform::String(message);
+    return S_OK;
+  }
+  int shown = 0;
+  LONG lastKind = 0;
+  LONG lastTimeout = 0;
+  platform::String lastMessage;
+
+ private:
+  ~RecordingNotice() override = default;
+};
+
+TEST_F(LTVServerConnectionFactoryTest, HostsTimedNoticeTellsAndDeclinesWithoutAQuestion) {
+  ComPtr<IComponentLocator> locator;
+  ASSERT_EQ(BqCreateInstance(CLSID_ComponentLocator, locator.Put()), S_OK);
+  ComPtr<IUidValue> uid;
+  ASSERT_EQ(BqCreateInstance(CLSID_UidValue, uid.Put()), S_OK);
+  OLECHAR iidText[40] = {};
+  StringFromGUID2(IID_ITimedPrompt, iidText, 40);
+  ASSERT_EQ(uid->put_Value(Text(iidText)), S_OK);
+  auto* notice = new RecordingNotice();
+  ComPtr<ITimedPrompt> prompt = ComPtr<ITimedPrompt>::Adopt(notice);
+  ASSERT_EQ(locator->Offer(uid.Get(), prompt.Get()), S_OK);
+
+  const platform::String url = UniqueUrl();
+  Script({E_LTV_INSECURE_TOKENSERVICE_URL});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  const HRESULT hr = Open(set.Get(), connection);
+  const platform::String description = ErrorDescription();
+  locator->Withdraw(uid.Get());
+  EXPECT_EQ(hr, E_LTV_INSECURE_TOKENSERVICE_URL_DECLINED);
+  EXPECT_EQ(description, u"Did not connect due to insecure (non-https) Token Service URL.");
+  EXPECT_EQ(m_gate.boxes, 0);
+  EXPECT_EQ(notice->shown, 1);
+  EXPECT_EQ(notice->lastKind, 2);
+  EXPECT_EQ(notice->lastTimeout, 60000);
+  // The server is the URL cut before its last slash.
+  EXPECT_EQ(notice->lastMessage,
+            u"The token service URL " + url.substr(0, url.rfind(u'/')) +
+                u" is not secure, as it does not use secure HTTP (https://). Not accessing "
+                u"services authenticated by token.");
 }
 
 TEST_F(LTVServerConnectionFactoryTest, AMessageBoxThatCannotBeShownDeclines) {
@@ -631,7 +762,7 @@ TEST_F(LTVServerConnectionFactoryRedirectTest, NoRedirectsWithoutSoap) {
 
 struct LocationCase {
   const char* name;
-  std::string location;     // as the server sends it
+  std::string location;      // as the server sends it
   std::string expectedPath;  // on the same server; empty: expectedUrl names another host
   bool passwordKept;
 };
@@ -652,9 +783,9 @@ TEST_F(LTVServerConnectionFactoryRedirectTest, LocationIsResolvedAndThePasswordS
                                                {u"PASSWORD", Text(u"pw")}});
     ComPtr<ILTVServerConnection> connection;
     EXPECT_EQ(Open(set.Get(), connection), S_OK);
-    const platform::String expected =
-        c.expectedPath.empty() ? platform::String(platform::Utf8ToUtf16(c.location))
-                               : ServerUrl(c.expectedPath);
+    const platform::String expected = c.expectedPath.empty()
+                                          ? platform::String(platform::Utf8ToUtf16(c.location))
+                                          : ServerUrl(c.expectedPath);
     EXPECT_EQ(TextOf(set.Get(), u"URL"), expected);
     EXPECT_EQ(HasProperty(set.Get(), u"PASSWORD"), c.passwordKept);
     m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();

@@ -1,10 +1,9 @@
 // Tests of ProxyDialog over the process-wide proxy credentials store.
-#include "connection/ProxyDialog.h"
-
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
 #include "LTVClient/ResultCodes.h"
+#include "connection/ProxyDialog.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IProxyCredentialsStore.h"
 #include "platform/http/ProxyCredentials.h"
@@ -47,7 +46,10 @@ class ProxyDialogTest : public ScriptedDialogTest {
 };
 
 TEST_F(ProxyDialogTest, AnswerIsStoredAcceptedAndKeptWhenSaved) {
-  m_driver->Expect({kProxyTemplate, {{kUser, u""}, {kPassword, u""}}, {{kSave, true}}, kUser,
+  m_driver->Expect({kProxyTemplate,
+                    {{kUser, u""}, {kPassword, u""}},
+                    {{kSave, true}},
+                    kUser,
                     {DialogAction::TypeText(kUser, u"proxyuser"),
                      DialogAction::TypeText(kPassword, u"pp"), DialogAction::ClickOn(IDOK)}});
   // The property set is not used at all.
@@ -63,7 +65,10 @@ TEST_F(ProxyDialogTest, AnswerIsStoredAcceptedAndKeptWhenSaved) {
 
 TEST_F(ProxyDialogTest, UncheckedSaveKeepsTheCredentialsOnlyUntilRefused) {
   m_store->put_User(Bstr(u"known").Get());
-  m_driver->Expect({kProxyTemplate, {{kUser, u"known"}}, {}, kPassword,
+  m_driver->Expect({kProxyTemplate,
+                    {{kUser, u"known"}},
+                    {},
+                    kPassword,
                     {DialogAction::TypeText(kPassword, u"pp"), DialogAction::ClickOn(kSave),
                      DialogAction::ClickOn(IDOK)}});
   auto set = MakeProperties({});
@@ -74,7 +79,10 @@ TEST_F(ProxyDialogTest, UncheckedSaveKeepsTheCredentialsOnlyUntilRefused) {
 }
 
 TEST_F(ProxyDialogTest, OkWithoutPasswordShowsTheMessage) {
-  m_driver->Expect({kProxyTemplate, {}, {}, std::nullopt,
+  m_driver->Expect({kProxyTemplate,
+                    {},
+                    {},
+                    std::nullopt,
                     {DialogAction::TypeText(kUser, u"u"), DialogAction::ClickOn(IDOK),
                      DialogAction::ClickOn(IDCANCEL)}});
   MessageBoxStep message;

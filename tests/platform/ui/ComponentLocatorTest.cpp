@@ -1,18 +1,16 @@
 // Tests of the component locator, the unique identifier value and a host's timed prompt.
-#include "platform/ui/ComponentLocator.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
 #include "platform/core/String.h"
+#include "platform/ui/ComponentLocator.h"
 
 namespace ltv::platform {
 namespace {
 
 // A host's timed prompt that records the notice it was asked to show.
-class FakeTimedPrompt final
-    : public ComponentObject<FakeTimedPrompt, ITimedPrompt, ITimedNotice> {
+class FakeTimedPrompt final : public ComponentObject<FakeTimedPrompt, ITimedPrompt, ITimedNotice> {
  public:
   HRESULT get_Notice(ITimedNotice** outNotice) override {
     if (!outNotice) return E_POINTER;

@@ -1,12 +1,11 @@
 // Tests of the dialog host: no driver, the scripted driver and its transcript, the dialog
 // functions and the runtime environment component.
-#include "platform/ui/DialogHost.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "platform/com/ComApi.h"
+#include "platform/ui/DialogHost.h"
 #include "platform/ui/RuntimeEnvironment.h"
 #include "platform/ui/ScriptedDialogDriver.h"
 #include "platform/ui/TestDialog.h"
@@ -77,7 +76,10 @@ TEST_F(DialogHostTest, ScriptTypesClicksAndReadsTheStart) {
 TEST_F(DialogHostTest, RefusedOkShowsItsMessageAndTheDialogStaysOpen) {
   auto driver = std::make_shared<ScriptedDialogDriver>();
   ScopedDialogDriver scope(driver);
-  driver->Expect({TestDialog::IDD, {}, {}, std::nullopt,
+  driver->Expect({TestDialog::IDD,
+                  {},
+                  {},
+                  std::nullopt,
                   {DialogAction::ClickOn(IDOK), DialogAction::TypeText(10, u"bo"),
                    DialogAction::ClickOn(IDOK)}});
   MessageBoxStep answer;
@@ -111,7 +113,10 @@ TEST_F(DialogHostTest, UnexpectedDialogsAndMessageBoxesAreRecordedAndRefused) {
 TEST_F(DialogHostTest, ReportsStartsThatDifferFromTheScript) {
   auto driver = std::make_shared<ScriptedDialogDriver>();
   ScopedDialogDriver scope(driver);
-  driver->Expect({TestDialog::IDD, {{10, u"someone"}}, {{12, true}}, 11,
+  driver->Expect({TestDialog::IDD,
+                  {{10, u"someone"}},
+                  {{12, true}},
+                  11,
                   {DialogAction::TypeText(20, u"label"), DialogAction::ClickOn(IDCANCEL),
                    DialogAction::ClickOn(IDOK)}});
   driver->Expect({7999, {}, {}, std::nullopt, {}});
@@ -130,7 +135,10 @@ TEST_F(DialogHostTest, DialogLeftOpenIsCancelledAndTextsAreCutToTheBuffer) {
   auto driver = std::make_shared<ScriptedDialogDriver>();
   ScopedDialogDriver scope(driver);
   driver->Expect({TestDialog::IDD, {}, {}, std::nullopt, {DialogAction::TypeText(10, u"abcdef")}});
-  driver->Expect({TestDialog::IDD, {}, {}, std::nullopt,
+  driver->Expect({TestDialog::IDD,
+                  {},
+                  {},
+                  std::nullopt,
                   {DialogAction::TypeText(10, u"abcdef"), DialogAction::ClickOn(IDOK)}});
   TestDialog left;
   EXPECT_EQ(left.Run(), IDCANCEL);

@@ -1,23 +1,23 @@
 // Tests of the dialog template syntax.
-#include "platform/ui/DialogTemplate.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ui/DialogTemplate.h"
 
 namespace ltv::platform {
 namespace {
 
 TEST(DialogTemplate, ReadsControlsInTabOrder) {
   DialogTemplate parsed;
-  ASSERT_TRUE(ParseDialogTemplate(
-      "DIALOG 9 \"Say \\\"hi\\\"\"\n"
-      "  # a comment\n"
-      "  EDIT 5 \"\" 85,6,191,14 READONLY\n"
-      "  PASSWORD 6 \"x\"\n"
-      "  RADIO 7 \"Line\\none\" 1,2,3,4 GROUP\n"
-      "  BUTTON 2 \"Cancel\" NOTAB\n"
-      "  LABEL -1 \"URL:\" 6,6,60,14\n"
-      "END",
-      parsed));
+  ASSERT_TRUE(
+      ParseDialogTemplate("DIALOG 9 \"Say \\\"hi\\\"\"\n"
+                          "  # a comment\n"
+                          "  EDIT 5 \"\" 85,6,191,14 READONLY\n"
+                          "  PASSWORD 6 \"x\"\n"
+                          "  RADIO 7 \"Line\\none\" 1,2,3,4 GROUP\n"
+                          "  BUTTON 2 \"Cancel\" NOTAB\n"
+                          "  LABEL -1 \"URL:\" 6,6,60,14\n"
+                          "END",
+                          parsed));
   EXPECT_EQ(parsed.id, 9u);
   EXPECT_EQ(parsed.caption, u"Say \"hi\"");
   ASSERT_EQ(parsed.controls.size(), 5u);
@@ -38,15 +38,15 @@ TEST(DialogTemplate, ReadsControlsInTabOrder) {
 
 TEST(DialogTemplate, RefusesBadSyntax) {
   const char* const kBad[] = {
-      "DIALOG 1 \"x\"\n",                            // no END
-      "DIALOG x \"x\"\nEND",                         // id not a number
-      "DIALOG 1 x\nEND",                             // caption not quoted
-      "DIALOG 1 \"x\"\nSLIDER 1 \"\"\nEND",          // unknown kind
-      "DIALOG 1 \"x\"\nEDIT 1 \"\" 1,2,3\nEND",      // short rectangle
-      "DIALOG 1 \"x\"\nEDIT 1 \"\" FAST\nEND",       // unknown flag
-      "DIALOG 1 \"x\"\nEDIT 1 \"bad \\q\"\nEND",     // unknown escape
-      "DIALOG 1 \"x\"\nEND\nEDIT 1 \"\"",            // text after END
-      "EDIT 1 \"\"\nEND",                            // no DIALOG line
+      "DIALOG 1 \"x\"\n",                         // no END
+      "DIALOG x \"x\"\nEND",                      // id not a number
+      "DIALOG 1 x\nEND",                          // caption not quoted
+      "DIALOG 1 \"x\"\nSLIDER 1 \"\"\nEND",       // unknown kind
+      "DIALOG 1 \"x\"\nEDIT 1 \"\" 1,2,3\nEND",   // short rectangle
+      "DIALOG 1 \"x\"\nEDIT 1 \"\" FAST\nEND",    // unknown flag
+      "DIALOG 1 \"x\"\nEDIT 1 \"bad \\q\"\nEND",  // unknown escape
+      "DIALOG 1 \"x\"\nEND\nEDIT 1 \"\"",         // text after END
+      "EDIT 1 \"\"\nEND",                         // no DIALOG line
   };
   for (const char* text : kBad) {
     SCOPED_TRACE(text);

@@ -1,16 +1,15 @@
 // Tests of the terminal dialog driver through a pseudo-terminal.
-#include "platform/ui/TerminalDialogDriver.h"
-
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <future>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+
+#include "platform/ui/TerminalDialogDriver.h"
 #include "platform/ui/TestDialog.h"
 
 namespace ltv::platform {
@@ -21,9 +20,7 @@ using test::TestDialog;
 // The user's side of a pseudo-terminal whose other side the driver works.
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
-    EXPECT_EQ(openpty(&m_master, &m_slave, nullptr, nullptr, nullptr), 0);
-  }
+  PseudoTerminal() { EXPECT_EQ(openpty(&m_master, &m_slave, nullptr, nullptr, nullptr), 0); }
   ~PseudoTerminal() {
     if (m_master >= 0) close(m_master);
     if (m_slave >= 0) close(m_slave);
@@ -81,8 +78,8 @@ class TerminalDialogDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::InstallTestDialogResources();
-    m_driver = std::make_shared<TerminalDialogDriver>(m_terminal.Slave(), m_terminal.Slave(),
-                                                      false);
+    m_driver =
+        std::make_shared<TerminalDialogDriver>(m_terminal.Slave(), m_terminal.Slave(), false);
     m_scope = std::make_unique<ScopedDialogDriver>(m_driver);
   }
   void TearDown() override { m_scope.reset(); }
@@ -168,12 +165,9 @@ TEST_F(TerminalDialogDriverTest, YesNoQuestionsDefaultToNo) {
     INT answer;
   };
   const Case kCases[] = {
-      {MB_YESNO, "[y/N] ", "\n", IDNO},
-      {MB_YESNO, "[y/N] ", "yes\n", IDYES},
-      {MB_YESNO, "[y/N] ", "\x04", IDNO},
-      {MB_YESNOCANCEL, "[y/N/c] ", "\x04", IDCANCEL},
-      {MB_OKCANCEL, "c = Cancel: ", "\n", IDOK},
-      {MB_OKCANCEL, "c = Cancel: ", "\x04", IDCANCEL},
+      {MB_YESNO, "[y/N] ", "\n", IDNO},          {MB_YESNO, "[y/N] ", "yes\n", IDYES},
+      {MB_YESNO, "[y/N] ", "\x04", IDNO},        {MB_YESNOCANCEL, "[y/N/c] ", "\x04", IDCANCEL},
+      {MB_OKCANCEL, "c = Cancel: ", "\n", IDOK}, {MB_OKCANCEL, "c = Cancel: ", "\x04", IDCANCEL},
       {MB_OK, "Press Enter. ", "\x04", IDOK},
   };
   for (const Case& c : kCases) {

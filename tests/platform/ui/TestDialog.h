@@ -72,7 +72,8 @@ class TestDialog final : public platform::DialogImpl<TestDialog> {
       EndDialog(IDCANCEL);
     } else if (LOWORD(wParam) == IDOK) {
       char16_t buffer[512] = {};
-      name = platform::String(std::u16string(buffer, GetDlgItemTextW(window, 10, buffer, readLimit)));
+      name =
+          platform::String(std::u16string(buffer, GetDlgItemTextW(window, 10, buffer, readLimit)));
       secret = platform::String(std::u16string(buffer, GetDlgItemTextW(window, 11, buffer, 512)));
       remember = IsDlgButtonChecked(window, 12) == BST_CHECKED;
       blue = IsDlgButtonChecked(window, 14) == BST_CHECKED;
