@@ -5,6 +5,8 @@
 #include "platform/core/String.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/DialogHost.h"
+#include "platform/ui/TerminalDialogDriver.h"
 
 #include <cstdio>
 #include <string>
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
   if (FAILED(hr)) return 1;
 
   CoInitialize(nullptr);
+  // Prompts (credentials, proxy, certificates) go to the controlling terminal when there is one.
+  ltv::platform::InstallDialogDriver(ltv::platform::TerminalDialogDriver::OpenControllingTerminal());
   int created = 0;
   const std::vector<RegisteredClass> classes = ListClasses(u"quorOrbClient.");
   for (const RegisteredClass& entry : classes) {
