@@ -477,10 +477,10 @@ HRESULT LTVServerConnectionFactory::FollowRedirection(IPropertySet* properties,
   location = TrimBlanks(location);
   const String target = ResolveLocation(probed, location);
   if (location.empty() || target.empty()) return redirectionFailed();
-  // Never from https down to plain http.
-  if (StartsWithNoCase(probed, u"https:") && !StartsWithNoCase(target, u"https:")) {
-    return redirectionFailed();
-  }
+  // Only to web addresses, and never from https down to plain http.
+  const bool targetIsHttps = StartsWithNoCase(target, u"https://");
+  if (!targetIsHttps && !StartsWithNoCase(target, u"http://")) return redirectionFailed();
+  if (StartsWithNoCase(probed, u"https:") && !targetIsHttps) return redirectionFailed();
   RETURN_IF_FAILED(
       properties->SetProperty(Bstr(keys::kUrl).Get(), Variant::FromString(target.c_str())));
   // The password is not handed to another server: the user is asked again there.

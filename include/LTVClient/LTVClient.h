@@ -26,6 +26,7 @@
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "LTVClient/connection/ISecurityDialogImpl.h"
 #include "LTVClient/connection/ISetDefaultLtvConnectionInfo.h"
 #include "LTVClient/frame/IClassID.h"
 #include "LTVClient/frame/IEnumBSTR.h"

@@ -792,13 +792,19 @@ TEST_F(LTVServerConnectionFactoryRedirectTest, LocationIsResolvedAndThePasswordS
   }
 }
 
-TEST_F(LTVServerConnectionFactoryRedirectTest, RedirectionWithoutLocationFails) {
+TEST_F(LTVServerConnectionFactoryRedirectTest, RedirectionWithoutAWebLocationFails) {
   s_server->Answer("/nowhere", 302, "");
-  Script({E_HTTP_REQUEST_FAILED});
-  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(ServerUrl("/nowhere").c_str())}});
-  ComPtr<ILTVServerConnection> connection;
-  EXPECT_EQ(Open(set.Get(), connection), E_INVALIDARG);
-  EXPECT_EQ(ErrorDescription(), u"Redirection failed.");
+  s_server->Redirect("/file", 302, "file:///etc/passwd");
+  for (const char* path : {"/nowhere", "/file"}) {
+    SCOPED_TRACE(path);
+    Script({E_HTTP_REQUEST_FAILED});
+    const platform::String url = ServerUrl(path);
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), E_INVALIDARG);
+    EXPECT_EQ(ErrorDescription(), u"Redirection failed.");
+    EXPECT_EQ(TextOf(set.Get(), u"URL"), url);
+  }
 }
 
 }  // namespace
