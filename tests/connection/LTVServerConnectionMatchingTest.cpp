@@ -23,7 +23,7 @@ struct MatchCase {
 };
 
 const std::vector<Property> kSite = {
-    {u"URL", Text(u"http://Host/arcgis")}, {u"USER", Text(u"Ann")},
+    {u"URL", Text(u"http://Host/lintra")}, {u"USER", Text(u"Ann")},
     {u"PASSWORD", Text(u"Pw1")},           {u"MESSAGEFORMAT", Int(2)},
     {u"CONNECTIONMODE", Int(1)},           {u"SERVERTYPE", Int(1)}};
 
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"Same", kSite, kSite, nullptr, true},
         MatchCase{"UrlAndUserInOtherCase",
                   kSite,
-                  {{u"url", Text(u"HTTP://HOST/ARCGIS")},
+                  {{u"url", Text(u"HTTP://HOST/LINTRA")},
                    {u"user", Text(u"ANN")},
                    {u"PASSWORD", Text(u"Pw1")},
                    {u"MESSAGEFORMAT", Int(2)}},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         MatchCase{"NoModeNoType",
                   kSite,
-                  {{u"URL", Text(u"http://host/arcgis")},
+                  {{u"URL", Text(u"http://host/lintra")},
                    {u"USER", Text(u"ann")},
                    {u"MESSAGEFORMAT", Int(2)}},
                   nullptr,
