@@ -1,6 +1,9 @@
 // LTVServerConnection: properties parse, matching rule, server information and versions.
 #include "connection/LTVServerConnection.h"
 
+#include "LTVClient/admin/IRESTServerObjectAdmin.h"
+#include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
+#include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
@@ -51,7 +54,7 @@ LTVServerConnection::LTVServerConnection(IUnknown* outer)
                    kMessageSupportLogExtension);
 }
 
-LTVServerConnection::~LTVServerConnection() = default;
+LTVServerConnection::~LTVServerConnection() { UnbindPortalAdmin(); }
 
 HRESULT LTVServerConnection::InternalQueryInterface(REFIID iid, void** outObject) {
   if (outObject && iid == IID_ILHBPortalConnection &&
@@ -60,6 +63,66 @@ HRESULT LTVServerConnection::InternalQueryInterface(REFIID iid, void** outObject
     return E_NOINTERFACE;
   }
   return ComObject::InternalQueryInterface(iid, outObject);
+}
+
+// ---- Administration object --------------------------------------------------------------------
+
+void LTVServerConnection::UnbindPortalAdmin() {
+  // The portal administration object holds our request object and a plain pointer back to us;
+  // it must let go of both before we do. Its result changes nothing here.
+  if (ComPtr<ILHBServerObjectAdmin> portal = m_serverObjectAdmin.TryAs<ILHBServerObjectAdmin>()) {
+    portal->UnbindConnection();
+  }
+}
+
+HRESULT LTVServerConnection::BindServerObjectAdmin(IUnknown* admin) {
+  RETURN_HR_IF(E_FAIL, !admin);
+  ComPtr<IRESTServerObjectAdminImpl> binding = TryAs<IRESTServerObjectAdminImpl>(admin);
+  ComPtr<IServerObjectAdmin> administration = TryAs<IServerObjectAdmin>(admin);
+  RETURN_HR_IF(E_NOINTERFACE, !binding || !administration);
+  // A bind that failed leaves an object without a server behind it; keeping it would make
+  // the connection count as connected, so nothing is kept.
+  RETURN_IF_FAILED(binding->BindConnection(static_cast<ILTVServerConnection4*>(this)));
+  if (m_serverObjectAdmin && m_serverObjectAdmin.Get() != administration.Get()) {
+    UnbindPortalAdmin();
+  }
+  m_serverObjectAdmin = std::move(administration);
+  m_adminVersion = -1.0;
+  return S_OK;
+}
+
+HRESULT LTVServerConnection::get_ServerObjectAdmin(IServerObjectAdmin** outAdmin) {
+  RETURN_IF_NULL_ARG(outAdmin);
+  *outAdmin = nullptr;
+  RETURN_HR_IF(E_ACCESSDENIED, !m_serverObjectAdmin);
+  return m_serverObjectAdmin.CopyTo(outAdmin);
+}
+
+HRESULT LTVServerConnection::GetConfiguration(BSTR name, BSTR type,
+                                              IServerObjectConfiguration** outConfiguration) {
+  RETURN_IF_NULL_ARG(outConfiguration);
+  *outConfiguration = nullptr;
+  RETURN_HR_IF(E_ACCESSDENIED, !m_serverObjectAdmin);
+  return m_serverObjectAdmin->GetConfiguration(name, type, outConfiguration);
+}
+
+HRESULT LTVServerConnection::get_SupportsHostedServices(VARIANT_BOOL* outSupports) try {
+  RETURN_IF_NULL_ARG(outSupports);
+  *outSupports = VARIANT_FALSE;
+  ComPtr<ILHBServerObjectAdmin> portal = m_serverObjectAdmin.TryAs<ILHBServerObjectAdmin>();
+  RETURN_HR_IF(E_FAIL, !portal);
+  // Asked anew on every call: the portal's settings may change while the connection lives.
+  ComPtr<IJsonObject> self;
+  RETURN_HR_IF(E_FAIL, FAILED(portal->GetPortalSelf(self.Put())) || !self);
+  const Bstr name(u"supportsHostedServices");
+  VARIANT_BOOL supports = VARIANT_FALSE;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(self->GetBoolean(name.Get(), &supports, &found)) || found != VARIANT_TRUE);
+  *outSupports = supports == VARIANT_TRUE ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 // ---- Properties -------------------------------------------------------------------------------
@@ -454,8 +517,12 @@ HRESULT LTVServerConnection::GetServerVersion(LONG which, VARIANT* outVersion) t
       result = Variant::FromDouble(m_restVersion);
       break;
     case Answer::Admin:
-      // Asked of the administration object, which only the internet connect binds; until
-      // then the version stays unknown.
+      if (m_adminVersion < 0 && m_serverObjectAdmin) {
+        // A failed answer is not kept: the next call asks again.
+        ComPtr<IRESTServerObjectAdmin> rest = m_serverObjectAdmin.TryAs<IRESTServerObjectAdmin>();
+        double version = -1.0;
+        m_adminVersion = rest && SUCCEEDED(rest->GetServerVersion(&version)) ? version : -1.0;
+      }
       result = Variant::FromDouble(m_adminVersion);
       break;
   }
@@ -548,22 +615,6 @@ HRESULT LTVServerConnection::get_ServerObjectManager(IUnknown** outManager) {
   return m_serverObjectManager.CopyTo(outManager);
 }
 
-HRESULT LTVServerConnection::get_ServerObjectAdmin(IServerObjectAdmin** outAdmin) {
-  RETURN_IF_NULL_ARG(outAdmin);
-  *outAdmin = nullptr;
-  RETURN_HR_IF(E_ACCESSDENIED, !m_serverObjectAdmin);
-  // Only the internet connect binds an administration object; it hands it out then.
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetConfiguration(BSTR, BSTR,
-                                              IServerObjectConfiguration** outConfiguration) {
-  RETURN_IF_NULL_ARG(outConfiguration);
-  *outConfiguration = nullptr;
-  RETURN_HR_IF(E_ACCESSDENIED, !m_serverObjectAdmin);
-  return E_NOTIMPL;
-}
-
 HRESULT LTVServerConnection::Reserved() { return S_OK; }
 
 HRESULT LTVServerConnection::SetFactory(ILTVServerConnectionFactory* factory) {
@@ -589,15 +640,6 @@ HRESULT LTVServerConnection::get_IsPortal(VARIANT_BOOL* outIsPortal) {
   RETURN_IF_NULL_ARG(outIsPortal);
   *outIsPortal = m_isPortal ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
-}
-
-HRESULT LTVServerConnection::get_SupportsHostedServices(VARIANT_BOOL* outSupports) {
-  RETURN_IF_NULL_ARG(outSupports);
-  *outSupports = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, !m_serverObjectAdmin);
-  // The portal's self description is asked through its administration object, which only the
-  // internet connect binds.
-  return E_NOTIMPL;
 }
 
 HRESULT LTVServerConnection::get_HostedServerHostedFolder(BSTR* outFolder) try {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "LTVClient/Clsids.h"
+#include "LTVClient/admin/IServerObjectAdmin.h"
 #include "LTVClient/connection/ILHBPortalConnection.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionAdmin.h"
@@ -90,6 +91,11 @@ class LTVServerConnection final
   bool IsSiteReadOnly();
   // Removes the keys a new internet connect derives again; S_OK.
   HRESULT DropDerivedKeys();
+  // Binds `admin`, the administration object a connect created for the server type, to this
+  // connection and keeps it as the connection's administration object (replacing an earlier
+  // one). E_FAIL for NULL, E_NOINTERFACE for an object that cannot be bound or administered;
+  // a failed bind keeps nothing and returns the bind's result.
+  HRESULT BindServerObjectAdmin(IUnknown* admin);
 
   // The server-object cache. Each entry holds a reference, so it never hands out an object
   // that is gone; the entry is dropped by RemoveCachedServerObject or with the connection.
@@ -119,13 +125,15 @@ class LTVServerConnection final
   bool MatchesProperties(IPropertySet* theirs, bool trace);
   bool PasswordsMatch(IPropertySet* theirs);
   void Trace(bool trace, const char16_t* text);
+  // Lets a portal administration object drop what it took from this connection.
+  void UnbindPortalAdmin();
 
   bool m_supportsSoap = true;
   bool m_isPortal = false;
   platform::String m_hostedServerFolder;
   ComPtr<IUnknown> m_serverObjectManager;
   // Made and bound by the internet and local-network connects.
-  ComPtr<IUnknown> m_serverObjectAdmin;
+  ComPtr<IServerObjectAdmin> m_serverObjectAdmin;
   ComPtr<IMessageChannel> m_requester;
   ComPtr<IPropertySet> m_properties;
   ComPtr<IUnknown> m_serviceCatalog;

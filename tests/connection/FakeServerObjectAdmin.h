@@ -1,0 +1,220 @@
+// FakeServerObjectAdmin: a stand-in administration object for the connection tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
+#include "LTVClient/admin/IServerObjectAdmin6.h"
+#include "LTVClient/model/IServerObjectConfiguration.h"
+#include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "frame/Bstr.h"
+#include "frame/ComObject.h"
+#include "frame/ComPtr.h"
+#include "platform/com/ComApi.h"
+#include "platform/data/IJsonObject.h"
+
+namespace ltv::test {
+
+// What the fake answers; the defaults make a bindable site administration object.
+struct FakeAdminScript {
+  bool portal = false;  // answers ILHBServerObjectAdmin
+  bool rest = true;     // answers IRESTServerObjectAdmin
+  HRESULT bindResult = S_OK;
+  HRESULT versionResult = S_OK;
+  double version = 10.91;
+  HRESULT configurationResult = S_OK;
+  ComPtr<IServerObjectConfiguration> configuration;  // handed out by GetConfiguration
+  HRESULT portalSelfResult = S_OK;
+  const char16_t* portalSelf = nullptr;  // JSON text of the self description; NULL gives none
+};
+
+// Answers the administration contract as the connection uses it and records what it was
+// asked; every other method answers E_NOTIMPL.
+class FakeServerObjectAdmin final
+    : public ComObject<FakeServerObjectAdmin, IRESTServerObjectAdminImpl, ILHBServerObjectAdmin,
+                       IServerObjectAdmin6> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"FakeServerObjectAdmin";
+
+  explicit FakeServerObjectAdmin(FakeAdminScript script) : m_script(std::move(script)) {}
+
+  HRESULT InternalQueryInterface(REFIID iid, void** outObject) override {
+    const bool refused = (iid == IID_ILHBServerObjectAdmin && !m_script.portal) ||
+                         (iid == IID_IRESTServerObjectAdmin && !m_script.rest);
+    if (outObject && refused) {
+      *outObject = nullptr;
+      return E_NOINTERFACE;
+    }
+    return ComObject::InternalQueryInterface(iid, outObject);
+  }
+
+  // What was asked.
+  IUnknown* boundConnection = nullptr;
+  int bindCalls = 0;
+  int versionCalls = 0;
+  int portalSelfCalls = 0;
+  int unbindCalls = 0;
+  std::vector<std::u16string> configurationRequests;
+
+  HRESULT BindConnection(IUnknown* connection) override {
+    ++bindCalls;
+    boundConnection = connection;
+    return m_script.bindResult;
+  }
+  HRESULT GetServerVersion(double* outVersion) override {
+    ++versionCalls;
+    if (FAILED(m_script.versionResult)) return m_script.versionResult;
+    *outVersion = m_script.version;
+    return S_OK;
+  }
+  HRESULT GetConfiguration(BSTR name, BSTR type,
+                           IServerObjectConfiguration** outConfiguration) override {
+    configurationRequests.push_back(std::u16string(name ? name : u"") + u"/" +
+                                    std::u16string(type ? type : u""));
+    if (FAILED(m_script.configurationResult)) return m_script.configurationResult;
+    return m_script.configuration.CopyTo(outConfiguration);
+  }
+  HRESULT GetPortalSelf(IJsonObject** outSelf) override {
+    ++portalSelfCalls;
+    *outSelf = nullptr;
+    if (m_script.portalSelf) {
+      ComPtr<IJsonObject> self;
+      if (FAILED(BqCreateInstance(CLSID_JsonObject, self.Put())) ||
+          FAILED(self->Parse(Bstr(m_script.portalSelf).Get()))) {
+        return E_UNEXPECTED;
+      }
+      *outSelf = self.Detach();
+    }
+    return m_script.portalSelfResult;
+  }
+  HRESULT UnbindConnection() override {
+    ++unbindCalls;
+    boundConnection = nullptr;
+    return S_OK;
+  }
+
+  // IRESTServerObjectAdmin
+  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
+  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
+  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
+  // ILHBServerObjectAdmin
+  HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
+                                      IServerObjectConfiguration**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT IsPublisher(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetCancelTracker(ICancelTracker*) override { return E_NOTIMPL; }
+  HRESULT GetSignedInPortalString(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetStorageQuota(LONGLONG*) override { return E_NOTIMPL; }
+  HRESULT PublishServiceDefinition(IServerObjectConfiguration*, VARIANT_BOOL, VARIANT_BOOL, LONG,
+                                   BSTR*, BSTR*, BSTR) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetItemSharing(BSTR, BSTR, ILHBSharingOptions**) override { return E_NOTIMPL; }
+  HRESULT ShareServiceItem(BSTR, BSTR, ILHBSharingOptions*) override { return E_NOTIMPL; }
+  HRESULT ShareItems(BSTR, ILHBSharingOptions*) override { return E_NOTIMPL; }
+  HRESULT GetTilingServiceXml(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetUserGroups(IEnumLHBGroupInfo**) override { return E_NOTIMPL; }
+  HRESULT GetServiceDescriptionJson(IServerObjectConfiguration*, IJsonObject**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetJobs(IServerObjectConfiguration*, IJsonObject**) override { return E_NOTIMPL; }
+  HRESULT GetJob(IServerObjectConfiguration*, BSTR, IJsonObject**) override { return E_NOTIMPL; }
+  HRESULT CancelServiceOperation(IServerObjectConfiguration*) override { return E_NOTIMPL; }
+  HRESULT CancelJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
+  HRESULT RerunJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
+  HRESULT RerunJobInErrorMode(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetJobsPage(IServerObjectConfiguration*, BSTR, BSTR, BSTR, BSTR, IJsonObject**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetUserAccountAndRole(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetPublishingCost(IStringList*, IStringList*, double*, double*, double*, VARIANT_BOOL*,
+                            VARIANT_BOOL*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT IsServiceNameAvailable(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetServiceScaleRange(IServerObjectConfiguration*, double, double, BSTR) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetExportTilesSettings(IServerObjectConfiguration*) override { return E_NOTIMPL; }
+  HRESULT GetServiceScaleRange(IServerObjectConfiguration*, double*, double*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT FindRelatedServiceDefinition(BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT RefreshHostedService(IServerObjectConfiguration*) override { return E_NOTIMPL; }
+  HRESULT GetPortalFonts(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetServiceJson(IServerObjectConfiguration*, VARIANT_BOOL, IJsonObject**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
+  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo**) override { return E_NOTIMPL; }
+  HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetUserContent(BSTR, IJsonObject**) override { return E_NOTIMPL; }
+  // IServerObjectAdmin
+  HRESULT CreateServerDirectory(IServerDirectory**) override { return E_NOTIMPL; }
+  HRESULT AddServerDirectory(IServerDirectory*) override { return E_NOTIMPL; }
+  HRESULT UpdateServerDirectory(IServerDirectory*) override { return E_NOTIMPL; }
+  HRESULT DeleteServerDirectory(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetServerDirectory(BSTR, IServerDirectory**) override { return E_NOTIMPL; }
+  HRESULT GetServerDirectories(IEnumServerDirectory**) override { return E_NOTIMPL; }
+  HRESULT CreateConfiguration(IServerObjectConfiguration**) override { return E_NOTIMPL; }
+  HRESULT AddConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
+  HRESULT UpdateConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
+  HRESULT DeleteConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override { return E_NOTIMPL; }
+  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetServerObjectTypes(IEnumServerObjectType**) override { return E_NOTIMPL; }
+  HRESULT StartConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT StopConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot19(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT CreateMachine(IServerMachine**) override { return E_NOTIMPL; }
+  HRESULT AddMachine(IServerMachine*) override { return E_NOTIMPL; }
+  HRESULT GetMachines(IEnumServerMachine**) override { return E_NOTIMPL; }
+  HRESULT DeleteMachine(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetMachine(BSTR, IServerMachine**) override { return E_NOTIMPL; }
+  HRESULT UpdateMachine(IServerMachine*) override { return E_NOTIMPL; }
+  HRESULT GetSystemProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT UpdateSystemProperties(IPropertySet*) override { return E_NOTIMPL; }
+  // IServerObjectAdmin2 to IServerObjectAdmin6
+  HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType**) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot29(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot30() override { return E_NOTIMPL; }
+  HRESULT ReservedSlot31() override { return E_NOTIMPL; }
+  HRESULT ReservedSlot32(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot33(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot34(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT CreateFolder(BSTR) override { return E_NOTIMPL; }
+  HRESULT DeleteFolder(BSTR) override { return E_NOTIMPL; }
+  HRESULT RenameFolder(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetFolders(BSTR, IEnumBSTR**) override { return E_NOTIMPL; }
+  HRESULT GetFolderInfo(BSTR, IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ReservedSlot42(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot43(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot44(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot45(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot46(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot47(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot49(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeServerObjectAdmin() override = default;
+
+  FakeAdminScript m_script;
+};
+
+}  // namespace ltv::test
