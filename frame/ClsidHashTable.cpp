@@ -9,9 +9,8 @@ namespace ltv {
 ClsidHashTable::ClsidHashTable(UINT entryCount, double loadFactor)
     : m_loadFactor(loadFactor < 1.0 ? 1.0 : loadFactor) {
   const UINT wanted = static_cast<UINT>(entryCount * m_loadFactor);
-  UINT slots = wanted > 0
-                   ? static_cast<UINT>(std::pow(2.0, std::ceil(std::log(wanted) / std::log(2.0))) + 0.5)
-                   : 0;
+  const double power = wanted > 0 ? std::ceil(std::log(wanted) / std::log(2.0)) : 0.0;
+  UINT slots = wanted > 0 ? static_cast<UINT>(std::pow(2.0, power) + 0.5) : 0;
   if (slots < 16) slots = 16;
   m_slotCount = slots;
   m_slots.assign(slots, nullptr);

@@ -72,38 +72,14 @@ const OLECHAR* ThreadingModelText(DWORD model) {
   }
 }
 
-HRESULT WithCategoryManager(HRESULT (*call)(ICatRegister*, const void*), const void* context) {
+// Creates the component category manager and hands it to `call`; the creation's failure otherwise.
+template <class Call>
+HRESULT WithCategoryManager(Call&& call) {
   ComPtr<ICatRegister> manager;
   const HRESULT hr = BqCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_ALL,
                                       IID_ICatRegister, manager.PutVoid());
   if (FAILED(hr)) return hr;
-  return call(manager.Get(), context);
-}
-
-struct ClassCategory {
-  const CLSID* clsid;
-  const CATID* catid;
-};
-
-HRESULT RegisterImplCategory(ICatRegister* manager, const void* context) {
-  const auto* item = static_cast<const ClassCategory*>(context);
-  CATID catid = *item->catid;
-  return manager->RegisterClassImplCategories(*item->clsid, 1, &catid);
-}
-
-HRESULT UnregisterImplCategory(ICatRegister* manager, const void* context) {
-  const auto* item = static_cast<const ClassCategory*>(context);
-  CATID catid = *item->catid;
-  return manager->UnRegisterClassImplCategories(*item->clsid, 1, &catid);
-}
-
-HRESULT RegisterCategory(ICatRegister* manager, const void* context) {
-  return manager->RegisterCategories(1, const_cast<CATEGORYINFO*>(static_cast<const CATEGORYINFO*>(context)));
-}
-
-HRESULT UnregisterCategory(ICatRegister* manager, const void* context) {
-  CATID catid = *static_cast<const CATID*>(context);
-  return manager->UnRegisterCategories(1, &catid);
+  return call(manager.Get());
 }
 
 String ClsidKeyPath(const OLECHAR* clsidText) { return String::Format(u"CLSID\\%s", clsidText); }
@@ -313,12 +289,15 @@ HRESULT RegisterComponentCategory(const OLECHAR* description, REFCATID catid) {
   info.catid = catid;
   info.lcid = kCategoryLocale;
   platform::WideCopy(info.szDescription, 128, description);
-  return WithCategoryManager(&RegisterCategory, &info);
+  return WithCategoryManager(
+      [&](ICatRegister* manager) { return manager->RegisterCategories(1, &info); });
 }
 
 HRESULT RegisterImplementedCategory(REFCLSID clsid, REFCATID catid) {
-  const ClassCategory item{&clsid, &catid};
-  return WithCategoryManager(&RegisterImplCategory, &item);
+  CATID category = catid;
+  return WithCategoryManager([&](ICatRegister* manager) {
+    return manager->RegisterClassImplCategories(clsid, 1, &category);
+  });
 }
 
 HRESULT RegisterObjectMap(std::span<const ObjectMapEntry> map, REFGUID libid,
@@ -361,14 +340,19 @@ HRESULT UnregisterObjectMap(std::span<const ObjectMapEntry> map) {
     if (!entry.className || FAILED(hr)) break;
     if (entry.categoryOnly) {
       hr = entry.implementedCategories[0]
-               ? WithCategoryManager(&UnregisterCategory, entry.implementedCategories[0])
+               ? WithCategoryManager([&](ICatRegister* manager) {
+                   CATID category = *entry.implementedCategories[0];
+                   return manager->UnRegisterCategories(1, &category);
+                 })
                : E_FAIL;
       continue;
     }
     for (const CATID* category : entry.implementedCategories) {
       if (!category) continue;
-      const ClassCategory item{entry.clsid, category};
-      if (FAILED(WithCategoryManager(&UnregisterImplCategory, &item))) {
+      CATID catid = *category;
+      if (FAILED(WithCategoryManager([&](ICatRegister* manager) {
+            return manager->UnRegisterClassImplCategories(*entry.clsid, 1, &catid);
+          }))) {
         hr = E_FAIL;
         break;
       }
