@@ -20,6 +20,7 @@
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpResponse.h"
 #include "platform/http/IHttpSender.h"
+#include "platform/http/RedirectPolicy.h"
 #include "platform/http/SecretText.h"
 #include "platform/http/ServiceUtilities.h"
 #include "platform/ui/ComponentLocator.h"
@@ -180,41 +181,6 @@ static bool ConnectionSupportsSoap(ILTVServerConnectionImpl* connection) {
   return SUCCEEDED(connection2->get_SupportsSoap(&supports)) && supports == VARIANT_TRUE;
 }
 
-// Scheme, host and port of an absolute URL, lower-cased; empty when it is not one.
-static String OriginOf(std::u16string_view url) {
-  const std::size_t scheme = url.find(u"://");
-  if (scheme == std::u16string_view::npos || scheme == 0) return String();
-  std::size_t end = url.find_first_of(u"/?#", scheme + 3);
-  if (end == std::u16string_view::npos) end = url.size();
-  String origin(url.substr(0, end));
-  for (char16_t& c : origin) c = platform::WideToLower(c);
-  return origin;
-}
-
-static bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-// The absolute URL a "Location" value names, resolved against the probed URL; empty when it
-// cannot be resolved.
-static String ResolveLocation(const String& probed, std::u16string_view location) {
-  if (!OriginOf(location).empty()) return String(location);
-  const std::size_t scheme = probed.find(u"://");
-  if (scheme == String::npos) return String();
-  if (location.substr(0, 2) == u"//") return probed.substr(0, scheme + 1) + String(location);
-  std::size_t pathStart = probed.find_first_of(u"/?#", scheme + 3);
-  if (pathStart == String::npos) pathStart = probed.size();
-  const String origin = probed.substr(0, pathStart);
-  if (!location.empty() && location.front() == u'/') return origin + String(location);
-  // A relative path replaces the last segment of the probed path.
-  std::size_t pathEnd = probed.find_first_of(u"?#", pathStart);
-  if (pathEnd == String::npos) pathEnd = probed.size();
-  const String path = probed.substr(pathStart, pathEnd - pathStart);
-  const std::size_t lastSlash = path.rfind(u'/');
-  const String directory = lastSlash == String::npos ? String(u"/") : path.substr(0, lastSlash + 1);
-  return origin + directory + String(location);
-}
-
 static std::u16string_view TrimBlanks(std::u16string_view text) {
   const auto isBlank = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -223,6 +189,33 @@ static std::u16string_view TrimBlanks(std::u16string_view text) {
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
 }
+
+namespace detail {
+
+bool RedirectionTarget(std::u16string_view probed, std::u16string_view locationHeader,
+                       String& outTarget) {
+  outTarget.clear();
+  // The text is "name: value"; only its first colon separates the two.
+  std::u16string_view location = locationHeader;
+  if (const std::size_t colon = location.find(u':'); colon != std::u16string_view::npos) {
+    location.remove_prefix(colon + 1);
+  }
+  location = TrimBlanks(location);
+  if (location.empty()) return false;
+  const std::string from = platform::Utf16ToUtf8(probed);
+  const std::string to = platform::RedirectPolicy::Resolve(from, platform::Utf16ToUtf8(location));
+  // Only to web addresses, and never from https down to plain http.
+  if (FAILED(platform::RedirectPolicy::CheckTarget(from, to))) return false;
+  outTarget = String(platform::Utf8ToUtf16(to));
+  return true;
+}
+
+bool IsSameOrigin(std::u16string_view first, std::u16string_view second) {
+  return platform::RedirectPolicy::Origin(platform::Utf16ToUtf8(first)) ==
+         platform::RedirectPolicy::Origin(platform::Utf16ToUtf8(second));
+}
+
+}  // namespace detail
 
 LTVServerConnectionFactory::LTVServerConnectionFactory(IUnknown* outer) : ComObject(outer) {
   // Without a cache, every operation that needs it fails with the creation's result.
@@ -469,22 +462,12 @@ HRESULT LTVServerConnectionFactory::FollowRedirection(IPropertySet* properties,
       FAILED(header->GetText(0, headerText.Put())) || headerText.Empty()) {
     return redirectionFailed();
   }
-  // The text is "name: value"; only its first colon separates the two.
-  std::u16string_view location = headerText.View();
-  if (const std::size_t colon = location.find(u':'); colon != std::u16string_view::npos) {
-    location.remove_prefix(colon + 1);
-  }
-  location = TrimBlanks(location);
-  const String target = ResolveLocation(probed, location);
-  if (location.empty() || target.empty()) return redirectionFailed();
-  // Only to web addresses, and never from https down to plain http.
-  const bool targetIsHttps = StartsWithNoCase(target, u"https://");
-  if (!targetIsHttps && !StartsWithNoCase(target, u"http://")) return redirectionFailed();
-  if (StartsWithNoCase(probed, u"https:") && !targetIsHttps) return redirectionFailed();
+  String target;
+  if (!detail::RedirectionTarget(probed, headerText.View(), target)) return redirectionFailed();
   RETURN_IF_FAILED(
       properties->SetProperty(Bstr(keys::kUrl).Get(), Variant::FromString(target.c_str())));
   // The password is not handed to another server: the user is asked again there.
-  if (OriginOf(target) != OriginOf(probed)) RemovePropertyQuietly(properties, keys::kPassword);
+  if (!detail::IsSameOrigin(target, probed)) RemovePropertyQuietly(properties, keys::kPassword);
   outRedirected = true;
   return S_OK;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/connection/ILTVConnectionCache.h"
@@ -27,6 +28,16 @@ struct ConnectionCredentialInfo {
   bool anonymousPresent = false;
   bool anonymous = false;
 };
+
+namespace detail {
+// The absolute URL a redirection's "Location" header text ("Location: value") leads to from
+// `probed`, a relative value resolved against it; false when there is none, when it is not an
+// http or https address, or when it would leave https for plain http.
+bool RedirectionTarget(std::u16string_view probed, std::u16string_view locationHeader,
+                       platform::String& outTarget);
+// Whether two URLs name the same scheme, host and port.
+bool IsSameOrigin(std::u16string_view first, std::u16string_view second);
+}  // namespace detail
 
 // One object per thread (singleton class factory): completes a host's connection properties,
 // connects, recovers from redirection, certificate, HTTPS, credential, proxy and insecure

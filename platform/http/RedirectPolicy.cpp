@@ -50,6 +50,13 @@ std::string RedirectPolicy::Resolve(const std::string& base, const std::string& 
   return root + path.substr(0, path.rfind('/') + 1) + location;
 }
 
+HRESULT RedirectPolicy::CheckTarget(const std::string& from, const std::string& to) {
+  const bool toHttps = strncasecmp(to.c_str(), "https://", 8) == 0;
+  if (strncasecmp(from.c_str(), "https:", 6) == 0 && !toHttps) return E_HTTP_INSECURE_REDIRECT;
+  if (!toHttps && strncasecmp(to.c_str(), "http://", 7) != 0) return E_HTTP_BAD_URL;
+  return S_OK;
+}
+
 HRESULT RedirectPolicy::Next(const HttpResponseHead& head, HttpRequest& request,
                              bool* outBodyDropped) {
   *outBodyDropped = false;
@@ -60,13 +67,8 @@ HRESULT RedirectPolicy::Next(const HttpResponseHead& head, HttpRequest& request,
   if (!m_follow || !redirect || !location || location->value.empty()) return S_FALSE;
   if (++m_hops > kMaxHops) return E_HTTP_TOO_MANY_REDIRECTS;
   const std::string next = Resolve(request.url, location->value);
-  if (strncasecmp(request.url.c_str(), "https:", 6) == 0 &&
-      strncasecmp(next.c_str(), "https:", 6) != 0) {
-    return E_HTTP_INSECURE_REDIRECT;
-  }
-  if (strncasecmp(next.c_str(), "http:", 5) != 0 && strncasecmp(next.c_str(), "https:", 6) != 0) {
-    return E_HTTP_BAD_URL;
-  }
+  const HRESULT allowed = CheckTarget(request.url, next);
+  if (FAILED(allowed)) return allowed;
   request.url = next;
   if (Origin(next) != m_origin) {
     std::erase_if(request.headers, [](const HttpHeader& header) {

@@ -22,6 +22,9 @@ class LTV_PLATFORM_API RedirectPolicy {
   static std::string Origin(const std::string& url);
   // `location` resolved against `base`.
   static std::string Resolve(const std::string& base, const std::string& location);
+  // Whether a redirection from `from` may go to the absolute URL `to`: S_OK; E_HTTP_BAD_URL
+  // when `to` is not http or https; E_HTTP_INSECURE_REDIRECT from https down to http.
+  static HRESULT CheckTarget(const std::string& from, const std::string& to);
 
  private:
   bool m_follow;

@@ -22,6 +22,7 @@
 #include "LTVClient/connection/ISetDefaultLtvConnectionInfo.h"
 #include "LTVClient/frame/ISingleton.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/LTVServerConnectionFactory.h"
 #include "connection/UserInterfaceGate.h"
 #include "frame/ComObject.h"
 #include "platform/ui/ComponentLocator.h"
@@ -805,6 +806,34 @@ TEST_F(LTVServerConnectionFactoryRedirectTest, RedirectionWithoutAWebLocationFai
     EXPECT_EQ(ErrorDescription(), u"Redirection failed.");
     EXPECT_EQ(TextOf(set.Get(), u"URL"), url);
   }
+}
+
+struct TargetCase {
+  const char16_t* probed;
+  const char16_t* header;
+  const char16_t* target;  // nullptr: refused
+};
+
+TEST(RedirectionTarget, ResolvesTheValueAndRefusesToLeaveHttps) {
+  const TargetCase cases[] = {
+      {u"https://a.test/s/x", u"Location: https://b.test:8443/y", u"https://b.test:8443/y"},
+      {u"https://a.test/s/x", u"Location: http://a.test/y", nullptr},
+      {u"HTTPS://a.test/s/x", u"Location: /y", u"HTTPS://a.test/y"},
+      {u"https://a.test/s/x", u"Location: //b.test/z", u"https://b.test/z"},
+      {u"http://a.test/s/x?q=1", u"Location: y", u"http://a.test/s/y"},
+      {u"http://a.test/s", u"Location: \t https://a.test/s/y:8 \r\n", u"https://a.test/s/y:8"},
+      {u"http://a.test/s", u"Location: ftp://a.test/f", nullptr},
+      {u"http://a.test/s", u"Location:   ", nullptr},
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.header));
+    platform::String target;
+    EXPECT_EQ(detail::RedirectionTarget(c.probed, c.header, target), c.target != nullptr);
+    EXPECT_EQ(target, platform::String(c.target ? c.target : u""));
+  }
+  EXPECT_TRUE(detail::IsSameOrigin(u"http://Site.test/a", u"http://site.test:80/b"));
+  EXPECT_FALSE(detail::IsSameOrigin(u"http://site.test/a", u"https://site.test/a"));
+  EXPECT_FALSE(detail::IsSameOrigin(u"http://site.test:8080/a", u"http://site.test/a"));
 }
 
 }  // namespace
