@@ -498,6 +498,9 @@ HRESULT LTVServerConnectionFactory::Open(IPropertySet* properties, LONG parentWi
   RETURN_IF_NULL_ARG(properties);
   RETURN_IF_NULL_ARG(outConnection);
   *outConnection = nullptr;
+  if (m_log.Detailed()) {
+    Trace(u"LTVServerConnectionFactory::Open starting with\n%s", PropertiesToTraceText(properties));
+  }
   ConnectionCredentialInfo info;
   ReadCredentialProperties(properties, info);
   Record record;
@@ -530,6 +533,7 @@ HRESULT LTVServerConnectionFactory::Open(IPropertySet* properties, LONG parentWi
   // The lookup compares the set as completed above.
   ComPtr<ILTVServerConnection> cached;
   if (m_cache->Find(properties, cached.Put()) == S_OK && cached) {
+    Trace(u"LTVServerConnectionFactory::Open returns a cached connection.");
     *outConnection = cached.Detach();
     return S_OK;
   }
@@ -553,6 +557,7 @@ HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG pa
   const auto reapply = [&] { impl->SetConnectionProperties(properties); };
   reapply();
   HRESULT hr = impl->Connect(0);
+  Trace(u"Connect returned 0x%08X.", static_cast<unsigned>(hr));
   if (hr == E_HTTP_REQUEST_CANCELLED) return ReportCancelled();
 
   for (int rounds = 0; FAILED(hr);) {
@@ -570,15 +575,20 @@ HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG pa
     }
     reapply();
     hr = impl->Connect(0);
+    Trace(u"Connect after redirection %d returned 0x%08X.", rounds, static_cast<unsigned>(hr));
   }
 
   if (hr == E_HTTP_CERTIFICATE_ERROR2 || hr == E_HTTP_CERTIFICATE_ERROR) {
+    Trace(u"The server's certificate was refused (0x%08X); asking the user.",
+          static_cast<unsigned>(hr));
     if (FAILED(PromptForCertificate(properties, parentWindow))) return hr;
     reapply();
     hr = impl->Connect(0);
+    Trace(u"Connect after the certificate prompt returned 0x%08X.", static_cast<unsigned>(hr));
   }
 
   for (int rounds = 0; IsHandledError(hr) && rounds < kMaxHandledRounds; ++rounds) {
+    Trace(u"Handling 0x%08X, round %d.", static_cast<unsigned>(hr), rounds + 1);
     if (hr == E_HTTP_HTTPS_REQUIRED) {
       RETURN_IF_FAILED(SwitchToHttps(properties));
       reapply();
@@ -604,6 +614,7 @@ HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG pa
       reapply();
     }
     hr = impl->Connect(0);
+    Trace(u"Connect returned 0x%08X.", static_cast<unsigned>(hr));
   }
   if (FAILED(hr)) return hr;
 

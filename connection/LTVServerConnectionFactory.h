@@ -107,6 +107,13 @@ class LTVServerConnectionFactory final
   HRESULT ReportCancelled();
 
   ComPtr<ILTVConnectionCache> m_cache;
+  // A trace line at the detailed level; texts of a property set go through
+  // PropertiesToTraceText, which masks secrets.
+  template <class... Args>
+  void Trace(const char16_t* format, const Args&... args) {
+    if (m_log.Detailed()) m_log.LogFormat(format, args...);
+  }
+
   HRESULT m_cacheResult = S_OK;
   platform::Encrypt m_encrypt;
   LONG m_defaultHttpTimeout = 60;

@@ -25,10 +25,19 @@
 #include "connection/LTVServerConnectionFactory.h"
 #include "connection/UserInterfaceGate.h"
 #include "frame/ComObject.h"
+#include "frame/Registration.h"
+#include "platform/http/HttpComponents.h"
+#include "platform/http/IHttpRequesterOptions.h"
+#include "platform/http/IMessageChannel.h"
+#include "platform/http/IProxyCredentialsStore.h"
+#include "platform/http/IRestRequester.h"
 #include "platform/ui/ComponentLocator.h"
 #include "platform/ui/ScriptedDialogDriver.h"
 #include "support/LibraryClasses.h"
 #include "support/LocalHttpServer.h"
+#include "support/LocalProxy.h"
+#include "support/TempRegistry.h"
+#include "support/TestCertificates.h"
 
 namespace ltv::test {
 namespace {
@@ -37,6 +46,8 @@ namespace {
 struct ConnectionScript {
   std::mutex lock;
   std::deque<HRESULT> results;  // one per Connect; S_OK once used up
+  // When set, Connect answers what this gives for the connection's property set instead.
+  std::function<HRESULT(IPropertySet*)> connect;
   bool supportsSoap = true;
   int created = 0;
   int connects = 0;
@@ -44,6 +55,8 @@ struct ConnectionScript {
 };
 
 ConnectionScript* g_connections = nullptr;
+// While set, the library's own dialog classes run (through the installed dialog driver).
+bool g_realDialogs = false;
 std::function<HRESULT(LONG, IPropertySet*)> g_connectDialog;
 std::function<HRESULT(LONG, IPropertySet*)> g_proxyDialog;
 std::function<HRESULT(LONG, IPropertySet*)> g_sslDialog;
@@ -69,9 +82,14 @@ class ScriptedConnection final
     return S_OK;
   }
   HRESULT Connect(LONG) override {
-    std::lock_guard lock(g_connections->lock);
+    std::unique_lock lock(g_connections->lock);
     ++g_connections->connects;
     g_connections->connectUrls.push_back(TextOf(m_properties.Get(), u"URL"));
+    if (g_connections->connect) {
+      const auto connect = g_connections->connect;
+      lock.unlock();
+      return connect(m_properties.Get());
+    }
     if (g_connections->results.empty()) return S_OK;
     const HRESULT hr = g_connections->results.front();
     g_connections->results.pop_front();
@@ -195,7 +213,7 @@ class ScriptedClassesEnvironment final : public ::testing::Environment {
   void RegisterDialog(REFCLSID clsid, std::function<HRESULT(LONG, IPropertySet*)>* answer,
                       std::atomic<int>* runs) {
     Register(clsid, [answer, runs]() -> IUnknown* {
-      if (!g_connections) return nullptr;
+      if (!g_connections || g_realDialogs) return nullptr;
       return static_cast<ISecurityDialogImpl*>(new ScriptedDialog(answer, runs));
     });
   }
@@ -355,6 +373,25 @@ TEST_F(LTVServerConnectionFactoryTest, WritesTheDefaultTimeoutAndFormatWhereNoIn
   Variant timeout;
   ASSERT_TRUE(HasProperty(set.Get(), u"HTTPTIMEOUT", &timeout));
   EXPECT_EQ(timeout.lVal, 0);
+  // The thread's factory outlives this test.
+  factory2->put_DefaultHttpTimeout(60);
+}
+
+// Runs `body` on a new thread with that thread's own factory, which goes with the thread.
+void OnNewThreadsFactory(const std::function<void(ILTVServerConnectionFactory*)>& body) {
+  std::thread([&] {
+    ComPtr<ILTVServerConnectionFactory> factory =
+        CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
+    ASSERT_TRUE(factory);
+    body(factory.Get());
+    factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+    factory = nullptr;
+    ComPtr<ISingleton> singleton;
+    if (SUCCEEDED(CoGetClassObject(CLSID_LTVServerConnectionFactory, CLSCTX_INPROC_SERVER, nullptr,
+                                   IID_ISingleton, singleton.PutVoid()))) {
+      singleton->ReleaseThreadInstance();
+    }
+  }).join();
 }
 
 TEST_F(LTVServerConnectionFactoryTest, FactoriesArePerThreadWithTheirOwnCaches) {
@@ -368,27 +405,43 @@ TEST_F(LTVServerConnectionFactoryTest, FactoriesArePerThreadWithTheirOwnCaches) 
   ILTVServerConnectionFactory* otherFactory = nullptr;
   ILTVServerConnection* otherConnection = nullptr;
   HRESULT otherResult = E_FAIL;
-  std::thread([&] {
-    ComPtr<ILTVServerConnectionFactory> factory =
-        CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
-    otherFactory = factory.Get();
+  OnNewThreadsFactory([&](ILTVServerConnectionFactory* factory) {
+    otherFactory = factory;
     ComPtr<IPropertySet> same = MakeProperties({{u"URL", Text(url.c_str())}});
     ComPtr<ILTVServerConnection> connection;
     otherResult = factory->Open(same.Get(), 0, connection.Put());
     otherConnection = connection.Get();
-    factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
-    factory = nullptr;
-    // The thread's idle factory goes with the thread.
-    ComPtr<ISingleton> singleton;
-    if (SUCCEEDED(CoGetClassObject(CLSID_LTVServerConnectionFactory, CLSCTX_INPROC_SERVER, nullptr,
-                                   IID_ISingleton, singleton.PutVoid()))) {
-      singleton->ReleaseThreadInstance();
-    }
-  }).join();
+  });
   ASSERT_EQ(otherResult, S_OK);
   EXPECT_NE(otherFactory, m_factory.Get());
   EXPECT_NE(otherConnection, here.Get());
   EXPECT_EQ(m_script.created, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, DetailedTracingChangesNothingTheCallerSees) {
+  TempRegistry registry;
+  OLECHAR path[kRegistryPathChars];
+  MapRegistryPathForInstallation(u"Software\\QUOR\\Plinth\\Internet Settings", path);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(WriteStoredValue(key, u"MessageSupportLogLevel", REG_DWORD, {2, 0, 0, 0}),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  m_script.supportsSoap = false;
+  Script({E_HTTP_CERTIFICATE_ERROR, E_UNAUTHORIZED});
+  g_sslDialog = [](LONG, IPropertySet*) { return S_OK; };
+  OnNewThreadsFactory([&](ILTVServerConnectionFactory* factory) {
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())},
+                                               {u"USER", Text(u"ann")},
+                                               {u"PASSWORD", Text(u"pw")}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(factory->Open(set.Get(), 0, connection.Put()), S_OK);
+    EXPECT_EQ(factory->Open(set.Get(), 0, connection.Put()), S_OK);
+  });
+  EXPECT_EQ(m_script.connects, 3);
+  EXPECT_EQ(g_connectPrompts, 1);
 }
 
 TEST_F(LTVServerConnectionFactoryTest, ReleaseConnectionDropsItFromTheCache) {
@@ -806,6 +859,192 @@ TEST_F(LTVServerConnectionFactoryRedirectTest, RedirectionWithoutAWebLocationFai
     EXPECT_EQ(ErrorDescription(), u"Redirection failed.");
     EXPECT_EQ(TextOf(set.Get(), u"URL"), url);
   }
+}
+
+// Open against real servers: each Connect is one request of the request component over the
+// connection's property set, and the library's own dialogs answer through a scripted driver.
+class LTVServerConnectionFactoryServerTest : public LTVServerConnectionFactoryTest {
+ protected:
+  void SetUp() override {
+    LTVServerConnectionFactoryTest::SetUp();
+    g_realDialogs = true;
+    m_driver = std::make_shared<platform::ScriptedDialogDriver>();
+    m_driverScope = std::make_unique<platform::ScopedDialogDriver>(m_driver);
+    m_script.connect = [](IPropertySet* properties) { return RequestThroughServer(properties); };
+  }
+  void TearDown() override {
+    m_driverScope.reset();
+    g_realDialogs = false;
+    for (const auto& problem : m_driver->Problems()) ADD_FAILURE() << problem;
+    EXPECT_EQ(m_driver->PendingSteps(), 0u);
+    LTVServerConnectionFactoryTest::TearDown();
+  }
+  // One GET of the set's URL, as a connection sends it, trusting the test authority.
+  static HRESULT RequestThroughServer(IPropertySet* properties) {
+    ComPtr<IRestRequester> requester;
+    EXPECT_EQ(CoCreateInstance(CLSID_HttpRequester, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IRestRequester, reinterpret_cast<void**>(requester.Put())),
+              S_OK);
+    if (!requester) return E_FAIL;
+    requester.TryAs<IMessageChannel>()->put_Properties(properties);
+    requester.TryAs<IHttpRequesterOptions>()->put_CaCertificateFile(
+        Bstr(platform::Utf8ToUtf16(TestCertificates::Get().authority.certificate)).Get());
+    return requester->Send(Bstr(TextOf(properties, u"URL")).Get(), 1, nullptr, nullptr);
+  }
+  static platform::String UrlOf(const LocalHttpServer& server, const std::string& path) {
+    return platform::String(platform::Utf8ToUtf16(server.Url(path)));
+  }
+  std::shared_ptr<platform::ScriptedDialogDriver> m_driver;
+  std::unique_ptr<platform::ScopedDialogDriver> m_driverScope;
+};
+
+using platform::DialogAction;
+
+constexpr UINT kConnectTemplate = 101;
+constexpr UINT kCertificateTemplate = 102;
+constexpr UINT kProxyTemplate = 103;
+constexpr int kDialogUrl = 2003;
+constexpr int kDialogUser = 2001;
+constexpr int kDialogPassword = 2002;
+constexpr int kAcceptCertificate = 2004;
+
+TEST_F(LTVServerConnectionFactoryServerTest, RefusedCredentialsAreAskedForAndRemembered) {
+  LocalHttpServer server(ServerTls::CaSigned);
+  server.ServeTokens("/tokens", "ann", "right", "tok");
+  server.RequireToken("/site/info", "tok", "{}");
+  const platform::String url = UrlOf(server, "/site/info");
+  const platform::String tokens = UrlOf(server, "/tokens");
+  // The first answer is refused, the second accepted.
+  for (const char16_t* password : {u"wrong", u"right"}) {
+    m_driver->Expect({kConnectTemplate,
+                      {{kDialogUrl, url}},
+                      {},
+                      std::nullopt,
+                      {DialogAction::TypeText(kDialogUser, u"ann"),
+                       DialogAction::TypeText(kDialogPassword, password),
+                       DialogAction::ClickOn(IDOK)}});
+  }
+  ComPtr<IPropertySet> set = MakeProperties(
+      {{u"URL", Text(url.c_str())}, {u"TOKENSERVICEURL", Text(tokens.c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(m_driver->DialogCount(), 2u);
+  EXPECT_EQ(server.RequestsTo("/tokens").size(), 2u);
+  const auto served = server.RequestsTo("/site/info");
+  ASSERT_FALSE(served.empty());
+  EXPECT_EQ(served.back().Header("Authorization"), "Bearer tok");
+  // The answer stays in the set encrypted, never as clear text.
+  Variant password;
+  ASSERT_TRUE(HasProperty(set.Get(), u"PASSWORD", &password));
+  EXPECT_EQ(password.vt, VT_ARRAY | VT_UI1);
+
+  // A later Open for the URL without a user gets the remembered login and the held connection.
+  ComPtr<IPropertySet> again = MakeProperties(
+      {{u"URL", Text(url.c_str())}, {u"TOKENSERVICEURL", Text(tokens.c_str())}});
+  ComPtr<ILTVServerConnection> second;
+  ASSERT_EQ(Open(again.Get(), second), S_OK);
+  EXPECT_EQ(second.Get(), connection.Get());
+  EXPECT_EQ(TextOf(again.Get(), u"USER"), u"ann");
+  EXPECT_EQ(m_driver->DialogCount(), 2u);
+}
+
+// The process-wide proxy settings of one test, restored when it ends.
+class ScopedProxyStore {
+ public:
+  explicit ScopedProxyStore(const std::string& proxyUrl) {
+    EXPECT_EQ(CoCreateInstance(CLSID_ProxyCredentialsStore, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IProxyCredentialsStore, reinterpret_cast<void**>(m_store.Put())),
+              S_OK);
+    m_store->put_ProxyServer(Bstr(platform::Utf8ToUtf16(proxyUrl)).Get());
+  }
+  ~ScopedProxyStore() {
+    m_store->put_ProxyServer(Bstr(u"").Get());
+    m_store->Clear();
+    m_store->put_PromptCancelled(VARIANT_FALSE);
+  }
+  IProxyCredentialsStore* operator->() const { return m_store.Get(); }
+
+ private:
+  ComPtr<IProxyCredentialsStore> m_store;
+};
+
+TEST_F(LTVServerConnectionFactoryServerTest, ProxyLoginIsAskedForOnceAndGoesThroughTheStore) {
+  LocalHttpServer server(ServerTls::CaSigned);
+  server.Answer("/p", 200, "{}");
+  LocalProxy proxy("pu", "pp");
+  ScopedProxyStore store(proxy.Url());
+  m_driver->Expect({kProxyTemplate,
+                    {},
+                    {},
+                    std::nullopt,
+                    {DialogAction::TypeText(kDialogUser, u"pu"),
+                     DialogAction::TypeText(kDialogPassword, u"pp"), DialogAction::ClickOn(IDOK)}});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UrlOf(server, "/p").c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(proxy.Refusals(), 1);
+  EXPECT_EQ(proxy.Tunnels(), 1);
+  EXPECT_EQ(server.RequestsTo("/p").size(), 1u);
+  VARIANT_BOOL accepted = VARIANT_FALSE;
+  store->get_Accepted(&accepted);
+  EXPECT_EQ(accepted, VARIANT_TRUE);
+  // Nothing the proxy login gave is written into the connection's set.
+  EXPECT_FALSE(HasProperty(set.Get(), u"USER"));
+  EXPECT_FALSE(HasProperty(set.Get(), u"PASSWORD"));
+}
+
+TEST_F(LTVServerConnectionFactoryServerTest, CancelledProxyLoginIsNotAskedAgain) {
+  LocalHttpServer server(ServerTls::CaSigned);
+  server.Answer("/p", 200, "{}");
+  LocalProxy proxy("pu", "pp");
+  ScopedProxyStore store(proxy.Url());
+  m_driver->Expect({kProxyTemplate, {}, {}, std::nullopt, {DialogAction::ClickOn(IDCANCEL)}});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UrlOf(server, "/p").c_str())}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+  }
+  EXPECT_EQ(m_driver->DialogCount(), 1u);
+  EXPECT_EQ(proxy.Refusals(), 2);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(LTVServerConnectionFactoryServerTest, AcceptedCertificateIsPinnedForTheSet) {
+  LocalHttpServer server(ServerTls::SelfSigned);
+  server.Answer("/c", 200, "{}");
+  const platform::String url = UrlOf(server, "/c");
+  m_driver->Expect({kCertificateTemplate,
+                    {},
+                    {},
+                    std::nullopt,
+                    {DialogAction::ClickOn(kAcceptCertificate), DialogAction::ClickOn(IDOK)}});
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(Open(set.Get(), connection), S_OK);
+  EXPECT_EQ(m_script.connects, 2);
+  EXPECT_EQ(server.RequestsTo("/c").size(), 1u);
+  Variant verify;
+  ASSERT_TRUE(HasProperty(set.Get(), u"SSLVERIFYPEER", &verify));
+  EXPECT_EQ(verify.boolVal, VARIANT_FALSE);
+  EXPECT_TRUE(HasProperty(set.Get(), u"SSLPINNEDCERTIFICATE"));
+}
+
+TEST_F(LTVServerConnectionFactoryServerTest, DeclinedCertificateGivesTheCertificateError) {
+  const std::pair<ServerTls, HRESULT> cases[] = {{ServerTls::SelfSigned, E_HTTP_CERTIFICATE_ERROR},
+                                                 {ServerTls::WrongHost, E_HTTP_CERTIFICATE_ERROR2}};
+  for (const auto& [tls, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(tls));
+    LocalHttpServer server(tls);
+    server.Answer("/c", 200, "{}");
+    // The dialog starts with "decline" chosen; OK keeps it.
+    m_driver->Expect({kCertificateTemplate, {}, {}, std::nullopt, {DialogAction::ClickOn(IDOK)}});
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UrlOf(server, "/c").c_str())}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), expected);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(HasProperty(set.Get(), u"SSLVERIFYPEER"));
+  }
+  EXPECT_EQ(m_driver->DialogCount(), 2u);
 }
 
 struct TargetCase {
