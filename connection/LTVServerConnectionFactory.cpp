@@ -215,7 +215,26 @@ bool IsSameOrigin(std::u16string_view first, std::u16string_view second) {
          platform::RedirectPolicy::Origin(platform::Utf16ToUtf8(second));
 }
 
+String DescribeConnectionInfo(const ConnectionCredentialInfo& info) {
+  const char16_t* mask = u"********";
+  if (info.anonymousPresent) {
+    return String::Format(u"URL: %s Username: %s Password: %s HideUserProp: %d Anonymous: %d",
+                          info.url, info.user, mask, info.hideUser ? 1 : 0,
+                          info.anonymous ? 1 : 0);
+  }
+  return String::Format(u"URL: %s Username: %s Password: %s HideUserProp: %d Anonymous is missing.",
+                        info.url, info.user, mask, info.hideUser ? 1 : 0);
+}
+
 }  // namespace detail
+
+HRESULT CanShowUserInterface(VARIANT_BOOL* outAnswer) {
+  RETURN_IF_NULL_ARG(outAnswer);
+  bool mayShow = true;
+  if (FAILED(detail::UserInterfaceGate::Current().MayShowUserInterface(mayShow))) mayShow = true;
+  *outAnswer = mayShow ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
 
 LTVServerConnectionFactory::LTVServerConnectionFactory(IUnknown* outer) : ComObject(outer) {
   // Without a cache, every operation that needs it fails with the creation's result.
@@ -503,6 +522,7 @@ HRESULT LTVServerConnectionFactory::Open(IPropertySet* properties, LONG parentWi
   }
   ConnectionCredentialInfo info;
   ReadCredentialProperties(properties, info);
+  if (m_log.Detailed()) Trace(u"%s", detail::DescribeConnectionInfo(info));
   Record record;
   if (!info.url.empty()) {
     record = FindOrCreateConnectParameters(info);
@@ -756,6 +776,21 @@ HRESULT LTVServerConnectionFactory::ClearConnectionCache() {
   if (!cacheImpl) return E_FAIL;
   cacheImpl->Clear();
   return S_OK;
+}
+
+HRESULT LTVServerConnectionFactory::ReadRequiredStringProperty(IPropertySet* properties,
+                                                               const OLECHAR* name,
+                                                               BSTR* outValue,
+                                                               const OLECHAR* setName) {
+  RETURN_IF_NULL_ARG(outValue);
+  *outValue = nullptr;
+  Variant value;
+  if (properties && ReadProperty(properties, name, value) && value.vt == VT_BSTR) {
+    *outValue = SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal));
+    return *outValue || !value.bstrVal ? S_OK : E_OUTOFMEMORY;
+  }
+  const String text = String::Format(u"ERROR: %s property not found: %s", setName, name);
+  return ReportErrorFromText(E_FAIL, text.c_str(), 0, IID_ILTVServerConnectionFactory);
 }
 
 HRESULT LTVServerConnectionFactory::ResetConnectionInfo(IPropertySet* properties) try {

@@ -37,7 +37,13 @@ bool RedirectionTarget(std::u16string_view probed, std::u16string_view locationH
                        platform::String& outTarget);
 // Whether two URLs name the same scheme, host and port.
 bool IsSameOrigin(std::u16string_view first, std::u16string_view second);
+// The trace text of the credential keys; the password always shows as a mask.
+platform::String DescribeConnectionInfo(const ConnectionCredentialInfo& info);
 }  // namespace detail
+
+// Whether a user interface may be shown, for a host that asks: VARIANT_TRUE also when the
+// runtime environment cannot be asked (the prompts themselves take that case as no). S_OK.
+HRESULT CanShowUserInterface(VARIANT_BOOL* outAnswer);
 
 // One object per thread (singleton class factory): completes a host's connection properties,
 // connects, recovers from redirection, certificate, HTTPS, credential, proxy and insecure
@@ -80,6 +86,11 @@ class LTVServerConnectionFactory final
   HRESULT ClearConnectionCache() override;
   // ISetDefaultLtvConnectionInfo
   HRESULT ResetConnectionInfo(IPropertySet* properties) override;
+
+  // The text property `name` of `properties` into *outValue (NULL first); anything else
+  // reports E_FAIL "ERROR: <setName> property not found: <name>" and returns it.
+  HRESULT ReadRequiredStringProperty(IPropertySet* properties, const OLECHAR* name,
+                                     BSTR* outValue, const OLECHAR* setName);
 
  private:
   using Record = std::shared_ptr<InternetConnectionParameters>;

@@ -227,7 +227,7 @@ class ScriptedGate final : public detail::UserInterfaceGate {
  public:
   HRESULT MayShowUserInterface(bool& outMayShow) override {
     outMayShow = mayShow;
-    return S_OK;
+    return askResult;
   }
   int MessageBox(const char16_t* text, const char16_t* caption, UINT style) override {
     ++boxes;
@@ -237,6 +237,7 @@ class ScriptedGate final : public detail::UserInterfaceGate {
     return answer;
   }
   bool mayShow = true;
+  HRESULT askResult = S_OK;
   int answer = -1;
   int boxes = 0;
   platform::String lastText;
@@ -442,6 +443,57 @@ TEST_F(LTVServerConnectionFactoryTest, DetailedTracingChangesNothingTheCallerSee
   });
   EXPECT_EQ(m_script.connects, 3);
   EXPECT_EQ(g_connectPrompts, 1);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, ConnectionInfoTraceMasksThePassword) {
+  ConnectionCredentialInfo info;
+  info.url = u"https://h/s";
+  info.user = u"ann";
+  info.password.Assign(platform::String(u"s3cret"));
+  EXPECT_EQ(detail::DescribeConnectionInfo(info),
+            u"URL: https://h/s Username: ann Password: ******** HideUserProp: 1 Anonymous is "
+            u"missing.");
+  info.hideUser = false;
+  info.anonymousPresent = true;
+  info.anonymous = true;
+  EXPECT_EQ(detail::DescribeConnectionInfo(info),
+            u"URL: https://h/s Username: ann Password: ******** HideUserProp: 0 Anonymous: 1");
+}
+
+TEST_F(LTVServerConnectionFactoryTest, HostsAreToldYesWhenTheEnvironmentCannotBeAsked) {
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  ASSERT_EQ(CanShowUserInterface(&answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  m_gate.mayShow = false;
+  ASSERT_EQ(CanShowUserInterface(&answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_FALSE);
+  m_gate.askResult = E_FAIL;
+  ASSERT_EQ(CanShowUserInterface(&answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  EXPECT_EQ(CanShowUserInterface(nullptr), E_POINTER);
+  // The prompts take the same case as no.
+  Bstr reserved;
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())}});
+  EXPECT_EQ(m_factory.TryAs<ILTVServerConnectionFactoryImpl>()->PrepareConnectionProperties(
+                set.Get(), reserved.Put(), 0),
+            E_UNAUTHORIZED);
+  EXPECT_EQ(g_connectPrompts, 0);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, RequiredTextPropertyOrItsError) {
+  auto* factory = static_cast<LTVServerConnectionFactory*>(m_factory.Get());
+  ComPtr<IPropertySet> set =
+      MakeProperties({{u"PORTALNAME", Text(u"Main")}, {u"PORTALID", Int(3)}});
+  Bstr value;
+  ASSERT_EQ(factory->ReadRequiredStringProperty(set.Get(), u"PORTALNAME", value.Put(), u"Portal"),
+            S_OK);
+  EXPECT_EQ(value.ToString(), u"Main");
+  for (const char16_t* name : {u"PORTALID", u"MISSING"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(name));
+    EXPECT_EQ(factory->ReadRequiredStringProperty(set.Get(), name, value.Put(), u"Portal"), E_FAIL);
+    EXPECT_EQ(value.Get(), nullptr);
+    EXPECT_EQ(ErrorDescription(), u"ERROR: Portal property not found: " + platform::String(name));
+  }
 }
 
 TEST_F(LTVServerConnectionFactoryTest, ReleaseConnectionDropsItFromTheCache) {
