@@ -784,13 +784,13 @@ HRESULT LTVServerConnectionFactory::ReadRequiredStringProperty(IPropertySet* pro
                                                                const OLECHAR* setName) {
   RETURN_IF_NULL_ARG(outValue);
   *outValue = nullptr;
-  Variant value;
-  if (properties && ReadProperty(properties, name, value) && value.vt == VT_BSTR) {
-    *outValue = SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal));
-    return *outValue || !value.bstrVal ? S_OK : E_OUTOFMEMORY;
+  String text;
+  if (properties && ReadTextProperty(properties, name, text)) {
+    *outValue = text.MakeBSTR();
+    return *outValue ? S_OK : E_OUTOFMEMORY;
   }
-  const String text = String::Format(u"ERROR: %s property not found: %s", setName, name);
-  return ReportErrorFromText(E_FAIL, text.c_str(), 0, IID_ILTVServerConnectionFactory);
+  const String message = String::Format(u"ERROR: %s property not found: %s", setName, name);
+  return ReportErrorFromText(E_FAIL, message.c_str(), 0, IID_ILTVServerConnectionFactory);
 }
 
 HRESULT LTVServerConnectionFactory::ResetConnectionInfo(IPropertySet* properties) try {
