@@ -4,6 +4,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/ComTypes.h"
 #include "platform/com/IClone.h"
+#include "platform/data/IExtent.h"
 #include "platform/http/IRequestTimeout.h"
 
 #include "LTVClient/Clsids.h"
@@ -46,6 +47,8 @@
 #include "LTVClient/model/IEnumServerObjectExtensionType.h"
 #include "LTVClient/model/IEnumServerObjectType.h"
 #include "LTVClient/model/IMeridonDefaultServerTypes.h"
+#include "LTVClient/model/IMeridonPortalItemRef.h"
+#include "LTVClient/model/IMeridonPortalItemRefs.h"
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"

@@ -3,6 +3,7 @@
 
 #include "platform/com/Categories.h"
 #include "platform/data/DataComponents.h"
+#include "platform/data/IExtent.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/IJsonReader.h"
@@ -41,6 +42,7 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_JsonReader, &JsonReaderFactory},
     {&CLSID_JsonWriter, &JsonWriterFactory},
     {&CLSID_StringList, &StringListFactory},
+    {&CLSID_Extent, &ExtentFactory},
     {&CLSID_HttpRequester, &HttpRequesterFactory},
     {&CLSID_HttpRequest, &HttpRequestFactory},
     {&CLSID_RestRequest, &RestRequestFactory},

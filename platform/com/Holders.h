@@ -144,4 +144,17 @@ inline HRESULT CaughtHresult() noexcept {
   }
 }
 
+// IClone::IsIdentical for an object whose identity is `self`: VARIANT_TRUE when `other` is the
+// same object. E_POINTER for a NULL answer pointer; a NULL `other` is not identical.
+inline HRESULT AnswerIsIdentical(IUnknown* self, IUnknown* other, VARIANT_BOOL* outIdentical) {
+  if (!outIdentical) return E_POINTER;
+  *outIdentical = VARIANT_FALSE;
+  if (!other) return S_OK;
+  Ref<IUnknown> identity;
+  if (SUCCEEDED(other->QueryInterface(IID_IUnknown, identity.PutVoid())) && identity.Get() == self) {
+    *outIdentical = VARIANT_TRUE;
+  }
+  return S_OK;
+}
+
 }  // namespace ltv::platform::holders

@@ -8,5 +8,6 @@ namespace ltv::platform {
 IClassFactory* MemoryStreamFactory();
 IClassFactory* FileStreamFactory();
 IClassFactory* PropertySetFactory();
+IClassFactory* ExtentFactory();
 
 }  // namespace ltv::platform

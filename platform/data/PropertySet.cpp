@@ -380,15 +380,7 @@ class PropertySet final
   }
 
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* outIdentical) override {
-    if (!outIdentical) return E_POINTER;
-    *outIdentical = VARIANT_FALSE;
-    if (!other) return S_OK;
-    persist::Ref<IUnknown> identity;
-    if (SUCCEEDED(other->QueryInterface(IID_IUnknown, identity.PutVoid())) &&
-        identity.Get() == static_cast<IUnknown*>(static_cast<IPropertySet*>(this))) {
-      *outIdentical = VARIANT_TRUE;
-    }
-    return S_OK;
+    return holders::AnswerIsIdentical(static_cast<IPropertySet*>(this), other, outIdentical);
   }
 
   // IPersistStream

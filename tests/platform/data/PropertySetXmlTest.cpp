@@ -9,6 +9,7 @@
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlTypeResolver.h"
+#include "tests/platform/data/DataTestSupport.h"
 
 namespace {
 
@@ -30,31 +31,11 @@ void Set(IPropertySet* set, const char16_t* name, VARIANT& value) {
   VariantClear(&value);
 }
 
-std::u16string WriteXml(IUnknown* object) {
-  auto stream = Create<IXmlStream>(CLSID_XmlStream);
-  auto writer = Create<IXmlWriter>(CLSID_XmlWriter);
-  auto serializer = Create<IXmlSerializer>(CLSID_XmlSerializer);
-  EXPECT_EQ(writer->SetOutput(stream.Get()), S_OK);
-  EXPECT_EQ(serializer->Serialize(writer.Get(), nullptr, nullptr, nullptr, nullptr, object), S_OK);
-  BstrHolder text;
-  EXPECT_EQ(stream->SaveToText(text.Put()), S_OK);
-  return std::u16string(text.Get(), SysStringLen(text.Get()));
-}
-
 Ref<IPropertySet> ReadXml(const std::u16string& xml) {
   const ltv::platform::XmlTypeEntry types[] = {{u"PropertySet", &CLSID_PropertySet}};
-  Ref<IXmlTypeResolver> resolver;
-  EXPECT_EQ(ltv::platform::CreateXmlTypeTable(types, 1, resolver.Put()), S_OK);
-  auto stream = Create<IXmlStream>(CLSID_XmlStream);
-  auto reader = Create<IXmlReader>(CLSID_XmlReader);
-  auto serializer = Create<IXmlSerializer>(CLSID_XmlSerializer);
-  EXPECT_EQ(stream->LoadFromText(BstrHolder(SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()))).Get()), S_OK);
-  EXPECT_EQ(reader->SetInput(stream.Get()), S_OK);
-  Ref<IUnknown> object;
-  EXPECT_EQ(serializer->Deserialize(reader.Get(), resolver.Get(), nullptr, object.Put()), S_OK);
-  Ref<IPropertySet> set;
-  if (object) object.As(set);
-  return set;
+  ltv::ComPtr<IPropertySet> read;
+  EXPECT_EQ(ltv::test::ReadXml(xml, types, read), S_OK);
+  return Ref<IPropertySet>(read.Get());
 }
 
 TEST(PropertySetXml, EveryKeptValueTypeRoundTrips) {
@@ -101,7 +82,7 @@ TEST(PropertySetXml, EveryKeptValueTypeRoundTrips) {
   inner.Get()->AddRef();
   Set(set.Get(), u"Nested", v);
 
-  Ref<IPropertySet> copy = ReadXml(WriteXml(set.Get()));
+  Ref<IPropertySet> copy = ReadXml(ltv::test::WriteXml(set.Get()));
   ASSERT_TRUE(copy);
   VARIANT_BOOL equal = VARIANT_FALSE;
   LONG count = 0;
@@ -112,10 +93,11 @@ TEST(PropertySetXml, EveryKeptValueTypeRoundTrips) {
   VariantHolder names;
   VariantHolder values;
   ASSERT_EQ(copy->GetAllProperties(names.Put(), values.Put()), S_OK);
-  const char16_t* expected[] = {u"Empty", u"Null", u"Short", u"Long", u"Huge", u"Real",
+  const char16_t* expected[] = {u"Empty", u"Null", u"Short", u"Long",  u"Huge",  u"Real",
                                 u"Flag",  u"Text", u"When",  u"Bytes", u"Nested"};
-  const VARTYPE types[] = {VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_I8, VT_R8,
-                           VT_BOOL, VT_BSTR, VT_DATE, VT_ARRAY | VT_UI1, VT_UNKNOWN};
+  const VARTYPE types[] = {VT_EMPTY,  VT_NULL, VT_I2,   VT_I4,   VT_I8,
+                           VT_R8,     VT_BOOL, VT_BSTR, VT_DATE, VT_ARRAY | VT_UI1,
+                           VT_UNKNOWN};
   for (LONG i = 0; i < 11; ++i) {
     SCOPED_TRACE(i);
     BSTR name = nullptr;
