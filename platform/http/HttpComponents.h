@@ -1,7 +1,7 @@
 // The class ids of the request component's classes.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_HttpRequester = {
     0x97439730, 0xB15C, 0x4E9A, {0xA5, 0x14, 0xDE, 0x7D, 0xC3, 0xCF, 0x92, 0x51}};
