@@ -21,17 +21,18 @@ install-packages:
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
 	  SUDO=; \
 	  if [ "$$(id -u)" -ne 0 ]; then \
 	    if ! command -v sudo >/dev/null 2>&1; then \
-	      echo "make deps: these Debian packages are missing and installing them needs root, but there is no sudo."; \
-	      echo "Run as root:  apt-get install$$missing"; \
-	      echo "(or have them installed by an administrator), then run make again."; \
+	      echo "make deps: missing Debian packages:$$missing"; \
+	      echo "Installing them needs root, and there is no sudo. Run as root (or ask an administrator):"; \
+	      echo "  apt-get install$$missing"; \
+	      echo "then run make again as yourself."; \
 	      exit 1; \
 	    fi; \
 	    SUDO=sudo; \
 	  fi; \
+	  echo "Installing:$$missing"; \
 	  $$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
 	fi
 
