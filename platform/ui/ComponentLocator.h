@@ -76,8 +76,3 @@ template <>
 constexpr const IID& IidOf<ITimedPrompt>() {
   return IID_ITimedPrompt;
 }
-
-namespace ltv::platform {
-IClassFactory* ComponentLocatorFactory();
-IClassFactory* UidValueFactory();
-}  // namespace ltv::platform

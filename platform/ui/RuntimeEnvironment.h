@@ -23,7 +23,3 @@ template <>
 constexpr const IID& IidOf<IRuntimeEnvironment>() {
   return IID_IRuntimeEnvironment;
 }
-
-namespace ltv::platform {
-IClassFactory* RuntimeEnvironmentFactory();
-}  // namespace ltv::platform
