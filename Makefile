@@ -21,8 +21,18 @@ install-packages:
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
+	  SUDO=; \
+	  if [ "$$(id -u)" -ne 0 ]; then \
+	    if ! command -v sudo >/dev/null 2>&1; then \
+	      echo "make deps: missing Debian packages:$$missing"; \
+	      echo "Installing them needs root, and there is no sudo. Run as root (or ask an administrator):"; \
+	      echo "  apt-get install$$missing"; \
+	      echo "then run make again as yourself."; \
+	      exit 1; \
+	    fi; \
+	    SUDO=sudo; \
+	  fi; \
 	  echo "Installing:$$missing"; \
-	  SUDO=; [ "$$(id -u)" -eq 0 ] || SUDO=sudo; \
 	  $$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
 	fi
 
@@ -43,10 +53,10 @@ check: build
 	cd $(CHECK_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The demo uses a registry store of its own under the build tree (cmake/RunDemo.cmake).
 demo: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ltv_example_host
-	mkdir -p $(RELEASE_DIR)/demo-install/Bin && cp tests/fixtures/ServerTypes.dat $(RELEASE_DIR)/demo-install/Bin/
-	LTV_INSTALL_DIR=$(CURDIR)/$(RELEASE_DIR)/demo-install $(RELEASE_DIR)/examples/ltv_example_host
+	@cmake -DBINARY_DIR=$(CURDIR)/$(RELEASE_DIR) -DSOURCE_DIR=$(CURDIR) -P cmake/RunDemo.cmake
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)

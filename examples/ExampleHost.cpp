@@ -1,12 +1,7 @@
 // The example host: registers the library, creates every class it registered by CLSID through
 // the platform's activation, prints what each creation returned, and unregisters again.
-#include "LTVClient/LTVClient.h"
-#include "platform/com/ComApi.h"
-#include "platform/core/String.h"
-#include "platform/kernel/Kernel.h"
-#include "platform/registry/Registry.h"
-#include "platform/ui/DialogHost.h"
-#include "platform/ui/TerminalDialogDriver.h"
+// It is built as a host is: the installed headers only, linked with the platform library.
+#include <LTVClient/LTVClient.h>
 
 #include <cstdio>
 #include <string>

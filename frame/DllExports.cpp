@@ -1,15 +1,14 @@
 // The library's exports and its load and unload hooks.
 #include "LTVClient/Clsids.h"
+#include "LTVClient/Exports.h"
 #include "frame/ComponentModule.h"
 #include "frame/Registration.h"
-
-#define LTV_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Loading the library attaches the module (handle, resources); unloading detaches it.
 __attribute__((constructor)) static void LibraryAttach() { ltv::ComponentModule::Attach(); }
 __attribute__((destructor)) static void LibraryDetach() { ltv::ComponentModule::Detach(); }
 
-LTV_EXPORT HRESULT DllCanUnloadNow() {
+extern "C" HRESULT DllCanUnloadNow() {
   try {
     return ltv::ComponentModule::Library().CanUnloadNow();
   } catch (...) {
@@ -17,7 +16,7 @@ LTV_EXPORT HRESULT DllCanUnloadNow() {
   }
 }
 
-LTV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObject) {
+extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObject) {
   try {
     return ltv::ComponentModule::Library().GetClassObject(clsid, iid, outObject);
   } catch (...) {
@@ -27,10 +26,10 @@ LTV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObje
 }
 
 // Registration is done only by the two functions below; these two do nothing.
-LTV_EXPORT HRESULT DllRegisterServer() { return S_OK; }
-LTV_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+extern "C" HRESULT DllRegisterServer() { return S_OK; }
+extern "C" HRESULT DllUnregisterServer() { return S_OK; }
 
-LTV_EXPORT HRESULT quorDllRegisterServer() {
+extern "C" HRESULT quorDllRegisterServer() {
   try {
     return ltv::RegisterObjectMap(LIBID_LTVClient, ltv::kLibraryName);
   } catch (...) {
@@ -38,7 +37,7 @@ LTV_EXPORT HRESULT quorDllRegisterServer() {
   }
 }
 
-LTV_EXPORT HRESULT quorDllUnregisterServer() {
+extern "C" HRESULT quorDllUnregisterServer() {
   try {
     return ltv::UnregisterObjectMap();
   } catch (...) {

@@ -2,7 +2,9 @@
 //   regwrite <count> <prefix>   creates HKEY_CURRENT_USER\Software\LtvTest\<prefix><i> for each
 //                               i below count, and a DWORD value <prefix><i> = i in
 //                               HKEY_CURRENT_USER\Software\LtvTest (the store of LTV_REGISTRY_DIR)
+//   register <library>          loads the library and calls its quorDllRegisterServer
 #include "platform/core/String.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdio>
@@ -39,11 +41,23 @@ static int WriteRegistry(DWORD count, const std::string& prefix) {
   return status;
 }
 
+static int Register(const std::string& libraryPath) {
+  const HMODULE library = LoadLibraryW(ltv::platform::Utf8ToUtf16(libraryPath).c_str());
+  if (!library) return Fail("LoadLibraryW", 0);
+  using RegisterFn = HRESULT (*)();
+  const auto registerServer =
+      reinterpret_cast<RegisterFn>(GetProcAddress(library, "quorDllRegisterServer"));
+  const HRESULT hr = registerServer ? registerServer() : E_FAIL;
+  FreeLibrary(library);
+  return FAILED(hr) ? Fail("quorDllRegisterServer", hr) : 0;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "regwrite" && argc == 4) {
     return WriteRegistry(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
   }
-  std::fprintf(stderr, "usage: ltv_test_helper regwrite <count> <prefix>\n");
+  if (command == "register" && argc == 3) return Register(argv[2]);
+  std::fprintf(stderr, "usage: ltv_test_helper regwrite <count> <prefix> | register <library>\n");
   return 2;
 }

@@ -1,7 +1,7 @@
 // The CLSIDs of the library's 88 creatable classes, in object map order.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_LTVServerConnectionName =
     {0xCBA35C3F, 0xEDEF, 0x408F, {0x8B, 0x51, 0x51, 0x07, 0x84, 0xC7, 0x8E, 0xB9}};

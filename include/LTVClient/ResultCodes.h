@@ -1,7 +1,7 @@
 // The library's own result codes and those of the request component that it tests.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr HRESULT E_LTV_USER_CANCELLED = MakeHresult(0x80040901);
 inline constexpr HRESULT E_LTV_INSECURE_TOKENSERVICE_URL = MakeHresult(0x80040902);

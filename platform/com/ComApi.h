@@ -1,7 +1,7 @@
 // The component runtime's C API: strings, variants, safe arrays, error objects, activation.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 extern "C" {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/com/ComApi.h"
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
+#include "LTVClient/platform/com/ComApi.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/core/String.h"
 
 namespace ltv::platform::holders {
 

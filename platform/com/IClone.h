@@ -1,7 +1,7 @@
 // IClone: copying and assigning objects that support it.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IClone = {0x9BFF8AEB, 0xE415, 0x11D0,
                                    {0x94, 0x3C, 0x08, 0x00, 0x09, 0xEE, 0xBE, 0xCB}};

@@ -1,7 +1,7 @@
 // The core library's 16-bit String, the wide-string helpers and the wide formatter.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 #include <cstdint>
 #include <initializer_list>

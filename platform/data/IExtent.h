@@ -1,7 +1,7 @@
 // IExtent: a rectangle given by its minimum and maximum coordinates.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 // A new extent is all zeros; answers IExtent, IClone, IPersistStream and IXMLSerialize.
 inline constexpr CLSID CLSID_Extent = {

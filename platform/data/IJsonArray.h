@@ -1,8 +1,8 @@
 // IJsonArray: a JSON array; elements read by index from 0 and appended at the end.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IJsonObject.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IJsonObject.h"
 
 // An empty JSON array; answers IJsonArray.
 inline constexpr CLSID CLSID_JsonArray = {0x7F763998, 0x814E, 0x45BD,

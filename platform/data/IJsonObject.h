@@ -1,7 +1,7 @@
 // IJsonObject: a JSON object, members in document and insertion order, names matched exactly.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IJsonArray;
 struct IJsonReader;

@@ -1,7 +1,7 @@
 // IJsonReader: the input that IJsonObject::Load reads, a text or a stream.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_JsonReader = {0xB4578901, 0x05DE, 0x4BDA,
                                            {0xAA, 0xEB, 0x84, 0x9E, 0xC5, 0x21, 0x02, 0xB1}};

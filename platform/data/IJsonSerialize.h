@@ -2,9 +2,9 @@
 // themselves from, a JSON object or array.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IJsonArray.h"
-#include "platform/data/IJsonObject.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IJsonArray.h"
+#include "LTVClient/platform/data/IJsonObject.h"
 
 inline constexpr IID IID_IJSONObjectSerialize = {
     0x6D7E3A0F, 0x78EA, 0x4859, {0xAA, 0x1B, 0x0D, 0x92, 0x45, 0xE9, 0x12, 0x8C}};

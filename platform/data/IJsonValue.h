@@ -1,7 +1,7 @@
 // IJsonValue: JSON literal texts of single values and the strict text-to-integer conversion.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_JsonValue = {0xDCB0F748, 0x2D17, 0x40B5,
                                           {0x90, 0xC2, 0x7D, 0x0B, 0x39, 0x66, 0x04, 0x05}};

@@ -1,7 +1,7 @@
 // IJsonWriter: the output that IJsonObject::Write fills, a stream or a text in memory.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_JsonWriter = {0xD8391084, 0xBD36, 0x468A,
                                            {0x8E, 0xE7, 0xE5, 0x5D, 0x9E, 0x10, 0x8E, 0xF9}};

@@ -1,8 +1,8 @@
 // IPersist and IPersistStream: objects that name their class and save themselves into a stream.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IStream.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IStream.h"
 
 inline constexpr IID IID_IPersist = {
     0x0000010C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};

@@ -1,7 +1,7 @@
 // IPropertySet: a bag of named VARIANT values, with names matched without regard to letter case.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_PropertySet = {
     0x588E5A11, 0xD09B, 0x11D1, {0xAA, 0x7C, 0x00, 0xC0, 0x4F, 0xA3, 0x3A, 0x15}};

@@ -1,8 +1,8 @@
 // ISequentialStream and IStream: byte streams with a seek pointer, and the types they use.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/registry/Registry.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/registry/Registry.h"
 
 struct LARGE_INTEGER {
   LONGLONG QuadPart;

@@ -1,7 +1,7 @@
 // IStringList: an ordered list of texts.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 // An empty list; answers IStringList and IPersistStream.
 inline constexpr CLSID CLSID_StringList = {0xA7F92065, 0x36CE, 0x47B6,

@@ -1,7 +1,7 @@
 // Result codes of the JSON components.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 // The text is not JSON (or a stream handed to a reader holds no complete JSON text). The error
 // object's description says where and why.

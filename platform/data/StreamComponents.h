@@ -1,8 +1,8 @@
 // The stream components (MemoryStream, FileStream) and the document version a stream carries.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IStream.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IStream.h"
 
 // A growable stream in memory. Answers IStream, IMemoryStream and IStreamDocumentVersion.
 inline constexpr CLSID CLSID_MemoryStream = {

@@ -1,7 +1,7 @@
 // The class ids of the request component's classes.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_HttpRequester = {
     0x97439730, 0xB15C, 0x4E9A, {0xA5, 0x14, 0xDE, 0x7D, 0xC3, 0xCF, 0x92, 0x51}};
@@ -13,15 +13,3 @@ inline constexpr CLSID CLSID_RequestParameterList = {
     0x1771EEAE, 0x2F4B, 0x4808, {0x87, 0x03, 0xC2, 0x01, 0xAA, 0xBF, 0xCF, 0xB0}};
 inline constexpr CLSID CLSID_ProxyCredentialsStore = {
     0xF36507F2, 0x7EF4, 0x4119, {0xA4, 0x49, 0x81, 0x99, 0x8D, 0xE3, 0x6A, 0xD1}};
-
-namespace ltv::platform {
-
-// The class factories of the component table.
-IClassFactory* HttpRequesterFactory();
-IClassFactory* HttpRequestFactory();
-IClassFactory* RestRequestFactory();
-IClassFactory* RequestParameterListFactory();
-IClassFactory* ProxyCredentialsStoreFactory();
-IClassFactory* PropertySetArrayFactory();
-
-}  // namespace ltv::platform

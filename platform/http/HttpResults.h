@@ -1,7 +1,7 @@
 // The request component's result codes and their texts (one table, in HttpResults.cpp).
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

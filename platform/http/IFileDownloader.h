@@ -1,8 +1,8 @@
 // IFileDownloader: fetches a URL into a file or a stream.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IStream.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IStream.h"
 
 inline constexpr IID IID_IFileDownloader = {
     0xA6713ABA, 0xF2F7, 0x474C, {0x9B, 0x07, 0x74, 0x63, 0x97, 0x53, 0xCC, 0x28}};

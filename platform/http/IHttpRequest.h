@@ -1,7 +1,7 @@
 // IHttpRequest: a prepared request that IHttpSender sends; its own field list.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IHttpRequestParameters = {
     0xE76CAC8F, 0x2840, 0x4145, {0x90, 0x33, 0xCC, 0xC3, 0x2D, 0x27, 0x45, 0xA9}};

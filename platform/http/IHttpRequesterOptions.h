@@ -1,7 +1,7 @@
 // IHttpRequesterOptions: switches of one requester.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IHttpRequesterOptions = {
     0xA4AED16C, 0xC41D, 0x4132, {0xAE, 0x29, 0x81, 0x64, 0xC3, 0xB9, 0x5A, 0xAD}};

@@ -1,7 +1,7 @@
 // IHttpResponse: an answer of IHttpSender, with its header collection.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IHttpHeader = {
     0x15B9DDC7, 0x50E4, 0x499C, {0xB9, 0x15, 0x8D, 0x7E, 0x35, 0xE0, 0x57, 0x49}};

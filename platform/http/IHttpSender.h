@@ -1,9 +1,9 @@
 // IHttpSender: sends a prepared request and hands out the answer as it came.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/http/IHttpRequest.h"
-#include "platform/http/IHttpResponse.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/http/IHttpRequest.h"
+#include "LTVClient/platform/http/IHttpResponse.h"
 
 inline constexpr IID IID_IHttpSender = {
     0x66C17075, 0x1752, 0x45DB, {0xB0, 0x45, 0xB3, 0x5E, 0x0B, 0x4B, 0x74, 0xAB}};

@@ -1,8 +1,8 @@
 // IJsonResponse: an answer read as the request component's JSON result.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IJsonObject.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IJsonObject.h"
 
 inline constexpr IID IID_IJsonResponse = {
     0x6AC99A33, 0xCD52, 0x43EE, {0xAA, 0xFD, 0x9A, 0xC6, 0x7C, 0x39, 0xE7, 0xDC}};

@@ -1,8 +1,8 @@
 // IMessageChannel: the requester's settings channel and its message sending.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IPropertySet.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IPropertySet.h"
 
 inline constexpr IID IID_IRequestValue = {
     0x68F0AB65, 0xE2B7, 0x40D8, {0xAA, 0x3B, 0x3B, 0x77, 0x64, 0x60, 0x7D, 0xD3}};

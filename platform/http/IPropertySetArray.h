@@ -1,8 +1,8 @@
 // IPropertySetArray: an ordered list of property sets (the parts of a multipart send).
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IPropertySet.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IPropertySet.h"
 
 inline constexpr CLSID CLSID_PropertySetArray = {
     0xC94BBD8A, 0xEC33, 0x4921, {0x8E, 0xC3, 0x6A, 0xD4, 0xB3, 0x32, 0x32, 0xC3}};

@@ -1,7 +1,7 @@
 // IProxyCredentialsStore: the process-wide proxy credentials and the proxy prompt state.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IProxyCredentialsStore = {
     0xE724E8B4, 0xF2FB, 0x40EA, {0xBF, 0x7E, 0xEB, 0x29, 0x6D, 0xB6, 0xAC, 0xDA}};

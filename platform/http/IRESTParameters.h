@@ -1,8 +1,8 @@
 // IRESTParameters: prepares a request of a RestRequest object.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/http/IRequestParameterList.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/http/IRequestParameterList.h"
 
 inline constexpr IID IID_IRESTParameters = {
     0x6BCC700E, 0xC632, 0x48E8, {0xA8, 0x6D, 0xF2, 0x76, 0x8B, 0xD4, 0x07, 0x10}};

@@ -1,7 +1,7 @@
 // IRequestParameterList: the named fields of one request, in the order added.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IJsonObject;
 

@@ -1,10 +1,10 @@
 // IRestRequester: REST requests answered with JSON.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IJsonObject.h"
-#include "platform/http/IPropertySetArray.h"
-#include "platform/http/IRequestParameterList.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IJsonObject.h"
+#include "LTVClient/platform/http/IPropertySetArray.h"
+#include "LTVClient/platform/http/IRequestParameterList.h"
 
 inline constexpr IID IID_IRestRequester = {
     0xF3187322, 0x24C0, 0x4A07, {0x96, 0xD1, 0x6C, 0x74, 0xED, 0xC0, 0xE9, 0xBF}};

@@ -1,7 +1,7 @@
 // Kernel services: critical sections, interlocked counts, thread ids, heaps, sleeping, modules.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 #include <functional>
 

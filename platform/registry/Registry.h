@@ -1,7 +1,7 @@
 // The registry store: hives kept as files under one folder, reached through the Reg* calls.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 #include <string>
 

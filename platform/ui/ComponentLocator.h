@@ -2,7 +2,7 @@
 // timed notice, ITimedPrompt), with UidValue naming the interface.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_ComponentLocator = {
     0x8A626D49, 0x5F5E, 0x47D9, {0x94, 0x63, 0x0B, 0x80, 0x2E, 0x9C, 0x41, 0x67}};
@@ -76,8 +76,3 @@ template <>
 constexpr const IID& IidOf<ITimedPrompt>() {
   return IID_ITimedPrompt;
 }
-
-namespace ltv::platform {
-IClassFactory* ComponentLocatorFactory();
-IClassFactory* UidValueFactory();
-}  // namespace ltv::platform

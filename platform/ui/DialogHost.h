@@ -5,10 +5,10 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Dialogs.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/core/String.h"
+#include "LTVClient/platform/ui/DialogTemplate.h"
+#include "LTVClient/platform/ui/Dialogs.h"
 
 namespace ltv::platform {
 

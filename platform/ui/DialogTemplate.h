@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/core/String.h"
 
 namespace ltv::platform {
 

@@ -2,7 +2,7 @@
 // (platform/ui/DialogHost.h). Only dialogs from templates and message boxes exist.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 using INT_PTR = std::intptr_t;
 using WPARAM = UINT_PTR;

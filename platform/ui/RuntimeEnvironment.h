@@ -1,7 +1,7 @@
 // RuntimeEnvironment: tells the library whether the process may show a user interface.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_RuntimeEnvironment = {
     0xA2E96EFD, 0xD501, 0x433B, {0x94, 0x1F, 0x83, 0x44, 0x7B, 0x16, 0xB8, 0xF6}};
@@ -23,7 +23,3 @@ template <>
 constexpr const IID& IidOf<IRuntimeEnvironment>() {
   return IID_IRuntimeEnvironment;
 }
-
-namespace ltv::platform {
-IClassFactory* RuntimeEnvironmentFactory();
-}  // namespace ltv::platform

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/DialogHost.h"
+#include "LTVClient/platform/ui/DialogHost.h"
 
 namespace ltv::platform {
 

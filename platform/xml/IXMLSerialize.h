@@ -1,7 +1,7 @@
 // IXMLSerialize: an object that writes itself to, and reads itself from, one XML element.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IXMLSerializeData;
 

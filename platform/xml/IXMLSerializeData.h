@@ -1,7 +1,7 @@
 // IXMLSerializeData: one XML element as the serializer hands it to an object's IXMLSerialize.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 // The element has a type name and namespace and an ordered list of children, each with a name;
 // children are addressed by index (0 to GetCount - 1) for reading and appended by name for

@@ -1,7 +1,7 @@
 // ManifestSerializerContext and IXMLSerializerEnvironment: named flags handed to written objects.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_ManifestSerializerContext = {
     0x23D488E6, 0x6C77, 0x47E8, {0x94, 0x8B, 0xCC, 0xEE, 0xE3, 0x58, 0x9C, 0xA2}};

@@ -1,7 +1,7 @@
 // IXmlReader: walks the elements of a loaded XML document one at a time.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_XmlReader = {
     0xB853965E, 0xFD52, 0x4ED2, {0x80, 0xC2, 0xF0, 0xE2, 0x7A, 0x2C, 0x6E, 0x8A}};

@@ -1,9 +1,9 @@
 // IXmlSerializer: writes an object as a whole XML document and reads one back.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/xml/IXmlReader.h"
-#include "platform/xml/IXmlWriter.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/xml/IXmlReader.h"
+#include "LTVClient/platform/xml/IXmlWriter.h"
 
 inline constexpr CLSID CLSID_XmlSerializer = {
     0x4FE5C28E, 0x35E6, 0x403F, {0x84, 0x31, 0xE1, 0x6B, 0x1F, 0x99, 0xAE, 0x4E}};

@@ -1,7 +1,7 @@
 // IXmlStream: an XML document held in memory, loaded from and saved to files.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_XmlStream = {
     0xDB2CDE6F, 0xA264, 0x4129, {0xA4, 0xCE, 0x99, 0xF9, 0xA4, 0x7F, 0x18, 0x30}};

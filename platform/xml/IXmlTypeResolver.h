@@ -1,7 +1,7 @@
 // IXmlTypeResolver: the closed list of classes that an XML read may create, by type name.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 // The serializer creates an object only for a type name that the resolver given to the read
 // maps to a CLSID; it never takes a class from the document itself.

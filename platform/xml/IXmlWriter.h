@@ -1,7 +1,7 @@
 // IXmlWriter: writes an XML document element by element into an XmlStream.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr CLSID CLSID_XmlWriter = {
     0x105A5345, 0x85F8, 0x4B27, {0xA1, 0xD2, 0x5D, 0x22, 0x62, 0xC6, 0xD2, 0x7E}};

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <type_traits>
+
 namespace {
 
 TEST(UmbrellaHeader, DeclaresTheIdentitiesAndResultCodes) {
@@ -13,6 +16,20 @@ TEST(UmbrellaHeader, DeclaresTheIdentitiesAndResultCodes) {
   EXPECT_EQ(sizeof(VARIANT), 24u);
   EXPECT_EQ(sizeof(LONG), 4u);
   EXPECT_EQ(sizeof(OLECHAR), 2u);
+}
+
+// The exports, the registry functions, the platform's interfaces and the dialog host come with it.
+TEST(UmbrellaHeader, DeclaresTheExportsAndThePlatformInterfaces) {
+  static_assert(std::is_same_v<decltype(&quorDllRegisterServer), HRESULT (*)()>);
+  static_assert(std::is_same_v<decltype(&DllGetClassObject), HRESULT (*)(REFCLSID, REFIID, LPVOID*)>);
+  static_assert(std::is_same_v<decltype(&RegSetValueExW),
+                               LONG (*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD)>);
+  static_assert(std::is_abstract_v<ltv::platform::DialogDriver>);
+  EXPECT_EQ(IidOf<IPropertySet>(), IID_IPropertySet);
+  EXPECT_EQ(IidOf<IStream>(), IID_IStream);
+  EXPECT_EQ(IidOf<IJsonObject>(), IID_IJsonObject);
+  EXPECT_EQ(IidOf<IRestRequester>(), IID_IRestRequester);
+  EXPECT_EQ(IidOf<IXmlStream>(), IID_IXmlStream);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // IRESTServerObjectAdmin: the REST administration operations every server type answers.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IEnumServerObjectConfigurationInfo;
 struct IItemInfo;

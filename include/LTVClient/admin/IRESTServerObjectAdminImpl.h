@@ -1,7 +1,7 @@
 // IRESTServerObjectAdminImpl: binds an administration object to the connection it works through.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IRESTServerObjectAdminImpl = {
     0x34855A2F, 0x34B6, 0x4ADC, {0x95, 0xE6, 0x0D, 0x03, 0x94, 0xFB, 0xF4, 0xED}};

@@ -2,7 +2,7 @@
 // properties.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IEnumServerDirectory;
 struct IEnumServerMachine;

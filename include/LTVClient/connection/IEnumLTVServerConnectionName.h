@@ -1,7 +1,7 @@
 // IEnumLTVServerConnectionName: an enumerator of the portal connection names.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILTVServerConnectionName;
 

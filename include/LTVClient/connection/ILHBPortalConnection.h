@@ -1,7 +1,7 @@
 // ILHBPortalConnection: what a connection to a portal knows about its portal.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILHBEnumPortalHelperServerInfo;
 

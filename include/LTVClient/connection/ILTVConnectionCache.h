@@ -1,7 +1,7 @@
 // ILTVConnectionCache: the open connections of one connection factory, newest first.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILTVServerConnection;
 struct ILTVServerConnectionImpl;

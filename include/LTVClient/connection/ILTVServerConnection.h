@@ -1,7 +1,7 @@
 // ILTVServerConnection: a host's view of one server connection.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILTVEnumServerObjectName;
 struct IName;

@@ -1,7 +1,7 @@
 // ILTVServerConnectionAdmin: the administration objects of a connection.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerObjectAdmin;
 struct IServerObjectConfiguration;

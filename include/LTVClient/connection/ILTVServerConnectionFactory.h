@@ -1,7 +1,7 @@
 // ILTVServerConnectionFactory: opens server connections from connection property sets.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILTVServerConnection;
 struct IPropertySet;

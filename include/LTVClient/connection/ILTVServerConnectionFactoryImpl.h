@@ -1,7 +1,7 @@
 // ILTVServerConnectionFactoryImpl: the library's own cooperation with the connection factory.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILTVServerConnection;
 struct ILTVServerConnectionImpl;

@@ -1,7 +1,7 @@
 // ILTVServerConnectionImpl: the library's own cooperation with a server connection.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILTVServerConnectionFactory;
 struct IPropertySet;

@@ -1,7 +1,7 @@
 // ISecurityDialogImpl: the one-method prompt shared by the connect, proxy and certificate dialogs.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IPropertySet;
 

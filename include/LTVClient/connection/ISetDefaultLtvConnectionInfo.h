@@ -1,7 +1,7 @@
 // ISetDefaultLtvConnectionInfo: forgetting remembered connection credentials.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IPropertySet;
 

@@ -1,7 +1,7 @@
 // IClassID: the class identity every object of the library answers.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IClassID = {0x9F9650F1, 0x5F49, 0x4041,
                                      {0xBA, 0x0F, 0xD1, 0x0B, 0xAF, 0xF1, 0xD7, 0xBC}};

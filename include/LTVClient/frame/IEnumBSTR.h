@@ -1,7 +1,7 @@
 // IEnumBSTR: an enumerator of strings.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IEnumBSTR = {0x18A45BA8, 0x1266, 0x11D1,
                                       {0x86, 0xAD, 0x00, 0x00, 0xF8, 0x75, 0x17, 0x20}};

@@ -1,7 +1,7 @@
 // ISingleton: the per-thread class factory's release of the calling thread's idle instance.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_ISingleton = {0x932AB930, 0xA190, 0x11D1,
                                        {0x84, 0x67, 0x00, 0x00, 0xF8, 0x75, 0xB9, 0xC6}};

@@ -1,7 +1,7 @@
 // IEnumServerDirectory: an enumerator of server directories.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerDirectory;
 

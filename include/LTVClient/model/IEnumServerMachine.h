@@ -1,7 +1,7 @@
 // IEnumServerMachine: an enumerator of server machines.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerMachine;
 

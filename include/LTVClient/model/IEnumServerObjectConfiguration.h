@@ -1,7 +1,7 @@
 // IEnumServerObjectConfiguration: an enumerator of service configurations.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerObjectConfiguration;
 

@@ -1,7 +1,7 @@
 // IEnumServerObjectConfigurationInfo: an enumerator of service list entries.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerObjectConfigurationInfo;
 

@@ -1,7 +1,7 @@
 // IEnumServerObjectExtensionType: an enumerator of service extension types.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerObjectExtensionType;
 

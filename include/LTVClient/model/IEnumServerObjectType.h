@@ -1,7 +1,7 @@
 // IEnumServerObjectType: an enumerator of service types.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerObjectType;
 

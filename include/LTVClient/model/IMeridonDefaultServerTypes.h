@@ -4,7 +4,7 @@
 
 #include "LTVClient/model/IEnumServerObjectExtensionType.h"
 #include "LTVClient/model/IEnumServerObjectType.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IMeridonDefaultServerTypes = {
     0x6BEE8AFC, 0xD968, 0x4BA2, {0xA0, 0x64, 0xC8, 0x3C, 0xC7, 0x77, 0x5F, 0x5C}};

@@ -1,7 +1,7 @@
 // IMeridonPortalItemRef: a reference to a portal item of a service.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 // Getters hand out new BSTR copies (E_POINTER for NULL); setters copy the text (NULL stores the
 // empty text). A new reference has an empty item id and type and the derived text "false".

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IMeridonPortalItemRef.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IMeridonPortalItemRefs = {
     0xC1117EBF, 0x6588, 0x4B89, {0xA3, 0x8D, 0x79, 0x10, 0x64, 0x5E, 0x0A, 0x11}};

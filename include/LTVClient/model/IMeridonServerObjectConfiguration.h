@@ -2,7 +2,7 @@
 // setter checks or marks modified.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IMeridonServerObjectConfiguration = {
     0x43AC0456, 0x8549, 0x4893, {0xAC, 0xD5, 0x16, 0x69, 0xA8, 0x3B, 0x60, 0x80}};

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IMeridonServerObjectConfigurationInfo = {
     0xECE91487, 0x136A, 0x451E, {0x8F, 0x28, 0x79, 0x46, 0xD1, 0x5A, 0x1A, 0x93}};

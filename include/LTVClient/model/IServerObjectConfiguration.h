@@ -2,8 +2,8 @@
 // isolation, time-outs.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/data/IPropertySet.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IPropertySet.h"
 
 inline constexpr IID IID_IServerObjectConfiguration = {
     0x832DAB4C, 0xA03D, 0x429E, {0x8C, 0x14, 0x40, 0x1E, 0x3F, 0x80, 0x72, 0x84}};

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfiguration2 = {
     0x2D81B707, 0x95B1, 0x4EFA, {0xA0, 0xFA, 0x5A, 0xB4, 0x9B, 0x05, 0x1D, 0x0B}};

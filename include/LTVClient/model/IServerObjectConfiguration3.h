@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration2.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfiguration3 = {
     0x35BCF76E, 0x686F, 0x4CB2, {0xB0, 0xB8, 0xF6, 0x15, 0x75, 0x4E, 0x79, 0xD3}};

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration3.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfiguration4 = {
     0xAC7687E9, 0xA00E, 0x4281, {0xAB, 0xAA, 0xB8, 0x89, 0xA5, 0xD7, 0xB1, 0xA6}};

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfiguration4.h"
-#include "platform/com/ComTypes.h"
-#include "platform/data/IStringList.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IStringList.h"
 
 inline constexpr IID IID_IServerObjectConfiguration5 = {
     0x6CA0FE13, 0x3ACF, 0x49E5, {0x96, 0x32, 0x23, 0x81, 0xA9, 0x6C, 0xA0, 0xAE}};

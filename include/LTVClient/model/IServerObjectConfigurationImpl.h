@@ -2,7 +2,7 @@
 // one; no setter checks.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationImpl = {
     0x3AF5C1A6, 0x93B8, 0x4A8A, {0x83, 0x7E, 0xE4, 0xC6, 0x11, 0xA3, 0x7F, 0x6E}};

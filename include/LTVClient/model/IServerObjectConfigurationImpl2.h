@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfigurationImpl.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationImpl2 = {
     0x7462CEFF, 0xBDB1, 0x4919, {0x9E, 0xBE, 0xAE, 0x60, 0x64, 0xA2, 0x98, 0x6D}};

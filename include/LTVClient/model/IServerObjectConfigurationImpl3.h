@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfigurationImpl2.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationImpl3 = {
     0x451100E9, 0x4F98, 0x4AD3, {0xBD, 0x69, 0x2E, 0xCD, 0xAB, 0xBD, 0x0B, 0x5D}};

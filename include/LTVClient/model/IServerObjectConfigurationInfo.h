@@ -1,7 +1,7 @@
 // IServerObjectConfigurationInfo: one entry of a service list.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationInfo = {
     0x6C7EEC75, 0x0D7D, 0x4EC1, {0x8B, 0x58, 0x4D, 0x88, 0xF1, 0x1F, 0xD4, 0xFA}};

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectConfigurationInfo.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationInfo2 = {
     0x765EE3DB, 0x2A65, 0x41ED, {0x96, 0x19, 0x48, 0x2B, 0xBC, 0x48, 0x19, 0x2D}};

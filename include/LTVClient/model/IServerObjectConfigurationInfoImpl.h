@@ -2,7 +2,7 @@
 // itself.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationInfoImpl = {
     0x148524BC, 0xF731, 0x4194, {0x81, 0xE1, 0x32, 0x70, 0xB4, 0xC9, 0xA6, 0xA3}};

@@ -1,7 +1,7 @@
 // IServerObjectConfigurationStatus: the run state of one service.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationStatus = {
     0x096B178F, 0x2576, 0x4AEF, {0x9C, 0xFA, 0x81, 0x07, 0xD5, 0x29, 0xBB, 0xFF}};

@@ -1,7 +1,7 @@
 // IServerObjectConfigurationStatusImpl: how the administrations fill a status; no checks, S_OK.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectConfigurationStatusImpl = {
     0xDA8A8943, 0xBDC3, 0x4ABC, {0x9B, 0x00, 0x80, 0x00, 0xB7, 0x2A, 0x3E, 0xAD}};

@@ -1,7 +1,7 @@
 // IServerObjectExtensionType: one service extension type.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectExtensionType = {
     0x47CB8511, 0x3AA6, 0x4DA6, {0x90, 0x95, 0xB6, 0xF7, 0x02, 0x37, 0xAC, 0xEE}};

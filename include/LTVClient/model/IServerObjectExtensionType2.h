@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectExtensionType.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectExtensionType2 = {
     0x552ACCD0, 0xD000, 0x49A7, {0xBE, 0xEF, 0xBF, 0x98, 0x49, 0xB2, 0x21, 0x41}};

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectExtensionType2.h"
-#include "platform/com/ComTypes.h"
-#include "platform/data/IPropertySet.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IPropertySet.h"
 
 inline constexpr IID IID_IServerObjectExtensionType3 = {
     0xBC0EECAB, 0x48DD, 0x439E, {0x8E, 0xCA, 0xF2, 0xC4, 0xE3, 0xF3, 0x7B, 0xEB}};

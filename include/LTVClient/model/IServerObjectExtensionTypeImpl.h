@@ -1,7 +1,7 @@
 // IServerObjectExtensionTypeImpl: the private flag of an extension type.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectExtensionTypeImpl = {
     0x838F5A1F, 0xB7BF, 0x4657, {0x8F, 0x7B, 0x34, 0x34, 0x9F, 0x8E, 0xC4, 0x77}};

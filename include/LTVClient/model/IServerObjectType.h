@@ -1,7 +1,7 @@
 // IServerObjectType: one service (server object) type.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectType = {
     0x9AD7BECA, 0xFBC3, 0x494A, {0xBE, 0xC6, 0x79, 0x0F, 0xF0, 0xE6, 0x94, 0x6E}};

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectType.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectType2 = {
     0x42472792, 0x5345, 0x4B93, {0xB1, 0x32, 0x39, 0x77, 0xC2, 0x4B, 0xAC, 0xB4}};

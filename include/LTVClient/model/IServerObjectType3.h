@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectType2.h"
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectType3 = {
     0xC54DD682, 0x295A, 0x4F38, {0x93, 0xE3, 0x7D, 0xA2, 0x0D, 0xCA, 0x88, 0xC8}};

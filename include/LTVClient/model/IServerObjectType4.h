@@ -2,8 +2,8 @@
 #pragma once
 
 #include "LTVClient/model/IServerObjectType3.h"
-#include "platform/com/ComTypes.h"
-#include "platform/data/IPropertySet.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IPropertySet.h"
 
 inline constexpr IID IID_IServerObjectType4 = {
     0x6640B74D, 0x69CE, 0x4D7F, {0x82, 0x22, 0xAD, 0x46, 0x93, 0x6C, 0x17, 0x99}};

@@ -1,7 +1,7 @@
 // IServerObjectTypeImpl: the library's own facts of a service type.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_IServerObjectTypeImpl = {
     0x948A777F, 0x62B5, 0x4885, {0xA5, 0x70, 0x46, 0x33, 0x71, 0xAE, 0xC5, 0x39}};

@@ -1,7 +1,7 @@
 // IEnumLHBFederatedServerInfo: an enumerator of a portal's federated servers.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILHBFederatedServerInfo;
 

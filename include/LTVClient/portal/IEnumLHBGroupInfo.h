@@ -1,7 +1,7 @@
 // IEnumLHBGroupInfo: an enumerator of user groups.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILHBGroupInfo;
 

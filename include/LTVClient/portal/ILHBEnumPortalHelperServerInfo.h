@@ -1,7 +1,7 @@
 // ILHBEnumPortalHelperServerInfo: an enumerator of a portal's helper servers.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILHBPortalHelperServerInfo;
 

@@ -1,7 +1,7 @@
 // ILHBEnumPortalHelperServiceInfo: an enumerator of the services of a portal helper server.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct ILHBPortalHelperServiceInfo;
 

@@ -1,7 +1,7 @@
 // IEnumCustomServerObjectExtensionType: an enumerator of custom service extension types.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IServerObjectExtensionType;
 

@@ -1,7 +1,7 @@
 // IEnumMeridonCluster: an enumerator of a site's clusters.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IMeridonCluster;
 

@@ -1,7 +1,7 @@
 // IEnumMeridonDataSpaceItem: an enumerator of data space items.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IMeridonDataSpaceItem;
 

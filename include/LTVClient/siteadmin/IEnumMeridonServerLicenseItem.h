@@ -1,7 +1,7 @@
 // IEnumMeridonServerLicenseItem: an enumerator of the items of a server license.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IMeridonServerLicenseItem;
 

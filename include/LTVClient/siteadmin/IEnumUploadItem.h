@@ -1,7 +1,7 @@
 // IEnumUploadItem: an enumerator of upload items.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IUploadItem;
 

@@ -1,7 +1,7 @@
 // IEnumVDPDataSourceMappingInfo: an enumerator of data source mappings.
 #pragma once
 
-#include "platform/com/ComTypes.h"
+#include "LTVClient/platform/com/ComTypes.h"
 
 struct IVDPDataSourceMappingInfo;
 

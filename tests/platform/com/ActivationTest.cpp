@@ -165,12 +165,8 @@ TEST_P(ActivationFailures, ReportWhatWentWrong) {
 }
 
 // The platform library itself exports no DllGetClassObject.
-std::string PlatformLibraryPath() {
-  char16_t path[4096];
-  GetModuleFileNameW(platform::ModuleFromAddress(reinterpret_cast<const void*>(&RegOpenKeyExW)),
-                     path, 4096);
-  return platform::Utf16ToUtf8(path);
-}
+// The built platform library: a real library without DllGetClassObject.
+std::string PlatformLibraryPath() { return LTV_PLATFORM_LIBRARY_PATH; }
 
 std::string NoPath() { return ""; }
 std::string MissingLibraryPath() { return "/nonexistent/libnothing.so"; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 
 namespace ltv::test {
@@ -34,13 +35,13 @@ TEST(Modules, FindsTheFileThatHoldsAnAddress) {
   EXPECT_EQ(platform::ModuleFromAddress(reinterpret_cast<const void*>(&EndsWith)), program);
   EXPECT_EQ(FileName(nullptr), FileName(program));
 
-  const HMODULE library =
-      platform::ModuleFromAddress(reinterpret_cast<const void*>(&GetModuleFileNameW));
+  // The test program holds the platform itself; a library it was linked with is the C++ runtime.
+  void (*const inLibrary)() = &std::terminate;
+  const HMODULE library = platform::ModuleFromAddress(reinterpret_cast<const void*>(inLibrary));
   ASSERT_NE(library, nullptr);
   EXPECT_NE(library, program);
-  EXPECT_NE(FileName(library).find(u"libltvplatform"), std::u16string::npos);
-  EXPECT_EQ(GetProcAddress(library, "GetModuleFileNameW"),
-            reinterpret_cast<void*>(&GetModuleFileNameW));
+  EXPECT_NE(FileName(library).find(u"libstdc++"), std::u16string::npos);
+  EXPECT_EQ(GetProcAddress(library, "_ZSt9terminatev"), reinterpret_cast<void*>(inLibrary));
   EXPECT_EQ(FreeLibrary(library), FALSE);  // nothing of ours loaded it
 }
 

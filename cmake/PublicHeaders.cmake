@@ -1,0 +1,141 @@
+# The public headers: the only ones installed, each included by LTVClient/LTVClient.h.
+# Paths are relative to the source root. include/LTVClient/X is installed as <LTVClient/X>,
+# platform/X as <LTVClient/platform/X>. A public header includes other public headers only, by
+# those installed names ("LTVClient/..."). Everything else in the tree is implementation.
+set(LTV_PUBLIC_HEADERS
+  # The library: its exports, class ids, result codes and interfaces.
+  include/LTVClient/Exports.h
+  include/LTVClient/Clsids.h
+  include/LTVClient/ResultCodes.h
+  include/LTVClient/admin/IRESTServerObjectAdmin.h
+  include/LTVClient/admin/IRESTServerObjectAdminImpl.h
+  include/LTVClient/admin/IServerObjectAdmin.h
+  include/LTVClient/admin/IServerObjectAdmin2.h
+  include/LTVClient/admin/IServerObjectAdmin3.h
+  include/LTVClient/admin/IServerObjectAdmin4.h
+  include/LTVClient/admin/IServerObjectAdmin5.h
+  include/LTVClient/admin/IServerObjectAdmin6.h
+  include/LTVClient/connection/IEnumLTVServerConnectionName.h
+  include/LTVClient/connection/ILHBPortalConnection.h
+  include/LTVClient/connection/ILTVClientLogger.h
+  include/LTVClient/connection/ILTVConnectionCache.h
+  include/LTVClient/connection/ILTVConnectionCacheImpl.h
+  include/LTVClient/connection/ILTVServerConnection.h
+  include/LTVClient/connection/ILTVServerConnection2.h
+  include/LTVClient/connection/ILTVServerConnection3.h
+  include/LTVClient/connection/ILTVServerConnection4.h
+  include/LTVClient/connection/ILTVServerConnectionAdmin.h
+  include/LTVClient/connection/ILTVServerConnectionFactory.h
+  include/LTVClient/connection/ILTVServerConnectionFactory2.h
+  include/LTVClient/connection/ILTVServerConnectionFactory3.h
+  include/LTVClient/connection/ILTVServerConnectionFactoryImpl.h
+  include/LTVClient/connection/ILTVServerConnectionFactoryImpl2.h
+  include/LTVClient/connection/ILTVServerConnectionFactoryImpl3.h
+  include/LTVClient/connection/ILTVServerConnectionImpl.h
+  include/LTVClient/connection/ILTVServerConnectionImpl2.h
+  include/LTVClient/connection/ISecurityDialogImpl.h
+  include/LTVClient/connection/ISetDefaultLtvConnectionInfo.h
+  include/LTVClient/frame/IClassID.h
+  include/LTVClient/frame/IEnumBSTR.h
+  include/LTVClient/frame/ISingleton.h
+  include/LTVClient/model/IEnumServerDirectory.h
+  include/LTVClient/model/IEnumServerMachine.h
+  include/LTVClient/model/IEnumServerObjectConfiguration.h
+  include/LTVClient/model/IEnumServerObjectConfigurationInfo.h
+  include/LTVClient/model/IEnumServerObjectExtensionType.h
+  include/LTVClient/model/IEnumServerObjectType.h
+  include/LTVClient/model/IMeridonDefaultServerTypes.h
+  include/LTVClient/model/IMeridonServerObjectConfiguration.h
+  include/LTVClient/model/IMeridonServerObjectConfigurationInfo.h
+  include/LTVClient/model/IServerObjectConfiguration.h
+  include/LTVClient/model/IServerObjectConfiguration2.h
+  include/LTVClient/model/IServerObjectConfiguration3.h
+  include/LTVClient/model/IServerObjectConfiguration4.h
+  include/LTVClient/model/IServerObjectConfiguration5.h
+  include/LTVClient/model/IServerObjectConfigurationImpl.h
+  include/LTVClient/model/IServerObjectConfigurationImpl2.h
+  include/LTVClient/model/IServerObjectConfigurationImpl3.h
+  include/LTVClient/model/IServerObjectConfigurationInfo.h
+  include/LTVClient/model/IServerObjectConfigurationInfo2.h
+  include/LTVClient/model/IServerObjectConfigurationInfoImpl.h
+  include/LTVClient/model/IServerObjectConfigurationStatus.h
+  include/LTVClient/model/IServerObjectConfigurationStatusImpl.h
+  include/LTVClient/model/IServerObjectExtensionType.h
+  include/LTVClient/model/IServerObjectExtensionType2.h
+  include/LTVClient/model/IServerObjectExtensionType3.h
+  include/LTVClient/model/IServerObjectExtensionTypeImpl.h
+  include/LTVClient/model/IServerObjectType.h
+  include/LTVClient/model/IServerObjectType2.h
+  include/LTVClient/model/IServerObjectType3.h
+  include/LTVClient/model/IServerObjectType4.h
+  include/LTVClient/model/IServerObjectTypeImpl.h
+  include/LTVClient/model/IMeridonPortalItemRef.h
+  include/LTVClient/model/IMeridonPortalItemRefs.h
+  include/LTVClient/portal/IEnumLHBFederatedServerInfo.h
+  include/LTVClient/portal/IEnumLHBGroupInfo.h
+  include/LTVClient/portal/ILHBEnumPortalHelperServerInfo.h
+  include/LTVClient/portal/ILHBEnumPortalHelperServiceInfo.h
+  include/LTVClient/portal/ILHBServerObjectAdmin.h
+  include/LTVClient/siteadmin/IEnumCustomServerObjectExtensionType.h
+  include/LTVClient/siteadmin/IEnumMeridonCluster.h
+  include/LTVClient/siteadmin/IEnumMeridonDataSpaceItem.h
+  include/LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h
+  include/LTVClient/siteadmin/IEnumUploadItem.h
+  include/LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h
+  # The platform layer's COM runtime: types, result codes, the C API and the owning holders.
+  platform/com/ComTypes.h
+  platform/com/ComApi.h
+  platform/com/Holders.h
+  platform/com/IClone.h
+  platform/core/String.h
+  # The data components: property set, streams, string list, persistence and JSON.
+  platform/data/IPropertySet.h
+  platform/data/IStringList.h
+  platform/data/IStream.h
+  platform/data/IPersistStream.h
+  platform/data/StreamComponents.h
+  platform/data/IJsonArray.h
+  platform/data/IJsonObject.h
+  platform/data/IJsonReader.h
+  platform/data/IJsonSerialize.h
+  platform/data/IJsonValue.h
+  platform/data/IJsonWriter.h
+  platform/data/JsonErrors.h
+  platform/data/IExtent.h
+  # The request component.
+  platform/http/HttpComponents.h
+  platform/http/HttpResults.h
+  platform/http/IFileDownloader.h
+  platform/http/IHttpRequest.h
+  platform/http/IHttpRequesterOptions.h
+  platform/http/IHttpResponse.h
+  platform/http/IHttpSender.h
+  platform/http/IJsonResponse.h
+  platform/http/IMessageChannel.h
+  platform/http/IPropertySetArray.h
+  platform/http/IProxyCredentialsStore.h
+  platform/http/IRESTParameters.h
+  platform/http/IRequestParameterList.h
+  platform/http/IRequestTimeout.h
+  platform/http/IRestRequester.h
+  # Kernel services; the registry functions RegCreateKeyExW, RegSetValueExW and the rest.
+  platform/kernel/Kernel.h
+  platform/registry/Registry.h
+  # The dialog host and its driver interface, the terminal driver, the host's components.
+  platform/ui/Dialogs.h
+  platform/ui/DialogTemplate.h
+  platform/ui/DialogHost.h
+  platform/ui/TerminalDialogDriver.h
+  platform/ui/RuntimeEnvironment.h
+  platform/ui/ComponentLocator.h
+  # The XML components.
+  platform/xml/IXMLSerialize.h
+  platform/xml/IXMLSerializeData.h
+  platform/xml/IXMLSerializerEnvironment.h
+  platform/xml/IXmlReader.h
+  platform/xml/IXmlSerializer.h
+  platform/xml/IXmlStream.h
+  platform/xml/IXmlTypeResolver.h
+  platform/xml/IXmlWriter.h
+  # The umbrella header.
+  include/LTVClient/LTVClient.h)

@@ -1,0 +1,15 @@
+# Runs the example host the way `make demo` does: against a registry store and an installation
+# folder of its own under the build tree, never the user's default store.
+# Inputs: BINARY_DIR (the build), SOURCE_DIR.
+set(demo ${BINARY_DIR}/demo)
+file(REMOVE_RECURSE ${demo})
+file(MAKE_DIRECTORY ${demo}/registry ${demo}/install/Bin)
+file(COPY ${SOURCE_DIR}/tests/fixtures/ServerTypes.dat DESTINATION ${demo}/install/Bin)
+set(ENV{LTV_REGISTRY_DIR} ${demo}/registry)
+set(ENV{LTV_INSTALL_DIR} ${demo}/install)
+message(STATUS "The demo registers into its own registry store, ${demo}/registry; "
+               "the default store (~/.config/ltvclient/registry) is not touched.")
+execute_process(COMMAND ${BINARY_DIR}/examples/ltv_example_host RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the example host failed (${result})")
+endif()

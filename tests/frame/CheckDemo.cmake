@@ -1,0 +1,58 @@
+# Runs the demo as `make demo` does (cmake/RunDemo.cmake) for a user whose default registry
+# store already holds a registration, and checks that nothing in the user's home changed.
+# Inputs: BINARY_DIR, SOURCE_DIR, HELPER (ltv_test_helper), LIBRARY (libLTVClient).
+cmake_policy(VERSION 3.25)
+set(work ${BINARY_DIR}/demo-check)
+file(REMOVE_RECURSE ${work})
+set(home ${work}/home)
+set(ENV{HOME} ${home})
+unset(ENV{XDG_CONFIG_HOME})
+unset(ENV{LTV_INSTALL_DIR})
+
+# The user's own registration, in the default store.
+set(ENV{LTV_REGISTRY_DIR} ${home}/.config/ltvclient/registry)
+foreach(step "register;${LIBRARY}" "regwrite;2;UserValue")
+  execute_process(COMMAND ${HELPER} ${step} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "preparing the user's store (${step}) failed")
+  endif()
+endforeach()
+unset(ENV{LTV_REGISTRY_DIR})
+
+# Every folder and file under the home, with the files' digests.
+function(snapshot outVar)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${home} ${home}/*)
+  list(SORT entries)
+  set(lines)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${home}/${entry})
+      list(APPEND lines "${entry}/")
+    else()
+      file(SHA256 ${home}/${entry} digest)
+      list(APPEND lines "${entry} ${digest}")
+    endif()
+  endforeach()
+  set(${outVar} "${lines}" PARENT_SCOPE)
+endfunction()
+
+snapshot(before)
+if(NOT before MATCHES "registry/")
+  message(FATAL_ERROR "the prepared store is missing: ${before}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${BINARY_DIR} -DSOURCE_DIR=${SOURCE_DIR}
+                        -P ${SOURCE_DIR}/cmake/RunDemo.cmake
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the demo failed:\n${out}")
+endif()
+if(NOT out MATCHES "registry store: ${BINARY_DIR}/demo/registry")
+  message(FATAL_ERROR "the demo did not use its own store:\n${out}")
+endif()
+snapshot(after)
+if(NOT before STREQUAL after)
+  string(REPLACE ";" "\n  " before "${before}")
+  string(REPLACE ";" "\n  " after "${after}")
+  message(FATAL_ERROR "the demo changed the user's home\nbefore:\n  ${before}\nafter:\n  ${after}")
+endif()
+string(REPLACE ";" "\n  " after "${after}")
+message(STATUS "home untouched:\n  ${after}")
