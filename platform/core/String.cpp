@@ -51,17 +51,46 @@ static constexpr PairRange kPairRanges[] = {
 static constexpr char16_t kSinglePairs[][2] = {
     {0x0178, 0x00FF}, {0x0386, 0x03AC}, {0x038C, 0x03CC}, {0x04C0, 0x04CF}};
 
-static char16_t Fold(char16_t c) {
+char16_t WideFoldNonAscii(char16_t c) {
   if (c == 0x03C2) return 0x03C3;  // final sigma compares equal to sigma
   return WideToLower(c);
+}
+
+std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength) {
+  // Four folded units make one 64-bit word; each word is mixed in with one multiplication and
+  // the sum gets a final avalanche, so the low bits that index a table depend on every unit.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = 0;
+  std::size_t length = 0;
+  if (text) {
+    for (;;) {
+      std::uint64_t word = 0;
+      int units = 0;
+      for (; units < 4 && text[length]; ++units, ++length) {
+        word |= std::uint64_t{WideFoldCase(text[length])} << (16 * units);
+      }
+      if (units == 0) break;
+      hash = (hash ^ word) * kMultiplier;
+      hash ^= hash >> 29;
+      if (units < 4) break;
+    }
+  }
+  outLength = length;
+  hash ^= length;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  hash ^= hash >> 33;
+  return hash;
 }
 
 static int CompareUnits(const char16_t* a, const char16_t* b, std::size_t count, bool foldCase) {
   if (!a) a = u"";
   if (!b) b = u"";
   for (std::size_t i = 0; i < count; ++i) {
-    const char16_t x = foldCase ? Fold(a[i]) : a[i];
-    const char16_t y = foldCase ? Fold(b[i]) : b[i];
+    const char16_t x = foldCase ? WideFoldCase(a[i]) : a[i];
+    const char16_t y = foldCase ? WideFoldCase(b[i]) : b[i];
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }
