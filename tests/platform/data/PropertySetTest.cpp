@@ -10,6 +10,7 @@
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
+#include "platform/core/String.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
 #include "tests/platform/data/DataTestSupport.h"
@@ -134,6 +135,34 @@ TEST(PropertySet, NonAsciiNamesFoldByTheSimpleBmpRule) {
                   : std::vector<std::u16string>{item.stored, item.lookedUp};
     EXPECT_EQ(NamesOf(set.Get()), expected);
     EXPECT_EQ(Get(set.Get(), item.stored).lVal, item.same ? 2 : 1);
+  }
+}
+
+// A name is found under exactly the spellings that the no-case comparison calls equal: at every
+// position of the four-unit blocks the lookup hashes, across the ASCII boundaries around the
+// capitals ('@', '[', '`', '{') and beside letters beyond ASCII.
+TEST(PropertySet, LookupAgreesWithTheNoCaseComparisonAtEveryPosition) {
+  for (std::size_t length = 1; length <= 9; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      ComPtr<IPropertySet> set = NewSet();
+      for (char16_t stored = 1; stored < 0x80; ++stored) {
+        std::u16string name(length, u'k');
+        name[at] = stored;
+        ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(1)), S_OK);
+        for (char16_t other : {u'@', u'A', u'M', u'Z', u'[', u'`', u'a', u'z', u'{', u'\u00C4',
+                               u'\u00E4', u'\u03C2', u'\u03A3'}) {
+          std::u16string probe = name;
+          probe[at] = other;
+          HRESULT hr = E_FAIL;
+          Get(set.Get(), probe.c_str(), &hr);
+          const bool equal = ltv::platform::WideCompareNoCase(name.c_str(), probe.c_str()) == 0;
+          EXPECT_EQ(hr, equal ? S_OK : kPropertyNotFound)
+              << "length " << length << " at " << at << " units " << int{stored} << "/"
+              << int{other};
+        }
+        ASSERT_EQ(set->RemoveProperty(Bstr(name.c_str()).Get()), S_OK);
+      }
+    }
   }
 }
 
