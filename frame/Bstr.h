@@ -69,7 +69,9 @@ inline BSTR Bstr::Alloc(const OLECHAR* text, std::size_t length) {
 // NUL after them. Callees never free an [in] BSTR; a longer text gets an allocated copy.
 class InlineBstr {
  public:
+  // NULL stays NULL.
   explicit InlineBstr(const OLECHAR* text) {
+    if (!text) return;
     const std::size_t length = platform::WideLength(text);
     if (length > kCapacity) {
       m_long = Bstr(std::u16string_view(text, length));
