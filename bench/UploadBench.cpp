@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -101,6 +102,8 @@ void ServeConnection(int fd) {
 }
 
 [[noreturn]] void RunDiscardServer(int listener) {
+  // Ends with the benchmark, however that ends.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   for (;;) {
     const int fd = ::accept(listener, nullptr, nullptr);
     if (fd < 0) continue;
