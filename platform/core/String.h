@@ -19,7 +19,7 @@ LTV_PLATFORM_API int WideCompare(const char16_t* a, const char16_t* b);
 LTV_PLATFORM_API int WideCompareNoCase(const char16_t* a, const char16_t* b);
 LTV_PLATFORM_API int WideCompareNoCaseN(const char16_t* a, const char16_t* b, std::size_t count);
 // The folded form of one code unit that the comparisons above compare; ASCII is folded inline.
-// These two serve the platform library itself and are not exported.
+// This and WideHashNoCase serve the platform library itself and are not exported.
 char16_t WideFoldNonAscii(char16_t c);
 inline char16_t WideFoldCase(char16_t c) {
   if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
