@@ -10,7 +10,7 @@ namespace ltv {
 bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outValue) {
   outValue.Clear();
   if (!properties) return false;
-  const Bstr name(key);
+  const InlineBstr name(key);
   if (FAILED(properties->GetProperty(name.Get(), outValue.Put()))) {
     outValue.Clear();
     return false;
@@ -35,7 +35,7 @@ void WipeVariantText(Variant& value) {
 
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key) {
   if (!properties) return;
-  const Bstr name(key);
+  const InlineBstr name(key);
   properties->RemoveProperty(name.Get());
 }
 
@@ -105,10 +105,16 @@ platform::String PropertiesToTraceText(IPropertySet* properties) {
   return text;
 }
 
+// ASCII, which keys, URLs and most user names are, is lowered here without a call.
+static char16_t LowerCase(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return platform::WideToLower(c);
+}
+
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (platform::WideToLower(a[i]) != platform::WideToLower(b[i])) return false;
+    if (a[i] != b[i] && LowerCase(a[i]) != LowerCase(b[i])) return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
+#include "platform/crypto/SecretDigest.h"
 
 namespace ltv {
 
@@ -46,6 +47,7 @@ struct LTVServerConnection::ParsedFields {
   SecretBuffer password;
   platform::String managerUrl;
   platform::String stagingFolder;
+  platform::SecretDigest encryptedPassword;
 };
 
 LTVServerConnection::LTVServerConnection(IUnknown* outer)
@@ -131,7 +133,7 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
   RETURN_IF_NULL_ARG(properties);
   // The parse works on a copy of the fields and commits only at the end: a failed parse leaves
   // the connection exactly as it was, consistent with the working property set it keeps.
-  ParsedFields parsed{m_connectionKind, 0, 0, m_byValue, {}, {}, {}, {}, {}, {}};
+  ParsedFields parsed{m_connectionKind, 0, 0, m_byValue, {}, {}, {}, {}, {}, {}, {}};
   Variant value;
   if (ReadProperty(properties, keys::kMachine, value)) {
     RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
@@ -161,6 +163,7 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
       RETURN_HR_IF(E_FAIL, FAILED(m_encrypt.DecryptString(value, clear.Put())));
       parsed.password.Assign(clear.View());
       platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+      parsed.encryptedPassword = platform::SecretDigest::OfByteArray(value);
     } else {
       RETURN_HR_IF(E_FAIL, !IsEmptyOrNull(value));
       RemovePropertyQuietly(properties, keys::kPassword);
@@ -184,6 +187,7 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
   m_url.swap(parsed.url);
   m_user.swap(parsed.user);
   m_password = parsed.password;
+  m_encryptedPassword = parsed.encryptedPassword;
   m_managerUrl.swap(parsed.managerUrl);
   m_stagingFolder.swap(parsed.stagingFolder);
   return S_OK;
@@ -261,8 +265,9 @@ HRESULT LTVServerConnection::IsConnectedAs(IPropertySet* properties, VARIANT_BOO
 static bool TextKeyMatches(IPropertySet* theirs, const char16_t* key,
                            const platform::String& mine) {
   if (mine.empty()) return true;
-  platform::String text;
-  return ReadTextProperty(theirs, key, text) && EqualNoCase(text, mine);
+  Variant value;
+  return ReadProperty(theirs, key, value) && value.vt == VT_BSTR &&
+         EqualNoCase(TextOf(value), mine);
 }
 
 // externalToken and externalReferer: mine is the text of my working set, else empty.
@@ -287,11 +292,16 @@ bool LTVServerConnection::PasswordsMatch(IPropertySet* theirs) {
   }
   if (value.vt == (VT_ARRAY | VT_UI1)) {
     // An encrypted password is compared too: skipping it would let a wrong password reuse a
-    // connection that is logged in with another one.
+    // connection that is logged in with another one. The same bytes always decrypt to the same
+    // text under our key, so an encrypted form seen to hold my password is recognised by its
+    // digest; any other form is decrypted and compared.
+    const platform::SecretDigest digest = platform::SecretDigest::OfByteArray(value);
+    if (digest.Equals(m_encryptedPassword)) return true;
     Bstr clear;
     if (FAILED(m_encrypt.DecryptString(value, clear.Put()))) return false;
     const bool equal = m_password == clear.View();
     platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+    if (equal && !digest.Empty()) m_encryptedPassword = digest;
     return equal;
   }
   return true;

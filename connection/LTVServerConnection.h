@@ -14,6 +14,7 @@
 #include "connection/SecretBuffer.h"
 #include "frame/ComObject.h"
 #include "platform/crypto/Encrypt.h"
+#include "platform/crypto/SecretDigest.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/IMessageChannel.h"
 
@@ -149,6 +150,8 @@ class LTVServerConnection final
   platform::String m_url;
   platform::String m_user;
   SecretBuffer m_password;
+  // An encrypted form of m_password (its digest) seen to decrypt to it; empty when none was.
+  platform::SecretDigest m_encryptedPassword;
   platform::String m_managerUrl;
   platform::String m_stagingFolder;
   platform::String m_owningSystemUrl;

@@ -256,6 +256,24 @@ HRESULT LTVServerConnectionFactory::EncryptPassword(const SecretBuffer& password
   return FAILED(m_encrypt.EncryptString(password.CStr(), outEncrypted.Put())) ? E_FAIL : S_OK;
 }
 
+HRESULT LTVServerConnectionFactory::DecryptPassword(const VARIANT& encrypted,
+                                                    SecretBuffer& outClear) {
+  // The same bytes always decrypt to the same text under our key, so the form decrypted last
+  // is recognised by its digest and answered from memory.
+  const platform::SecretDigest digest = platform::SecretDigest::OfByteArray(encrypted);
+  if (digest.Equals(m_lastEncryptedPassword)) {
+    outClear = m_lastClearPassword;
+    return S_OK;
+  }
+  Bstr clear;
+  RETURN_IF_FAILED(m_encrypt.DecryptString(encrypted, clear.Put()));
+  outClear.Assign(clear.View());
+  platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+  m_lastClearPassword = outClear;
+  m_lastEncryptedPassword = digest;
+  return S_OK;
+}
+
 HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* properties,
                                                              ConnectionCredentialInfo& outInfo) {
   RETURN_IF_NULL_ARG(properties);
@@ -272,16 +290,14 @@ HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* prope
     RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
     outInfo.user = String(value.bstrVal);
   }
-  const HRESULT passwordRead = properties->GetProperty(Bstr(keys::kPassword).Get(), value.Put());
+  const HRESULT passwordRead =
+      properties->GetProperty(InlineBstr(keys::kPassword).Get(), value.Put());
   if (SUCCEEDED(passwordRead)) {
     if (value.vt == VT_BSTR) {
       outInfo.password.Assign(String(value.bstrVal));
       WipeVariantText(value);
     } else if (value.vt == (VT_ARRAY | VT_UI1)) {
-      Bstr clear;
-      RETURN_IF_FAILED(m_encrypt.DecryptString(value, clear.Put()));
-      outInfo.password.Assign(clear.View());
-      platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+      RETURN_IF_FAILED(DecryptPassword(value, outInfo.password));
     } else {
       return E_FAIL;
     }
@@ -345,10 +361,9 @@ HRESULT LTVServerConnectionFactory::RunCredentialsPrompt(IPropertySet* propertie
 }
 
 HRESULT LTVServerConnectionFactory::ObtainMissingCredentials(IPropertySet* properties,
+                                                             const ConnectionCredentialInfo& info,
                                                              LONG parentWindow, bool& outPrompted) {
   outPrompted = false;
-  ConnectionCredentialInfo info;
-  ReadCredentialProperties(properties, info);
   if (!info.anonymousPresent || info.anonymous || info.url.empty()) return S_OK;
   if (!info.user.empty() && !info.password.Empty()) return S_OK;
   if (HasNonEmptyText(properties, keys::kExternalToken) &&
@@ -535,13 +550,17 @@ HRESULT LTVServerConnectionFactory::Open(IPropertySet* properties, LONG parentWi
         remembered = record->IsInitialUserEmpty() && record->GetCredentialsSet();
       }
       if (cancelled) return ReportCancelled();
-      if (remembered) ApplyRememberedCredentials(properties, record);
+      if (remembered) {
+        ApplyRememberedCredentials(properties, record);
+        ReadCredentialProperties(properties, info);
+      }
     }
   }
   ApplyConnectionDefaults(properties);
   if (record) {
     bool prompted = false;
-    const HRESULT hr = ObtainMissingCredentials(properties, parentWindow, prompted);
+    // The credentials as the set holds them now: the defaults above touch no credential key.
+    const HRESULT hr = ObtainMissingCredentials(properties, info, parentWindow, prompted);
     if (hr == E_LTV_USER_CANCELLED) {
       MarkCancelled(record);
       return hr;

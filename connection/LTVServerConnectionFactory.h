@@ -16,6 +16,7 @@
 #include "frame/ComObject.h"
 #include "frame/Variant.h"
 #include "platform/crypto/Encrypt.h"
+#include "platform/crypto/SecretDigest.h"
 
 namespace ltv {
 
@@ -105,7 +106,8 @@ class LTVServerConnectionFactory final
   HRESULT ConnectNew(IPropertySet* properties, LONG parentWindow, const Record& record,
                      ComPtr<ILTVServerConnection>& outConnection);
   HRESULT ApplyConnectionDefaults(IPropertySet* properties);
-  HRESULT ObtainMissingCredentials(IPropertySet* properties, LONG parentWindow, bool& outPrompted);
+  HRESULT ObtainMissingCredentials(IPropertySet* properties, const ConnectionCredentialInfo& info,
+                                   LONG parentWindow, bool& outPrompted);
   HRESULT RunCredentialsPrompt(IPropertySet* properties, LONG parentWindow);
   HRESULT ApplyRememberedCredentials(IPropertySet* properties, const Record& record);
   HRESULT RememberCredentials(IPropertySet* properties, const Record& record);
@@ -115,6 +117,7 @@ class LTVServerConnectionFactory final
   HRESULT PromptForCertificate(IPropertySet* properties, LONG parentWindow);
   HRESULT SwitchToHttps(IPropertySet* properties);
   HRESULT EncryptPassword(const SecretBuffer& password, Variant& outEncrypted);
+  HRESULT DecryptPassword(const VARIANT& encrypted, SecretBuffer& outClear);
   HRESULT ReportCancelled();
 
   ComPtr<ILTVConnectionCache> m_cache;
@@ -127,6 +130,9 @@ class LTVServerConnectionFactory final
 
   HRESULT m_cacheResult = S_OK;
   platform::Encrypt m_encrypt;
+  // The encrypted password decrypted last (its digest) and its clear text.
+  platform::SecretDigest m_lastEncryptedPassword;
+  SecretBuffer m_lastClearPassword;
   LONG m_defaultHttpTimeout = 60;
   ClientLogSettings m_log;
 };

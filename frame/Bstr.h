@@ -4,6 +4,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -62,5 +63,41 @@ inline BSTR Bstr::Alloc(const OLECHAR* text, std::size_t length) {
   if (!s) throw std::bad_alloc();
   return s;
 }
+
+// A BSTR of a short text built in place, so that a key name passed as an [in] argument costs no
+// allocation: like every BSTR it has its 32-bit byte length right before the characters and a
+// NUL after them. Callees never free an [in] BSTR; a longer text gets an allocated copy.
+class InlineBstr {
+ public:
+  // NULL stays NULL.
+  explicit InlineBstr(const OLECHAR* text) {
+    if (!text) return;
+    const std::size_t length = platform::WideLength(text);
+    if (length > kCapacity) {
+      m_long = Bstr(std::u16string_view(text, length));
+      m_text = m_long.Get();
+      return;
+    }
+    m_block.byteLength = static_cast<std::uint32_t>(length * sizeof(OLECHAR));
+    for (std::size_t i = 0; i < length; ++i) m_block.text[i] = text[i];
+    m_block.text[length] = 0;
+    m_text = m_block.text;
+  }
+  InlineBstr(const InlineBstr&) = delete;
+  InlineBstr& operator=(const InlineBstr&) = delete;
+
+  BSTR Get() const { return m_text; }
+
+ private:
+  static constexpr std::size_t kCapacity = 47;
+  struct alignas(8) Block {
+    std::uint32_t padding = 0;
+    std::uint32_t byteLength = 0;
+    OLECHAR text[kCapacity + 1];
+  };
+  Block m_block;
+  Bstr m_long;
+  BSTR m_text = nullptr;
+};
 
 }  // namespace ltv

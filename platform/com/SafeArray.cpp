@@ -76,7 +76,16 @@ static bool HoldsInterfaces(const SAFEARRAY* array) {
 }
 
 // Frees what elements [from, to) own and zeroes them.
+static bool HoldsPlainData(const SAFEARRAY* array) {
+  return (array->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)) == 0;
+}
+
 static void ReleaseElements(SAFEARRAY* array, std::size_t from, std::size_t to) {
+  // Plain data owns nothing: one pass zeroes it.
+  if (HoldsPlainData(array)) {
+    if (to > from) std::memset(Slot(array, from), 0, (to - from) * array->cbElements);
+    return;
+  }
   for (std::size_t i = from; i < to; ++i) {
     void* slot = Slot(array, i);
     if (array->fFeatures & FADF_BSTR) {
@@ -327,6 +336,11 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** outCopy) {
   if (!copy->pvData) {
     FreeDescriptor(copy);
     return E_OUTOFMEMORY;
+  }
+  if (HoldsPlainData(copy)) {
+    if (count) std::memcpy(copy->pvData, source->pvData, count * source->cbElements);
+    *outCopy = copy;
+    return S_OK;
   }
   for (std::size_t i = 0; i < count; ++i) {
     const HRESULT hr = CopyElementInto(copy, Slot(copy, i), Slot(source, i));

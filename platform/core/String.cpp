@@ -2,6 +2,7 @@
 #include "platform/core/String.h"
 
 #include <climits>
+#include <cstring>
 #include <cuchar>
 #include <cwchar>
 #include <limits>
@@ -51,17 +52,64 @@ static constexpr PairRange kPairRanges[] = {
 static constexpr char16_t kSinglePairs[][2] = {
     {0x0178, 0x00FF}, {0x0386, 0x03AC}, {0x038C, 0x03CC}, {0x04C0, 0x04CF}};
 
-static char16_t Fold(char16_t c) {
+char16_t WideFoldNonAscii(char16_t c) {
   if (c == 0x03C2) return 0x03C3;  // final sigma compares equal to sigma
   return WideToLower(c);
+}
+
+// Four code units below 0x80 with their capitals folded, each 16-bit lane at once: a lane
+// gets bit 7 from the first sum when it is 'A' or above and from the second when it is above
+// 'Z'; no sum carries into the next lane.
+static std::uint64_t FoldAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+  const std::uint64_t fromA = word + (0x80 - u'A') * kLanes;
+  const std::uint64_t afterZ = word + (0x80 - u'Z' - 1) * kLanes;
+  const std::uint64_t capitals = fromA & ~afterZ & (0x80 * kLanes);
+  return word | (capitals >> 2);
+}
+
+std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength) {
+  // Four folded units make one 64-bit word; each word is mixed in with one multiplication and
+  // the result gets a final avalanche, so the low bits that index a table depend on every unit.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80ull;
+  const std::size_t length = WideLength(text);
+  std::uint64_t hash = 0;
+  std::size_t i = 0;
+  const auto foldUnits = [text](std::size_t from, std::size_t count) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      word |= std::uint64_t{WideFoldCase(text[from + k])} << (16 * k);
+    }
+    return word;
+  };
+  const auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  };
+  // Whole blocks are loaded at once; the last few units are gathered one by one.
+  for (; i + 4 <= length; i += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, sizeof(word));
+    mix((word & kNonAscii) ? foldUnits(i, 4) : FoldAsciiWord(word));
+  }
+  if (i < length) mix(foldUnits(i, length - i));
+  outLength = length;
+  hash ^= length;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  hash ^= hash >> 33;
+  return hash;
 }
 
 static int CompareUnits(const char16_t* a, const char16_t* b, std::size_t count, bool foldCase) {
   if (!a) a = u"";
   if (!b) b = u"";
   for (std::size_t i = 0; i < count; ++i) {
-    const char16_t x = foldCase ? Fold(a[i]) : a[i];
-    const char16_t y = foldCase ? Fold(b[i]) : b[i];
+    const char16_t x = foldCase ? WideFoldCase(a[i]) : a[i];
+    const char16_t y = foldCase ? WideFoldCase(b[i]) : b[i];
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }
@@ -150,6 +198,7 @@ std::size_t WideCopy(char16_t* buffer, std::size_t bufferLength, const char16_t*
 }
 
 char16_t WideToLower(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
   for (const OffsetRange& r : kOffsetRanges) {
     if (c >= r.first && c <= r.last) return static_cast<char16_t>(c + r.delta);
   }
@@ -164,6 +213,7 @@ char16_t WideToLower(char16_t c) {
 }
 
 char16_t WideToUpper(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
   for (const OffsetRange& r : kOffsetRanges) {
     if (c >= r.first + r.delta && c <= r.last + r.delta) return static_cast<char16_t>(c - r.delta);
   }

@@ -18,6 +18,16 @@ LTV_PLATFORM_API int WideCompare(const char16_t* a, const char16_t* b);
 // Comparison without regard to letter case (simple case folding of the BMP).
 LTV_PLATFORM_API int WideCompareNoCase(const char16_t* a, const char16_t* b);
 LTV_PLATFORM_API int WideCompareNoCaseN(const char16_t* a, const char16_t* b, std::size_t count);
+// The folded form of one code unit that the comparisons above compare; ASCII is folded inline.
+// This and WideHashNoCase serve the platform library itself and are not exported.
+char16_t WideFoldNonAscii(char16_t c);
+inline char16_t WideFoldCase(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return WideFoldNonAscii(c);
+}
+// A hash of a NUL-terminated text that texts equal under WideCompareNoCase share; the text's
+// length in code units goes to outLength.
+std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength);
 // Copies at most bufferLength - 1 units and terminates; returns the units copied.
 LTV_PLATFORM_API std::size_t WideCopy(char16_t* buffer, std::size_t bufferLength,
                                       const char16_t* text);

@@ -1,4 +1,5 @@
 // PropertySet: named VARIANT values in insertion order, names matched without regard to case.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/com/ComponentObject.h"
 #include "platform/com/IClone.h"
 #include "platform/com/VarTypes.h"
+#include "platform/core/String.h"
 #include "platform/data/DataComponents.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
@@ -25,8 +27,121 @@ namespace {
 struct Property {
   String name;
   std::unique_ptr<persist::VariantHolder> value;
+  std::uint64_t hash = 0;  // of the name, without regard to case
 };
-using PropertyList = std::vector<Property>;
+
+// The properties in insertion order, with an open-addressing index over their case-blind name
+// hashes, so a lookup costs the same however many properties the set holds.
+class PropertyList {
+ public:
+  std::size_t size() const { return m_items.size(); }
+  bool empty() const { return m_items.empty(); }
+  const Property& operator[](std::size_t i) const { return m_items[i]; }
+  auto begin() const { return m_items.begin(); }
+  auto end() const { return m_items.end(); }
+  void reserve(std::size_t count) {
+    m_items.reserve(count);
+    if (SlotCountFor(count) > m_slots.size()) Rehash(SlotCountFor(count));
+  }
+
+  const Property* Find(const char16_t* name) const {
+    std::size_t length = 0;
+    const std::uint64_t hash = WideHashNoCase(name, length);
+    const std::size_t slot = FindSlot(name, length, hash);
+    return slot == kNone ? nullptr : &m_items[m_slots[slot] - 1];
+  }
+
+  // Replaces the value of a name that is held (its first letter case stays) or appends one.
+  void Store(const char16_t* name, std::unique_ptr<persist::VariantHolder> value) {
+    std::size_t length = 0;
+    const std::uint64_t hash = WideHashNoCase(name, length);
+    const std::size_t slot = FindSlot(name, length, hash);
+    if (slot != kNone) {
+      m_items[m_slots[slot] - 1].value = std::move(value);
+      return;
+    }
+    Append(Property{String(name, length), std::move(value), hash});
+  }
+
+  // Appends without looking for the name; a repeated name stays, and lookups find the first.
+  void Append(const String& name, std::unique_ptr<persist::VariantHolder> value) {
+    std::size_t length = 0;
+    const std::uint64_t hash = WideHashNoCase(name.c_str(), length);
+    Append(Property{name, std::move(value), hash});
+  }
+
+  bool Remove(const char16_t* name) {
+    std::size_t length = 0;
+    const std::uint64_t hash = WideHashNoCase(name, length);
+    const std::size_t slot = FindSlot(name, length, hash);
+    if (slot == kNone) return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(m_slots[slot] - 1));
+    // Removal is rare; the index of the later items is simply built again.
+    Rehash(m_slots.size());
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kMinimumSlots = 16;
+
+  void Append(Property property) {
+    if (SlotCountFor(m_items.size() + 1) > m_slots.size()) {
+      Rehash(SlotCountFor(m_items.size() + 1));
+    }
+    m_items.push_back(std::move(property));
+    Index(m_items.size() - 1);
+  }
+
+  // At most half the slots are used, so probe runs stay short.
+  static std::size_t SlotCountFor(std::size_t count) {
+    std::size_t slots = kMinimumSlots;
+    while (slots < 2 * count) slots *= 2;
+    return slots;
+  }
+
+  static bool SameName(const String& held, const char16_t* name, std::size_t length) {
+    if (held.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (held[i] != name[i] && WideFoldCase(held[i]) != WideFoldCase(name[i])) return false;
+    }
+    return true;
+  }
+
+  std::size_t FindSlot(const char16_t* name, std::size_t length, std::uint64_t hash) const {
+    if (m_slots.empty()) return kNone;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t entry = m_slots[slot];
+      if (entry == 0) return kNone;
+      const Property& held = m_items[entry - 1];
+      if (held.hash == hash && SameName(held.name, name, length)) return slot;
+    }
+  }
+
+  // Enters item `index` unless an earlier item has its name.
+  void Index(std::size_t index) {
+    const Property& property = m_items[index];
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = property.hash & mask;
+    for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+      const Property& held = m_items[m_slots[slot] - 1];
+      if (held.hash == property.hash &&
+          SameName(held.name, property.name.c_str(), property.name.size())) {
+        return;
+      }
+    }
+    m_slots[slot] = static_cast<std::uint32_t>(index + 1);
+  }
+
+  void Rehash(std::size_t slotCount) {
+    m_slots.assign(slotCount, 0);
+    for (std::size_t i = 0; i < m_items.size(); ++i) Index(i);
+  }
+
+  std::vector<Property> m_items;
+  std::vector<std::uint32_t> m_slots;  // index + 1 of an item; 0 is a free slot
+};
 
 }  // namespace
 
@@ -307,15 +422,12 @@ class PropertySet final
     return persist::CaughtHresult();
   }
 
-  HRESULT RemoveProperty(BSTR name) override {
-    for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
-      if (WideCompareNoCase(it->name.c_str(), NameText(name)) == 0) {
-        m_properties.erase(it);
-        m_dirty = true;
-        return S_OK;
-      }
-    }
-    return kPropertyNotFound;
+  HRESULT RemoveProperty(BSTR name) override try {
+    if (!m_properties.Remove(NameText(name))) return kPropertyNotFound;
+    m_dirty = true;
+    return S_OK;
+  } catch (...) {
+    return persist::CaughtHresult();
   }
 
   // IClone
@@ -361,7 +473,7 @@ class PropertySet final
       auto copy = std::make_unique<persist::VariantHolder>();
       hr = CloneValue(value.Get(), copy->Put());
       if (FAILED(hr)) return hr;
-      copied.push_back(Property{String(NameText(name.Get())), std::move(copy)});
+      copied.Append(String(NameText(name.Get())), std::move(copy));
     }
     m_properties = std::move(copied);
     m_dirty = true;
@@ -412,7 +524,7 @@ class PropertySet final
       auto value = std::make_unique<persist::VariantHolder>();
       hr = StreamReadVariant(stream, value->Put(), PlatformPersistableClasses());
       if (FAILED(hr)) return hr;
-      StoreInto(loaded, name.c_str(), std::move(value));
+      loaded.Store(name.c_str(), std::move(value));
     }
     m_properties = std::move(loaded);
     m_dirty = false;
@@ -496,7 +608,7 @@ class PropertySet final
         hr = data->GetVariant(i, value->Put());
         if (FAILED(hr)) return hr;
         if (!ValidValueType(value->Get().vt)) return DISP_E_BADVARTYPE;
-        StoreInto(loaded, pendingKey.c_str(), std::move(value));
+        loaded.Store(pendingKey.c_str(), std::move(value));
         havePendingKey = false;
       }
     }
@@ -513,26 +625,10 @@ class PropertySet final
   static constexpr const char16_t* kXmlKey = u"Key";
   static constexpr const char16_t* kXmlValue = u"Value";
 
-  const Property* Find(const char16_t* name) const {
-    for (const Property& property : m_properties) {
-      if (WideCompareNoCase(property.name.c_str(), name) == 0) return &property;
-    }
-    return nullptr;
-  }
-
-  static void StoreInto(PropertyList& list, const char16_t* name,
-                        std::unique_ptr<persist::VariantHolder> value) {
-    for (Property& property : list) {
-      if (WideCompareNoCase(property.name.c_str(), name) == 0) {
-        property.value = std::move(value);
-        return;
-      }
-    }
-    list.push_back(Property{String(name), std::move(value)});
-  }
+  const Property* Find(const char16_t* name) const { return m_properties.Find(name); }
 
   void Store(const char16_t* name, std::unique_ptr<persist::VariantHolder> value) {
-    StoreInto(m_properties, name, std::move(value));
+    m_properties.Store(name, std::move(value));
     m_dirty = true;
   }
 
@@ -543,7 +639,7 @@ class PropertySet final
       auto copy = std::make_unique<persist::VariantHolder>();
       const HRESULT hr = CloneValue(property.value->Get(), copy->Put());
       if (FAILED(hr)) return hr;
-      copied.push_back(Property{property.name, std::move(copy)});
+      copied.Append(property.name, std::move(copy));
     }
     m_properties = std::move(copied);
     m_dirty = true;

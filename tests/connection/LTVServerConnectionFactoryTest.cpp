@@ -26,6 +26,7 @@
 #include "connection/UserInterfaceGate.h"
 #include "frame/ComObject.h"
 #include "frame/Registration.h"
+#include "platform/crypto/Encrypt.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IMessageChannel.h"
@@ -615,6 +616,38 @@ TEST_F(LTVServerConnectionFactoryTest, PromptsBeforeConnectingOnlyForAMissingNam
     EXPECT_EQ(g_connectPrompts, c.prompted ? 1 : 0);
     EXPECT_TRUE(HasProperty(set.Get(), u"HTTPTIMEOUT"));
     m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+  }
+}
+
+// Each encrypted password is read for what it holds, also when the same bytes come again or a
+// different form follows one the factory has decrypted before.
+TEST_F(LTVServerConnectionFactoryTest, EncryptedPasswordsAreReadForWhatEachHolds) {
+  platform::Encrypt encrypt;
+  Variant filled;
+  Variant empty;
+  ASSERT_EQ(encrypt.EncryptString(u"p", filled.Put()), S_OK);
+  ASSERT_EQ(encrypt.EncryptString(u"", empty.Put()), S_OK);
+  const struct {
+    const char* name;
+    const Variant* password;
+    bool prompted;  // an empty password asks for the login
+  } cases[] = {
+      {"a password", &filled, false},        {"an empty one", &empty, true},
+      {"the first again", &filled, false},   {"the same bytes again", &filled, false},
+      {"the empty one again", &empty, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_connectPrompts = 0;
+    Variant password;
+    ASSERT_EQ(VariantCopy(password.Put(), c.password), S_OK);
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())},
+                                               {u"ANONYMOUS", Bool(false)},
+                                               {u"USER", Text(u"u")},
+                                               {u"PASSWORD", password}});
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), S_OK);
+    EXPECT_EQ(g_connectPrompts, c.prompted ? 1 : 0);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ConnectionTestSupport.h"
+#include "LTVClient/connection/ILTVConnectionCache.h"
+#include "LTVClient/connection/ILTVConnectionCacheImpl.h"
 #include "connection/ClientLogSettings.h"
 #include "connection/LTVServerConnection.h"
 #include "frame/Registration.h"
@@ -157,6 +159,85 @@ TEST(IsConnectedAsArguments, NullAndUnsetConnections) {
   // A connection without properties serves nothing.
   EXPECT_EQ(connection->IsConnectedAs(set.Get(), &match), S_OK);
   EXPECT_EQ(match, VARIANT_FALSE);
+}
+
+Variant Encrypted(const char16_t* password) {
+  Variant encrypted;
+  platform::Encrypt encrypt;
+  EXPECT_EQ(encrypt.EncryptString(password, encrypted.Put()), S_OK);
+  return encrypted;
+}
+
+Variant CopyOf(const Variant& value) {
+  Variant copy;
+  EXPECT_EQ(VariantCopy(copy.Put(), &value), S_OK);
+  return copy;
+}
+
+// An encrypted form that was seen to hold the connection's password is recognised again
+// without decrypting; every other form, and every form after the password changed, is
+// compared anew. The cache, which asks the same question, misses for a changed password.
+TEST(IsConnectedAsPasswords, ChangedPasswordsMissInEveryForm) {
+  const Variant mine = Encrypted(u"Pw1");
+  const Variant sameAgain = Encrypted(u"Pw1");  // another nonce, the same password
+  const Variant changed = Encrypted(u"Pw2");
+  Variant tampered = CopyOf(mine);
+  static_cast<BYTE*>(tampered.parray->pvData)[tampered.parray->rgsabound[0].cElements - 1] ^= 1;
+
+  ComPtr<ILTVServerConnectionImpl> connection;
+  ASSERT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
+  ASSERT_EQ(
+      connection->SetConnectionProperties(SetOf(SiteWith({{u"PASSWORD", CopyOf(mine)}})).Get()),
+      S_OK);
+  ComPtr<ILTVConnectionCache> cache;
+  ASSERT_EQ(CreateThroughObjectMap(CLSID_LTVConnectionCache, cache), S_OK);
+  ASSERT_EQ(cache->Add(connection.Get()), S_OK);
+
+  struct Step {
+    const char* label;
+    const Variant* password;  // as theirs holds it
+    bool match;
+  };
+  const Variant clearRight = Text(u"Pw1");
+  const Variant clearChanged = Text(u"Pw2");
+  const Step beforeChange[] = {
+      {"the working set's own form", &mine, true},
+      {"the same form again", &mine, true},
+      {"another form of it", &sameAgain, true},
+      {"that form again", &sameAgain, true},
+      {"a changed password, encrypted", &changed, false},
+      {"the same again", &changed, false},
+      {"a tampered form", &tampered, false},
+      {"clear text", &clearRight, true},
+      {"a changed password, clear", &clearChanged, false},
+  };
+  const auto check = [&](const Step& step) {
+    SCOPED_TRACE(step.label);
+    ComPtr<IPropertySet> theirs = SetOf(SiteWith({{u"PASSWORD", CopyOf(*step.password)}}));
+    VARIANT_BOOL match = VARIANT_FALSE;
+    EXPECT_EQ(connection->IsConnectedAs(theirs.Get(), &match), S_OK);
+    EXPECT_EQ(match == VARIANT_TRUE, step.match);
+    ComPtr<ILTVServerConnection> found;
+    EXPECT_EQ(cache->Find(theirs.Get(), found.Put()), step.match ? S_OK : S_FALSE);
+  };
+  for (const Step& step : beforeChange) check(step);
+
+  // The connection now works with the changed password: the forms of the old one, recognised
+  // before, no longer serve.
+  ASSERT_EQ(
+      connection->SetConnectionProperties(SetOf(SiteWith({{u"PASSWORD", Text(u"Pw2")}})).Get()),
+      S_OK);
+  const Step afterChange[] = {
+      {"the old form", &mine, false},
+      {"another old form", &sameAgain, false},
+      {"the new password", &changed, true},
+      {"the old password, clear", &clearRight, false},
+      {"the new one, clear", &clearChanged, true},
+  };
+  for (const Step& step : afterChange) check(step);
+  ComPtr<ILTVConnectionCacheImpl> clear = cache.TryAs<ILTVConnectionCacheImpl>();
+  ASSERT_TRUE(clear);
+  clear->Clear();
 }
 
 // With the detailed level the traces are built (and dropped); the answers stay the same.

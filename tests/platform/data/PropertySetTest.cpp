@@ -10,6 +10,7 @@
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
+#include "platform/core/String.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
 #include "tests/platform/data/DataTestSupport.h"
@@ -90,6 +91,115 @@ TEST(PropertySet, NamesMatchWithoutCaseAndKeepFirstCaseAndOrder) {
   LONG count = 0;
   EXPECT_EQ(set->get_Count(&count), S_OK);
   EXPECT_EQ(count, 2);
+}
+
+// A name as written, the same name in another form, and whether the two are one property.
+struct NameCase {
+  const char16_t* stored;
+  const char16_t* lookedUp;
+  bool same;
+};
+
+// Folding of letters beyond ASCII: Latin-1, Latin Extended pairs, Greek with its final sigma,
+// Cyrillic, Armenian, fullwidth; and letters that a full Unicode folding would join but this
+// simple one keeps apart (sharp s, dotted and dotless i, the Kelvin sign).
+const NameCase kNameCases[] = {
+    {u"\u00c4rger\u00d6l", u"\u00e4RGER\u00f6L", true},
+    {u"\u0100\u0102\u0178", u"\u0101\u0103\u00ff", true},
+    {u"\u03a3\u039f\u03a6\u039f\u03a3", u"\u03c3\u03bf\u03c6\u03bf\u03c2", true},
+    {u"\u0386\u038c", u"\u03ac\u03cc", true},
+    {u"\u041c\u043e\u0441\u043a\u0432\u0430\u0401", u"\u043c\u041e\u0421\u041a\u0412\u0410\u0451",
+     true},
+    {u"\u0531\u0532", u"\u0561\u0562", true},
+    {u"\uff21\uff22", u"\uff41\uff42", true},
+    {u"Stra\u00dfe", u"STRASSE", false},
+    {u"\u0130d", u"id", false},
+    {u"\u0131d", u"ID", false},
+    {u"\u212a", u"k", false},
+    {u"name", u"name2", false},
+    {u"name", u"nam", false},
+};
+
+TEST(PropertySet, NonAsciiNamesFoldByTheSimpleBmpRule) {
+  for (const NameCase& item : kNameCases) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(item.lookedUp));
+    ComPtr<IPropertySet> set = NewSet();
+    ASSERT_EQ(Set(set.Get(), item.stored, Variant::FromInt32(1)), S_OK);
+    HRESULT hr = E_FAIL;
+    Get(set.Get(), item.lookedUp, &hr);
+    EXPECT_EQ(hr, item.same ? S_OK : kPropertyNotFound);
+    ASSERT_EQ(Set(set.Get(), item.lookedUp, Variant::FromInt32(2)), S_OK);
+    // One property keeps the first spelling; two keep both in order.
+    const std::vector<std::u16string> expected =
+        item.same ? std::vector<std::u16string>{item.stored}
+                  : std::vector<std::u16string>{item.stored, item.lookedUp};
+    EXPECT_EQ(NamesOf(set.Get()), expected);
+    EXPECT_EQ(Get(set.Get(), item.stored).lVal, item.same ? 2 : 1);
+  }
+}
+
+// A name is found under exactly the spellings that the no-case comparison calls equal: at every
+// position of the four-unit blocks the lookup hashes, across the ASCII boundaries around the
+// capitals ('@', '[', '`', '{') and beside letters beyond ASCII.
+TEST(PropertySet, LookupAgreesWithTheNoCaseComparisonAtEveryPosition) {
+  for (std::size_t length = 1; length <= 9; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      ComPtr<IPropertySet> set = NewSet();
+      for (char16_t stored = 1; stored < 0x80; ++stored) {
+        std::u16string name(length, u'k');
+        name[at] = stored;
+        ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(1)), S_OK);
+        for (char16_t other : {u'@', u'A', u'M', u'Z', u'[', u'`', u'a', u'z', u'{', u'\u00C4',
+                               u'\u00E4', u'\u03C2', u'\u03A3'}) {
+          std::u16string probe = name;
+          probe[at] = other;
+          HRESULT hr = E_FAIL;
+          Get(set.Get(), probe.c_str(), &hr);
+          const bool equal = ltv::platform::WideCompareNoCase(name.c_str(), probe.c_str()) == 0;
+          EXPECT_EQ(hr, equal ? S_OK : kPropertyNotFound)
+              << "length " << length << " at " << at << " units " << int{stored} << "/"
+              << int{other};
+        }
+        ASSERT_EQ(set->RemoveProperty(Bstr(name.c_str()).Get()), S_OK);
+      }
+    }
+  }
+}
+
+// Many long names with a common start, so the lookup index grows and every name lands in it.
+TEST(PropertySet, ManyLongNamesAreFoundInAnyCaseAndSurviveRemoval) {
+  ComPtr<IPropertySet> set = NewSet();
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 100; ++i) {
+    std::u16string name = u"ConnectionPropertyOfTheServer";
+    for (char c : std::to_string(i)) name.push_back(static_cast<char16_t>(c));
+    names.push_back(name);
+    ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(i)), S_OK);
+  }
+  const auto upper = [](std::u16string text) {
+    for (char16_t& c : text) {
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    }
+    return text;
+  };
+  for (int i = 0; i < 100; i += 2) {
+    ASSERT_EQ(set->RemoveProperty(Bstr(upper(names[i]).c_str()).Get()), S_OK);
+  }
+  LONG count = 0;
+  ASSERT_EQ(set->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 50);
+  for (int i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    HRESULT hr = E_FAIL;
+    const Variant value = Get(set.Get(), upper(names[i]).c_str(), &hr);
+    EXPECT_EQ(hr, i % 2 ? S_OK : kPropertyNotFound);
+    if (i % 2) {
+      EXPECT_EQ(value.lVal, i);
+    }
+  }
+  std::vector<std::u16string> odd;
+  for (int i = 1; i < 100; i += 2) odd.push_back(names[i]);
+  EXPECT_EQ(NamesOf(set.Get()), odd);
 }
 
 TEST(PropertySet, MissingNameFailsAndLeavesEmpty) {
