@@ -830,7 +830,9 @@ HRESULT LTVServerConnectionFactory::GetCachedConnectionFromFile(
   ComPtr<IPropertySet> properties;
   RETURN_IF_FAILED(ReadConnectionPropertiesFromFile(file, properties.Put()));
   RETURN_IF_FAILED(m_cacheResult);
-  return m_cache->Find(properties.Get(), outConnection);
+  // Found or not, the lookup succeeded; the out pointer tells which.
+  RETURN_IF_FAILED(m_cache->Find(properties.Get(), outConnection));
+  return S_OK;
 }
 
 HRESULT LTVServerConnectionFactory::PropertySetToConnectionString(IPropertySet* properties,
