@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "connection/ConnectionFile.h"
 #include "frame/ObjectMap.h"
@@ -17,6 +18,7 @@
 #include "platform/storage/Storage.h"
 
 static std::u16string g_path;
+static std::vector<DWORD> g_cookies;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv(ltv::platform::kEncryptKeyVariable,
@@ -24,9 +26,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const ltv::ClassRow& row : ltv::ClassRows()) {
     IClassFactory* factory = row.createFactory();
     DWORD cookie = 0;
-    CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie);
+    if (SUCCEEDED(CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie))) {
+      g_cookies.push_back(cookie);
+    }
     factory->Release();
   }
+  std::atexit([] {
+    for (DWORD cookie : g_cookies) CoRevokeClassObject(cookie);
+    std::remove(ltv::platform::Utf16ToUtf8(g_path).c_str());
+  });
   const std::string path = "/tmp/ltv-connection-fuzz-" + std::to_string(getpid()) + ".ltv";
   g_path = ltv::platform::Utf8ToUtf16(path);
   return 0;
@@ -68,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What saves again must load again.
     if (SUCCEEDED(ltv::SaveConnectionFileTo(g_path.c_str(), properties))) {
       IPropertySet* again = nullptr;
-      if (FAILED(ltv::LoadConnectionFileFrom(g_path.c_str(), &again))) std::abort();
+      const HRESULT reloaded = ltv::LoadConnectionFileFrom(g_path.c_str(), &again);
+      if (FAILED(reloaded)) {
+        std::fprintf(stderr, "reload failed: 0x%08x\n", static_cast<unsigned>(reloaded));
+        std::abort();
+      }
       again->Release();
     }
     properties->Release();

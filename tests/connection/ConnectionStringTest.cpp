@@ -204,6 +204,9 @@ TEST_F(ConnectionStringTest, UndecodableEncryptedPasswordFailsTheWholeReading) {
                 Bstr(u"USER=ann;ENCRYPTED_PASSWORD=bm90IGEgcGFzc3dvcmQ=").Get(), set.Put()),
             E_FAIL);
   EXPECT_FALSE(set);
+  EXPECT_EQ(m_factory->ConnectionStringToPropertySet(Bstr(u"ENCRYPTED_PASSWORD=").Get(),
+                                                     set.Put()),
+            E_FAIL);
 }
 
 TEST_F(ConnectionStringTest, NullArgumentsAndAnEmptySet) {

@@ -6,6 +6,7 @@
 
 #include "ConnectionTestSupport.h"
 #include "LTVClient/Clsids.h"
+#include "LTVClient/connection/ILTVServerConnection.h"
 #include "LTVClient/connection/ILTVServerConnectionName3.h"
 #include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
 #include "LTVClient/frame/IDocumentVersionSupport.h"
@@ -364,6 +365,27 @@ TEST(LTVServerConnectionName, FlagsAndPortalAnswer) {
   EXPECT_EQ(impl->put_IsPortal(VARIANT_TRUE), S_OK);
   EXPECT_EQ(impl->get_IsPortal(&value), S_OK);
   EXPECT_EQ(value, VARIANT_TRUE);
+}
+
+TEST(LTVServerConnectionName, ConnectionKeepsOnlyAConnectionNameAsItsNameObject) {
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
+  ComPtr<IName> held;
+  EXPECT_EQ(connection->get_NameObject(held.Put()), S_OK);
+  EXPECT_FALSE(held);
+  ComPtr<ILTVServerConnectionName3> name = NewName();
+  EXPECT_EQ(connection->putref_NameObject(name.Get()), S_OK);
+  EXPECT_EQ(connection->get_NameObject(held.Put()), S_OK);
+  EXPECT_EQ(held.Get(), name.TryAs<IName>().Get());
+  ComPtr<IPropertySet> notAName = MakeProperties({});
+  EXPECT_EQ(connection->putref_NameObject(notAName.Get()), S_OK);
+  EXPECT_EQ(connection->get_NameObject(held.Put()), S_OK);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(connection->putref_NameObject(name.Get()), S_OK);
+  EXPECT_EQ(connection->putref_NameObject(nullptr), S_OK);
+  EXPECT_EQ(connection->get_NameObject(held.Put()), S_OK);
+  EXPECT_FALSE(held);
+  EXPECT_EQ(connection->get_NameObject(nullptr), E_POINTER);
 }
 
 }  // namespace
