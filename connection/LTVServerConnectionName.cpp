@@ -16,6 +16,7 @@
 #include "platform/com/IClone.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/Persist.h"
+#include "platform/http/CertificatePolicy.h"
 #include "platform/http/IMessageChannel.h"
 #include "platform/http/SecretText.h"
 #include "platform/xml/IXMLSerializeData.h"
@@ -281,6 +282,8 @@ HRESULT LTVServerConnectionName::GetPersistableProperties(ComPtr<IPropertySet>& 
   ComPtr<IPropertySet> prepared = copy.TryAs<IPropertySet>();
   RETURN_HR_IF(E_FAIL, !prepared);
   if (ignoreHide) prepared->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(true));
+  // A certificate pin is the user's answer on this machine; it never travels.
+  RemovePropertyQuietly(prepared.Get(), platform::CertificatePolicy::kPinKey);
   if (m_connectionKind == 2 || m_connectionKind == 3) {
     RemovePropertyQuietly(prepared.Get(), kTokenServiceUrl);
     RemovePropertyQuietly(prepared.Get(), kSsoAttempted);
@@ -344,6 +347,8 @@ HRESULT LTVServerConnectionName::Load(IStream* stream) try {
   m_properties = nullptr;
   RETURN_IF_FAILED(platform::LoadObject(m_properties.PutVoid(), IID_IPropertySet, stream, nullptr,
                                         platform::PlatformPersistableClasses()));
+  // A pin read from outside would accept a certificate the user was never asked about.
+  if (m_properties) RemovePropertyQuietly(m_properties.Get(), platform::CertificatePolicy::kPinKey);
   RETURN_IF_FAILED(DeriveConnectionKind());
   if (version >= kCurrentStreamVersion) {
     String name;
@@ -393,6 +398,7 @@ HRESULT LTVServerConnectionName::Deserialize(IXMLSerializeData* data) try {
     m_properties = object ? object.TryAs<IPropertySet>() : nullptr;
   }
   if (m_properties) {
+    RemovePropertyQuietly(m_properties.Get(), platform::CertificatePolicy::kPinKey);
     Variant password;
     if (ReadProperty(m_properties.Get(), keys::kPassword, password)) {
       if (password.vt == VT_UNKNOWN && password.punkVal) {

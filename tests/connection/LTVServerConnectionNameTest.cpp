@@ -195,6 +195,23 @@ TEST(LTVServerConnectionName, PersistsCredentialsOnlyWhereAsked) {
   }
 }
 
+TEST(LTVServerConnectionName, CertificatePinNeitherLeavesNorEnters) {
+  ComPtr<ILTVServerConnectionName3> name =
+      NameWith({{u"URL", Text(u"https://h/a")}, {u"SSLVERIFYPEER", Bool(false)},
+                {u"SSLPINNEDCERTIFICATE", Text(u"https://h:443 ab12")}});
+  EXPECT_FALSE(HasProperty(PropertiesOf(Loaded(Saved(name.Get(), 5).Get()).Get()).Get(),
+                           u"SSLPINNEDCERTIFICATE"));
+  // A stream written by someone else with a pin in its set loads without it.
+  ComPtr<IStream> stream;
+  ASSERT_EQ(platform::CreateMemoryStream(stream.Put()), S_OK);
+  ASSERT_EQ(platform::StreamWriteInt16(stream.Get(), 1), S_OK);
+  ASSERT_EQ(platform::SaveObject(PropertiesOf(name.Get()).Get(), stream.Get(), TRUE), S_OK);
+  stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+  ComPtr<IPropertySet> read = PropertiesOf(Loaded(stream.Get()).Get());
+  EXPECT_TRUE(HasProperty(read.Get(), u"URL"));
+  EXPECT_FALSE(HasProperty(read.Get(), u"SSLPINNEDCERTIFICATE"));
+}
+
 TEST(LTVServerConnectionName, IgnoreHideActsOnOneSaveOnly) {
   ComPtr<ILTVServerConnectionName3> name =
       NameWith({{u"URL", Text(u"https://h/a")}, {u"USER", Text(u"ann")},
@@ -307,9 +324,10 @@ TEST(LTVServerConnectionName, XmlFormCarriesThePropertiesButNotTheDisplayName) {
   ComPtr<ILTVServerConnectionName3> name =
       NameWith({{u"URL", Text(u"https://h/a")}, {u"CONNECTIONMODE", Int(2)},
                 {u"HIDEUSERPROPERTY", Bool(false)}, {u"USER", Text(u"ann")},
-                {u"PASSWORD", Text(u"s3cret")}});
+                {u"PASSWORD", Text(u"s3cret")}, {u"SSLPINNEDCERTIFICATE", Text(u"https://h ab")}});
   ASSERT_EQ(name.TryAs<IName>()->SetNameString(Bstr(u"My site").Get()), S_OK);
   const std::u16string xml = WriteXml(name.Get());
+  EXPECT_EQ(xml.find(u"SSLPINNEDCERTIFICATE"), std::u16string::npos);
   EXPECT_NE(xml.find(u"ConnectionProperties"), std::u16string::npos);
   EXPECT_EQ(xml.find(u"s3cret"), std::u16string::npos);
   EXPECT_EQ(xml.find(u"My site"), std::u16string::npos);
