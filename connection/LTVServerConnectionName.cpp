@@ -52,6 +52,15 @@ static void SetInt32(IPropertySet* properties, const char16_t* key, LONG value) 
   properties->SetProperty(Bstr(key).Get(), Variant::FromInt32(value));
 }
 
+// The 32-bit number a value holds; another type is converted, and 0 when it has no number, so
+// that no unrelated bits of the VARIANT are taken for one.
+static LONG Int32Of(const Variant& value) {
+  if (value.vt == VT_I4) return value.lVal;
+  Variant converted;
+  if (FAILED(VariantChangeType(converted.Put(), &value, 0, VT_I4))) return 0;
+  return converted.lVal;
+}
+
 LTVServerConnectionName::LTVServerConnectionName(IUnknown* outer) : ComObject(outer) {
   if (FAILED(BqCreateInstance(CLSID_PropertySet, m_properties.Put()))) m_properties = nullptr;
 }
@@ -61,9 +70,9 @@ HRESULT LTVServerConnectionName::DeriveConnectionKind() try {
   Variant value;
   if (ReadProperty(m_properties.Get(), keys::kConnectionMode, value)) {
     // The presence of the key decides; VT_I4 is what writers give.
-    m_connectionMode = value.lVal;
+    m_connectionMode = Int32Of(value);
     m_connectionKind = 3;
-    if (ReadProperty(m_properties.Get(), keys::kServerType, value)) m_serverType = value.lVal;
+    if (ReadProperty(m_properties.Get(), keys::kServerType, value)) m_serverType = Int32Of(value);
     return S_OK;
   }
   String text;

@@ -14,18 +14,20 @@ namespace ltv::platform {
 using http::CopyOut;
 
 namespace {
-
 struct SignInState {
   std::mutex lock;
   PortalSignInSettings settings;
 };
+}  // namespace
 
-SignInState& State() {
+static SignInState& State() {
   static SignInState s_state;
   return s_state;
 }
 
-std::atomic<LONG> g_updaterRuns{0};
+static std::atomic<LONG> s_updaterRuns{0};
+
+namespace {
 
 // Every instance shows the same process-wide state.
 class PortalSignIn final : public ComponentObject<PortalSignIn, IPortalSignIn, IPortalSession> {
@@ -105,7 +107,7 @@ class PortalSignIn final : public ComponentObject<PortalSignIn, IPortalSignIn, I
 
 class PortalAppUpdater final : public ComponentObject<PortalAppUpdater, IUnknown> {
  public:
-  PortalAppUpdater() { ++g_updaterRuns; }
+  PortalAppUpdater() { ++s_updaterRuns; }
 };
 
 }  // namespace
@@ -117,7 +119,7 @@ void SetPortalSignIn(PortalSignInSettings settings) {
   State().settings = std::move(settings);
 }
 
-LONG PortalAppUpdaterRuns() { return g_updaterRuns; }
+LONG PortalAppUpdaterRuns() { return s_updaterRuns; }
 
 bool ServiceUtilities::IsUserConnectedToLHB() {
   std::lock_guard lock(State().lock);

@@ -113,6 +113,7 @@ TEST(LTVServerConnectionName, DerivesKindModeAndServerType) {
       {"machine without url", {{u"MACHINE", Text(u"box")}}, 1, 0, 0},
       {"url that is not text", {{u"URL", Int(3)}}, 1, 0, 0},
       {"consumer mode", {{u"URL", Text(u"https://h/a")}, {u"CONNECTIONMODE", Int(0)}}, 3, 0, 0},
+      {"mode that is not a number", {{u"CONNECTIONMODE", Text(u"admin")}}, 3, 0, 0},
       {"admin of a portal",
        {{u"URL", Text(u"https://h/a")}, {u"CONNECTIONMODE", Int(1)}, {u"SERVERTYPE", Int(3)}},
        3, 1, 3},
