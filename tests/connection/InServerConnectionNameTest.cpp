@@ -79,8 +79,11 @@ class InServerConnectionNameTest : public ::testing::Test {
     ASSERT_TRUE(m_factory);
     m_previousGate = detail::UserInterfaceGate::Install(&m_gate);
     SetErrorInfo(0, nullptr);
+    ASSERT_EQ(Factory2()->get_DefaultHttpTimeout(&m_defaultTimeout), S_OK);
   }
   void TearDown() override {
+    // The factory is the thread's for every later test.
+    Factory2()->put_DefaultHttpTimeout(m_defaultTimeout);
     platform::HxCoreUtil::SetServerEnvironment(nullptr);
     platform::SetPortalSignIn({});
     detail::UserInterfaceGate::Install(m_previousGate);
@@ -107,7 +110,12 @@ class InServerConnectionNameTest : public ::testing::Test {
     return m_factory->CreateInServerConnectionName(identity, outName.Put());
   }
 
+  ComPtr<ILTVServerConnectionFactory2> Factory2() {
+    return m_factory.TryAs<ILTVServerConnectionFactory2>();
+  }
+
   ComPtr<ILTVServerConnectionFactoryImpl3> m_factory;
+  LONG m_defaultTimeout = 60;
   FixedGate m_gate;
   detail::UserInterfaceGate* m_previousGate = nullptr;
 };
@@ -122,7 +130,7 @@ TEST_F(InServerConnectionNameTest, OutsideAServerProcessThereIsNoName) {
 
 TEST_F(InServerConnectionNameTest, BuildsTheAdministrativeNameFromTheEnvironment) {
   Install(Environment().Get());
-  ASSERT_EQ(m_factory.TryAs<ILTVServerConnectionFactory2>()->put_DefaultHttpTimeout(30), S_OK);
+  ASSERT_EQ(Factory2()->put_DefaultHttpTimeout(30), S_OK);
   ComPtr<ILTVServerConnectionName> name;
   ASSERT_EQ(m_factory.TryAs<ILTVServerConnectionFactory3>()->GetInServerConnectionName(name.Put()),
             S_OK);
