@@ -892,9 +892,9 @@ HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProp
                                                 u"Server environment"));
     RETURN_IF_FAILED(properties->SetProperty(Bstr(required.key).Get(),
                                              Variant::FromString(value.Get())));
-    if (required.key == keys::kPassword) {
+    if (std::u16string_view(required.key) == keys::kPassword) {
       platform::WipeBytes(value.Get(), value.Length() * sizeof(OLECHAR));
-    } else if (required.key == std::u16string_view(u"AdminTokenURL") &&
+    } else if (std::u16string_view(required.key) == u"AdminTokenURL" &&
                !detail::IsThisMachineUrl(value.View())) {
       // The administrative account must not cross the network over plain http: the insecure
       // token URL stays allowed only for a token service on this machine.
