@@ -35,9 +35,16 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/ILTVServerConnectionImpl2.h
   include/LTVClient/connection/ISecurityDialogImpl.h
   include/LTVClient/connection/ISetDefaultLtvConnectionInfo.h
+  include/LTVClient/connection/ILTVServerConnectionName.h
+  include/LTVClient/connection/ILTVServerConnectionName2.h
+  include/LTVClient/connection/ILTVServerConnectionName3.h
+  include/LTVClient/connection/ILTVServerConnectionNameImpl.h
   include/LTVClient/frame/IClassID.h
   include/LTVClient/frame/IEnumBSTR.h
   include/LTVClient/frame/ISingleton.h
+  include/LTVClient/frame/IDocumentVersionSupport.h
+  include/LTVClient/frame/IName.h
+  include/LTVClient/frame/IXMLVersionSupport.h
   include/LTVClient/model/IEnumServerDirectory.h
   include/LTVClient/model/IEnumServerMachine.h
   include/LTVClient/model/IEnumServerObjectConfiguration.h
@@ -88,6 +95,8 @@ set(LTV_PUBLIC_HEADERS
   platform/com/Holders.h
   platform/com/IClone.h
   platform/core/String.h
+  platform/core/HxCoreLib.h
+  platform/core/HxCoreUtil.h
   # The data components: property set, streams, string list, persistence and JSON.
   platform/data/IPropertySet.h
   platform/data/IStringList.h
@@ -118,6 +127,7 @@ set(LTV_PUBLIC_HEADERS
   platform/http/IRequestParameterList.h
   platform/http/IRequestTimeout.h
   platform/http/IRestRequester.h
+  platform/http/PortalSignIn.h
   # Kernel services; the registry functions RegCreateKeyExW, RegSetValueExW and the rest.
   platform/kernel/Kernel.h
   platform/registry/Registry.h
@@ -137,5 +147,6 @@ set(LTV_PUBLIC_HEADERS
   platform/xml/IXmlStream.h
   platform/xml/IXmlTypeResolver.h
   platform/xml/IXmlWriter.h
+  platform/storage/Storage.h
   # The umbrella header.
   include/LTVClient/LTVClient.h)

@@ -16,6 +16,7 @@
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpFactories.h"
 #include "platform/http/IPropertySetArray.h"
+#include "platform/http/PortalSignIn.h"
 #include "platform/ui/ComponentLocator.h"
 #include "platform/ui/RuntimeEnvironment.h"
 #include "platform/ui/UiComponents.h"
@@ -54,6 +55,8 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_RuntimeEnvironment, &RuntimeEnvironmentFactory},
     {&CLSID_ComponentLocator, &ComponentLocatorFactory},
     {&CLSID_UidValue, &UidValueFactory},
+    {&CLSID_PortalSignIn, &PortalSignInFactory},
+    {&CLSID_PortalAppUpdater, &PortalAppUpdaterFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }
