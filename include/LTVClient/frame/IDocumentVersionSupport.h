@@ -1,0 +1,18 @@
+// IDocumentVersionSupport: whether an object can be persisted into a document of a given version.
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+inline constexpr IID IID_IDocumentVersionSupport = {
+    0xC9E7A782, 0x3DDC, 0x411F, {0x8A, 0x66, 0x90, 0x8C, 0x57, 0x9F, 0x12, 0x3D}};
+struct IDocumentVersionSupport : IUnknown {
+  // VARIANT_TRUE when the object can be persisted at document version `version`; E_POINTER for
+  // NULL.
+  virtual HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* outSupported) = 0;  // slot 3
+  // An object to persist in its place at `version`; NULL when there is none. E_POINTER for NULL.
+  virtual HRESULT ConvertToSupportedObject(LONG version, IUnknown** outObject) = 0;  // slot 4
+};
+template <>
+constexpr const IID& IidOf<IDocumentVersionSupport>() {
+  return IID_IDocumentVersionSupport;
+}

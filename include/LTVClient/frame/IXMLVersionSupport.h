@@ -1,0 +1,15 @@
+// IXMLVersionSupport: the oldest XML document namespace in which an object can be written.
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+inline constexpr IID IID_IXMLVersionSupport = {
+    0x72CA65B9, 0x13DE, 0x48B7, {0x84, 0x43, 0x71, 0x7B, 0x69, 0xB7, 0x2A, 0x99}};
+struct IXMLVersionSupport : IUnknown {
+  // A new BSTR with the namespace; E_POINTER for NULL.
+  virtual HRESULT MinNamespaceSupported(BSTR* outNamespace) = 0;  // slot 3
+};
+template <>
+constexpr const IID& IidOf<IXMLVersionSupport>() {
+  return IID_IXMLVersionSupport;
+}
