@@ -10,6 +10,7 @@
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/IClone.h"
 #include "platform/data/DataTestSupport.h"
 #include "platform/xml/IXMLSerializerEnvironment.h"
 #include "servicedef/ServiceDefinitionTypes.h"
