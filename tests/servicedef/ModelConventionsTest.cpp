@@ -36,6 +36,8 @@ const ModelClass kClasses[] = {
     {"SVCInitialCacheInfo", &CLSID_SVCInitialCacheInfo, &IID_ISVCInitialCacheInfo, false},
 };
 
+void PrintTo(const ModelClass& c, std::ostream* os) { *os << c.name; }
+
 class EveryModelClass : public ::testing::TestWithParam<ModelClass> {};
 
 TEST_P(EveryModelClass, AnswersItsInterfacesAndNoStreamForm) {

@@ -51,6 +51,8 @@ const CollectionCase kCollections[] = {
     {"SVCResources", &CLSID_SVCResources, &IID_ISVCResources, "ArrayOfSVCResource"},
 };
 
+void PrintTo(const CollectionCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryCollection : public ::testing::TestWithParam<CollectionCase> {};
 
 TEST_P(EveryCollection, StartsEmptyCleanAndAnswersItsInterfaces) {
