@@ -89,6 +89,31 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h
   include/LTVClient/siteadmin/IEnumUploadItem.h
   include/LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h
+  include/LTVClient/servicedef/IDatasetTypeNames.h
+  include/LTVClient/servicedef/ISVCConfiguration.h
+  include/LTVClient/servicedef/ISVCConfigurationDefinition.h
+  include/LTVClient/servicedef/ISVCConfigurations.h
+  include/LTVClient/servicedef/ISVCDatabase.h
+  include/LTVClient/servicedef/ISVCDatabases.h
+  include/LTVClient/servicedef/ISVCDataset.h
+  include/LTVClient/servicedef/ISVCDatasets.h
+  include/LTVClient/servicedef/ISVCExtension.h
+  include/LTVClient/servicedef/ISVCExtensions.h
+  include/LTVClient/servicedef/ISVCFile.h
+  include/LTVClient/servicedef/ISVCFiles.h
+  include/LTVClient/servicedef/ISVCFolder.h
+  include/LTVClient/servicedef/ISVCFolders.h
+  include/LTVClient/servicedef/ISVCInitialCache.h
+  include/LTVClient/servicedef/ISVCInitialCacheInfo.h
+  include/LTVClient/servicedef/ISVCInitialCacheInfos.h
+  include/LTVClient/servicedef/ISVCManifest.h
+  include/LTVClient/servicedef/ISVCReplica.h
+  include/LTVClient/servicedef/ISVCReplicas.h
+  include/LTVClient/servicedef/ISVCResource.h
+  include/LTVClient/servicedef/ISVCResources.h
+  include/LTVClient/servicedef/ISVCServerItem.h
+  include/LTVClient/servicedef/IXMLObjectArrayImpl.h
+  include/LTVClient/servicedef/SVCEnums.h
   # The platform layer's COM runtime: types, result codes, the C API and the owning holders.
   platform/com/ComTypes.h
   platform/com/ComApi.h

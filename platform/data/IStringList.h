@@ -3,7 +3,8 @@
 
 #include "LTVClient/platform/com/ComTypes.h"
 
-// An empty list; answers IStringList and IPersistStream.
+// An empty list; answers IStringList, IClone, IPersistStream and IXMLSerialize (type name
+// "StringList", one "String" child per text).
 inline constexpr CLSID CLSID_StringList = {0xA7F92065, 0x36CE, 0x47B6,
                                            {0xA4, 0x63, 0x47, 0x63, 0xDA, 0x94, 0x7C, 0xC2}};
 

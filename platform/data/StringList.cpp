@@ -1,16 +1,20 @@
-// StringList: an ordered list of texts, persisted through IPersistStream.
+// StringList: an ordered list of texts, with copies, a stream form and an XML form.
 #include "platform/data/StringList.h"
+
+#include <string>
+#include <vector>
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
 #include "platform/com/Holders.h"
+#include "platform/com/IClone.h"
 #include "platform/core/String.h"
 #include "platform/data/IPersistStream.h"
 #include "platform/data/Persist.h"
 #include "platform/data/StreamPlumbing.h"
-
-#include <string>
-#include <vector>
+#include "platform/xml/IXMLSerialize.h"
+#include "platform/xml/IXMLSerializeData.h"
+#include "platform/xml/XmlNamespaceUtil.h"
 
 namespace ltv::platform {
 
@@ -21,8 +25,13 @@ namespace {
 constexpr LONG kStreamVersion = 1;
 // The smallest stream string form: its 32-bit length.
 constexpr ULONGLONG kMinStringBytes = 4;
+// The XML form: the element "StringList" in the document namespace, one text child "String"
+// per text, in order.
+constexpr const char16_t* kXmlTypeName = u"StringList";
+constexpr const char16_t* kXmlItemName = u"String";
 
-class StringList final : public ComponentObject<StringList, IStringList, IPersistStream> {
+class StringList final
+    : public ComponentObject<StringList, IStringList, IClone, IPersistStream, IXMLSerialize> {
  public:
   HRESULT Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
@@ -78,6 +87,46 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     return S_OK;
   } catch (...) {
     return holders::CaughtHresult();
+  }
+
+  // IClone
+  HRESULT Clone(IClone** outCopy) override {
+    if (!outCopy) return E_POINTER;
+    *outCopy = nullptr;
+    holders::Ref<IClone> copy;
+    HRESULT hr = StringListFactory()->CreateInstance(nullptr, IID_IClone, copy.PutVoid());
+    if (SUCCEEDED(hr)) hr = copy->Assign(this);
+    if (FAILED(hr)) return hr;
+    *outCopy = copy.Detach();
+    return S_OK;
+  }
+
+  HRESULT Assign(IClone* source) override try {
+    if (!source) return E_POINTER;
+    std::vector<std::u16string> items;
+    const HRESULT hr = ItemsOf(source, items);
+    if (FAILED(hr)) return hr;
+    m_items.swap(items);
+    m_dirty = true;
+    return S_OK;
+  } catch (...) {
+    return holders::CaughtHresult();
+  }
+
+  // Equal when the other is a list of the same texts in the same order.
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* outEqual) override try {
+    if (!outEqual) return E_POINTER;
+    *outEqual = VARIANT_FALSE;
+    if (!other) return S_OK;
+    std::vector<std::u16string> items;
+    if (SUCCEEDED(ItemsOf(other, items)) && items == m_items) *outEqual = VARIANT_TRUE;
+    return S_OK;
+  } catch (...) {
+    return holders::CaughtHresult();
+  }
+
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* outIdentical) override {
+    return holders::AnswerIsIdentical(static_cast<IStringList*>(this), other, outIdentical);
   }
 
   HRESULT GetClassID(CLSID* outClassId) override {
@@ -136,7 +185,70 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     return S_OK;
   }
 
+  // IXMLSerialize
+  HRESULT Serialize(IXMLSerializeData* data) override try {
+    if (!data) return E_POINTER;
+    holders::BstrHolder typeNamespace(XmlNamespaceUtil::GetDocumentNamespace(data).MakeBSTR());
+    holders::BstrHolder typeName(SysAllocString(kXmlTypeName));
+    holders::BstrHolder itemName(SysAllocString(kXmlItemName));
+    if (!typeNamespace.Get() || !typeName.Get() || !itemName.Get()) return E_OUTOFMEMORY;
+    HRESULT hr = data->SetTypeName(typeName.Get());
+    if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(typeNamespace.Get());
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < m_items.size(); ++i) {
+      holders::BstrHolder text(
+          SysAllocStringLen(m_items[i].data(), static_cast<UINT>(m_items[i].size())));
+      if (!text.Get()) return E_OUTOFMEMORY;
+      hr = data->WriteString(itemName.Get(), text.Get());
+    }
+    return hr;
+  } catch (...) {
+    return holders::CaughtHresult();
+  }
+
+  // Every "String" child in order; other children are not looked at. A child that cannot be
+  // read leaves the list unchanged.
+  HRESULT Deserialize(IXMLSerializeData* data) override try {
+    if (!data) return E_POINTER;
+    LONG count = 0;
+    HRESULT hr = data->GetCount(&count);
+    if (FAILED(hr)) return hr;
+    std::vector<std::u16string> items;
+    for (LONG i = 0; i < count; ++i) {
+      holders::BstrHolder childName;
+      hr = data->GetName(i, childName.Put());
+      if (FAILED(hr)) return hr;
+      if (WideCompare(childName.Get() ? childName.Get() : u"", kXmlItemName) != 0) continue;
+      holders::BstrHolder text;
+      hr = data->GetString(i, text.Put());
+      if (FAILED(hr)) return hr;
+      items.push_back(text.Text());
+    }
+    m_items.swap(items);
+    m_dirty = true;
+    return S_OK;
+  } catch (...) {
+    return holders::CaughtHresult();
+  }
+
  private:
+  // The texts of another list; E_INVALIDARG when it is none.
+  static HRESULT ItemsOf(IUnknown* object, std::vector<std::u16string>& outItems) {
+    holders::Ref<IStringList> list;
+    if (FAILED(object->QueryInterface(IID_IStringList, list.PutVoid()))) return E_INVALIDARG;
+    LONG count = 0;
+    HRESULT hr = list->Count(&count);
+    if (FAILED(hr)) return hr;
+    outItems.clear();
+    outItems.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (LONG i = 0; i < count; ++i) {
+      holders::BstrHolder text;
+      hr = list->Element(i, text.Put());
+      if (FAILED(hr)) return hr;
+      outItems.push_back(text.Text());
+    }
+    return S_OK;
+  }
+
   static std::u16string Text(BSTR text) {
     return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
   }

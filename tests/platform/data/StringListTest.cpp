@@ -1,4 +1,4 @@
-// StringList: an ordered list of texts, its index checks and its stream form.
+// StringList: an ordered list of texts, its index checks, copies, and stream and XML forms.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,10 +7,13 @@
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/IClone.h"
+#include "platform/data/IExtent.h"
 #include "platform/data/IPersistStream.h"
 #include "platform/data/IStringList.h"
 #include "platform/data/Persist.h"
 #include "platform/data/StreamComponents.h"
+#include "tests/platform/data/DataTestSupport.h"
 #include "tests/platform/data/JsonTestSupport.h"
 
 namespace ltv::test {
@@ -66,9 +69,9 @@ TEST(StringList, RoundTripsThroughAStreamAndRefusesATruncatedOne) {
   ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
   ComPtr<IStringList> loaded;
   const CLSID allowed[] = {CLSID_StringList};
-  ASSERT_EQ(ltv::platform::LoadObject(loaded.PutVoid(), IID_IStringList, stream.Get(), nullptr,
-                                      allowed),
-            S_OK);
+  ASSERT_EQ(
+      ltv::platform::LoadObject(loaded.PutVoid(), IID_IStringList, stream.Get(), nullptr, allowed),
+      S_OK);
   EXPECT_EQ(Items(loaded.Get()), Items(list.Get()));
 
   // Every shorter prefix of the form fails cleanly.
@@ -92,6 +95,51 @@ TEST(StringList, RoundTripsThroughAStreamAndRefusesATruncatedOne) {
         NewComponent<IStringList>(CLSID_StringList).TryAs<IPersistStream>();
     EXPECT_TRUE(FAILED(target->Load(part.Get())));
   }
+}
+
+TEST(StringList, CloneIsAnIndependentEqualCopy) {
+  ComPtr<IStringList> list = NewComponent<IStringList>(CLSID_StringList);
+  list->Add(Bstr(u"a").Get());
+  list->Add(Bstr(u"b\r\nc").Get());
+  ComPtr<IClone> source = list.TryAs<IClone>();
+  ASSERT_TRUE(source);
+  ComPtr<IClone> copy;
+  ASSERT_EQ(source->Clone(copy.Put()), S_OK);
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  EXPECT_EQ(source->IsEqual(copy.Get(), &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  EXPECT_EQ(source->IsIdentical(copy.Get(), &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_FALSE);
+  EXPECT_EQ(source->IsIdentical(source.Get(), &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  copy.TryAs<IStringList>()->Add(Bstr(u"more").Get());
+  EXPECT_EQ(Items(list.Get()), (std::vector<std::u16string>{u"a", u"b\r\nc"}));
+  EXPECT_EQ(source->IsEqual(copy.Get(), &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_FALSE);
+  ComPtr<IClone> extent = NewComponent<IClone>(CLSID_Extent);
+  EXPECT_EQ(source->Assign(extent.Get()), E_INVALIDARG);
+  EXPECT_EQ(source->Assign(nullptr), E_POINTER);
+  EXPECT_EQ(source->Clone(nullptr), E_POINTER);
+  EXPECT_EQ(Items(list.Get()).size(), 2u);
+}
+
+TEST(StringList, XmlFormKeepsEveryTextInOrder) {
+  ComPtr<IStringList> list = NewComponent<IStringList>(CLSID_StringList);
+  for (const char16_t* text : {u"first", u"", u"line\r\nbreak", u"\u00e9<&>"}) {
+    list->Add(Bstr(text).Get());
+  }
+  const std::u16string xml = WriteXml(list.Get());
+  EXPECT_NE(xml.find(u"type=\"StringList\""), std::u16string::npos);
+  const ltv::platform::XmlTypeEntry types[] = {{u"StringList", &CLSID_StringList}};
+  ComPtr<IStringList> back;
+  ASSERT_EQ(ReadXml<IStringList>(xml, types, back), S_OK);
+  EXPECT_EQ(Items(back.Get()), Items(list.Get()));
+  // Children of other names are not texts of the list.
+  const std::u16string other =
+      u"<?xml version=\"1.0\"?>\n<StringList type=\"StringList\"><String>x</String>"
+      u"<Other>y</Other><String>z</String></StringList>";
+  ASSERT_EQ(ReadXml<IStringList>(other, types, back), S_OK);
+  EXPECT_EQ(Items(back.Get()), (std::vector<std::u16string>{u"x", u"z"}));
 }
 
 }  // namespace
