@@ -8,6 +8,8 @@
 #include "platform/data/IPersistStream.h"
 #include "platform/data/Persist.h"
 #include "platform/data/StreamPlumbing.h"
+#include "platform/xml/IXMLSerialize.h"
+#include "platform/xml/IXMLSerializeData.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +24,8 @@ constexpr LONG kStreamVersion = 1;
 // The smallest stream string form: its 32-bit length.
 constexpr ULONGLONG kMinStringBytes = 4;
 
-class StringList final : public ComponentObject<StringList, IStringList, IPersistStream> {
+class StringList final
+    : public ComponentObject<StringList, IStringList, IPersistStream, IXMLSerialize> {
  public:
   HRESULT Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
@@ -123,6 +126,44 @@ class StringList final : public ComponentObject<StringList, IStringList, IPersis
     }
     if (FAILED(hr)) return hr;
     if (clearDirty) m_dirty = false;
+    return S_OK;
+  } catch (...) {
+    return holders::CaughtHresult();
+  }
+
+  // The XML form "ArrayOfString": one "String" element per text, in order.
+  HRESULT Serialize(IXMLSerializeData* data) override try {
+    if (!data) return E_POINTER;
+    holders::BstrHolder type(SysAllocString(u"ArrayOfString"));
+    holders::BstrHolder name(SysAllocString(u"String"));
+    if (!type.Get() || !name.Get()) return E_OUTOFMEMORY;
+    HRESULT hr = data->SetTypeName(type.Get());
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < m_items.size(); ++i) {
+      holders::BstrHolder text(
+          SysAllocStringLen(m_items[i].data(), static_cast<UINT>(m_items[i].size())));
+      hr = text.Get() ? data->WriteString(name.Get(), text.Get()) : E_OUTOFMEMORY;
+    }
+    return hr;
+  } catch (...) {
+    return holders::CaughtHresult();
+  }
+
+  // Reads every child as a text, replacing the list.
+  HRESULT Deserialize(IXMLSerializeData* data) override try {
+    if (!data) return E_POINTER;
+    LONG count = 0;
+    HRESULT hr = data->GetCount(&count);
+    if (FAILED(hr)) return hr;
+    std::vector<std::u16string> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+      holders::BstrHolder text;
+      hr = data->GetString(i, text.Put());
+      if (FAILED(hr)) return hr;
+      items.push_back(Text(text.Get()));
+    }
+    m_items.swap(items);
+    m_dirty = true;
     return S_OK;
   } catch (...) {
     return holders::CaughtHresult();
