@@ -83,7 +83,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   });
   m_server.Route(m_base + "/rest/info", [this](const RecordedRequest&) {
     std::lock_guard lock(m_mutex);
-    return Reply{200, m_info, "application/json", {}, 0};
+    return Reply{200, m_state.info, "application/json", {}, 0};
   });
 }
 
@@ -93,51 +93,59 @@ std::string LocalTestSite::Url(std::string_view path) const {
 
 void LocalTestSite::SetMessageVersion(std::string text) {
   std::lock_guard lock(m_mutex);
-  m_version = std::move(text);
+  m_state.version = std::move(text);
 }
 void LocalTestSite::SetMessageFormats(std::string text) {
   std::lock_guard lock(m_mutex);
-  m_formats = std::move(text);
+  m_state.formats = std::move(text);
 }
 void LocalTestSite::SetTokenServiceUrl(std::optional<std::string> url) {
   std::lock_guard lock(m_mutex);
-  m_tokenUrl = std::move(url);
+  m_state.tokenUrl = std::move(url);
 }
 void LocalTestSite::SetRequiresTokens(bool required) {
   std::lock_guard lock(m_mutex);
-  m_requiresTokens = required;
+  m_state.requiresTokens = required;
 }
 void LocalTestSite::AddFolder(const std::string& folder) {
   std::lock_guard lock(m_mutex);
-  if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end()) {
-    m_folders.push_back(folder);
+  if (std::find(m_state.folders.begin(), m_state.folders.end(), folder) == m_state.folders.end()) {
+    m_state.folders.push_back(folder);
   }
 }
 void LocalTestSite::AddService(const std::string& folder, SiteService service) {
   if (!folder.empty()) AddFolder(folder);
   std::lock_guard lock(m_mutex);
-  m_services.emplace_back(folder, std::move(service));
+  m_state.services.emplace_back(folder, std::move(service));
 }
 void LocalTestSite::SetInfo(std::string json) {
   std::lock_guard lock(m_mutex);
-  m_info = std::move(json);
+  m_state.info = std::move(json);
 }
 void LocalTestSite::SetCatalogAbsent(int status) {
   std::lock_guard lock(m_mutex);
-  m_absentStatus = status;
+  m_state.absentStatus = status;
 }
 void LocalTestSite::SetCatalogAnswersNonXml(bool nonXml) {
   std::lock_guard lock(m_mutex);
-  m_nonXml = nonXml;
+  m_state.nonXml = nonXml;
 }
 void LocalTestSite::RedirectCatalog(std::string location, int status) {
   std::lock_guard lock(m_mutex);
-  m_redirect = std::move(location);
-  m_redirectStatus = status;
+  m_state.redirect = std::move(location);
+  m_state.redirectStatus = status;
 }
 void LocalTestSite::FaultOn(std::string method) {
   std::lock_guard lock(m_mutex);
-  m_faults.insert(std::move(method));
+  m_state.faults.insert(std::move(method));
+}
+
+void LocalTestSite::Reset() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_state = State{};
+  }
+  m_server.ClearLog();
 }
 
 std::vector<CatalogCall> LocalTestSite::CatalogCalls() const {
@@ -167,14 +175,14 @@ static std::string Element(const std::string& name, const std::string& text,
 Reply LocalTestSite::AnswerCatalog(const RecordedRequest& request) {
   {
     std::lock_guard lock(m_mutex);
-    if (m_absentStatus) {
-      return Reply{m_absentStatus, "<html><body>No catalog here</body></html>", "text/html", {},
+    if (m_state.absentStatus) {
+      return Reply{m_state.absentStatus, "<html><body>No catalog here</body></html>", "text/html", {},
                    0};
     }
-    if (!m_redirect.empty()) {
-      return Reply{m_redirectStatus, "", "text/plain", {{"Location", m_redirect}}, 0};
+    if (!m_state.redirect.empty()) {
+      return Reply{m_state.redirectStatus, "", "text/plain", {{"Location", m_state.redirect}}, 0};
     }
-    if (m_nonXml) {
+    if (m_state.nonXml) {
       return Reply{200, "<html><body>Welcome<br></body></html>", "text/html", {}, 0};
     }
   }
@@ -185,19 +193,19 @@ Reply LocalTestSite::AnswerCatalog(const RecordedRequest& request) {
 Reply LocalTestSite::AnswerMessage(const CatalogCall& call) {
   std::lock_guard lock(m_mutex);
   if (call.method.empty()) return Fault("The request is not a SOAP message.");
-  if (m_faults.count(call.method)) return Fault("The catalog refused " + call.method + ".");
+  if (m_state.faults.count(call.method)) return Fault("The catalog refused " + call.method + ".");
   std::string content;
   if (call.method == "GetMessageVersion") {
-    content = Element("MessageVersion", m_version, "xsd:string");
+    content = Element("MessageVersion", m_state.version, "xsd:string");
   } else if (call.method == "GetMessageFormats") {
-    content = Element("MessageFormats", m_formats, "xsd:string");
+    content = Element("MessageFormats", m_state.formats, "xsd:string");
   } else if (call.method == "GetTokenServiceURL") {
-    if (m_tokenUrl) content = Element("TokenServiceURL", *m_tokenUrl, "xsd:string");
+    if (m_state.tokenUrl) content = Element("TokenServiceURL", *m_state.tokenUrl, "xsd:string");
   } else if (call.method == "RequiresTokens") {
-    content = Element("Result", m_requiresTokens ? "true" : "false", "xsd:boolean");
+    content = Element("Result", m_state.requiresTokens ? "true" : "false", "xsd:boolean");
   } else if (call.method == "GetFolders") {
     content = "<FolderNames xsi:type=\"tns:ArrayOfString\">";
-    for (const std::string& folder : m_folders) content += Element("String", folder);
+    for (const std::string& folder : m_state.folders) content += Element("String", folder);
     content += "</FolderNames>";
   } else if (call.method == "GetServiceDescriptions" ||
              call.method == "GetServiceDescriptionsEx") {
@@ -206,11 +214,11 @@ Reply LocalTestSite::AnswerMessage(const CatalogCall& call) {
       if (name == "FolderName") folder = value;
     }
     if (!folder.empty() &&
-        std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end()) {
+        std::find(m_state.folders.begin(), m_state.folders.end(), folder) == m_state.folders.end()) {
       return Fault("The folder " + folder + " does not exist.");
     }
     content = "<ServiceDescriptions xsi:type=\"tns:ArrayOfServiceDescription\">";
-    for (const auto& [where, service] : m_services) {
+    for (const auto& [where, service] : m_state.services) {
       if (where != folder) continue;
       content += "<ServiceDescription xsi:type=\"tns:ServiceDescription\">" +
                  Element("Name", service.name) + Element("Type", service.type) +

@@ -68,6 +68,9 @@ class LocalTestSite {
   // The catalog answers `method` with a SOAP fault.
   void FaultOn(std::string method);
 
+  // Back to the defaults of a new site, with an empty log.
+  void Reset();
+
   // The catalog messages that arrived, in order.
   std::vector<CatalogCall> CatalogCalls() const;
   void ClearLog() { m_server.ClearLog(); }
@@ -76,21 +79,26 @@ class LocalTestSite {
   Reply AnswerCatalog(const RecordedRequest& request);
   Reply AnswerMessage(const CatalogCall& call);
 
+  // What the site answers; a new site's defaults.
+  struct State {
+    std::string version = "10.3";
+    std::string formats = "quorServiceCatalogMessageFormatSoapOrBin";
+    std::optional<std::string> tokenUrl;
+    bool requiresTokens = false;
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, SiteService>> services;  // folder, service
+    std::string info = R"({"currentVersion":11.1})";
+    int absentStatus = 0;
+    bool nonXml = false;
+    std::string redirect;
+    int redirectStatus = 302;
+    std::set<std::string> faults;
+  };
+
   LocalHttpServer m_server;
   std::string m_base;
-  mutable std::mutex m_mutex;  // the state below; routes run on the server's thread
-  std::string m_version = "10.3";
-  std::string m_formats = "quorServiceCatalogMessageFormatSoapOrBin";
-  std::optional<std::string> m_tokenUrl;
-  bool m_requiresTokens = false;
-  std::vector<std::string> m_folders;
-  std::vector<std::pair<std::string, SiteService>> m_services;  // folder, service
-  std::string m_info = R"({"currentVersion":11.1})";
-  int m_absentStatus = 0;
-  bool m_nonXml = false;
-  std::string m_redirect;
-  int m_redirectStatus = 302;
-  std::set<std::string> m_faults;
+  mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
+  State m_state;
 };
 
 // A catalog message parsed from a request body (method, namespace, parameters).
