@@ -240,7 +240,7 @@ class HttpRequester final
     const bool soap = IsXmlType(type);
     if (soap) call.headers.push_back({"SOAPAction", "\"\""});
     call.body = &body;
-    MemorySink sink;
+    MemorySink sink = soap ? MemorySink(kMaxMessageBytes) : MemorySink();
     HttpResponseHead head;
     AnswerVerdict verdict;
     HRESULT hr = RunJudged(call, sink, head, false, &verdict, IID_IMessageChannel, soap);

@@ -10,8 +10,8 @@ struct IRequestMessageChannel : IUnknown {
   using BaseInterface = IUnknown;
   // A new request message of the channel's form (SOAP 1.1), a reference for the caller.
   virtual HRESULT CreateRequestMessage(IRequestMessage** outMessage) = 0;  // slot 3
-  // Posts the message's text to `url` through IMessageChannel::SendMessage (with
-  // "SOAPAction" set) and reads the answer. A SOAP fault (HTTP 500 with an XML body) is an
+  // Posts the message's text to `url` through IMessageChannel::SendMessage (as text/xml) and
+  // reads the answer. A SOAP fault (HTTP 500 with an XML body) is an
   // answer whose result is the failure. An answer that is not an XML message gives
   // E_XML_SYNTAX_ERROR; a transport or HTTP failure its result; both with an error object and
   // no answer.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/XmlNamespaceUtil.h"
 #include "support/LibraryClasses.h"
+#include "support/LocalTestSite.h"
 
 namespace ltv::test {
 
@@ -105,6 +107,36 @@ inline HRESULT ReadDocument(std::u16string_view xml, IUnknown** outObject) {
   if (const HRESULT hr = reader->SetInput(stream.Get()); FAILED(hr)) return hr;
   return serializer->Deserialize(reader.Get(), types.Get(), nullptr, outObject);
 }
+
+// The description of the thread's error object, "<none>" without one.
+inline std::u16string ThreadErrorText() {
+  ComPtr<IErrorInfo> error;
+  if (GetErrorInfo(0, error.Put()) != S_OK || !error) return u"<none>";
+  Bstr text;
+  error->GetDescription(text.Put());
+  return std::u16string(text.View());
+}
+
+// One plain and one secure (CA-signed) test site for a whole suite of tests with parameter
+// `Param`.
+template <class Param>
+class SitePerTransport : public ::testing::TestWithParam<Param> {
+ protected:
+  static void SetUpTestSuite() {
+    s_plain = std::make_unique<LocalTestSite>(ServerTls::None);
+    s_secure = std::make_unique<LocalTestSite>(ServerTls::CaSigned);
+  }
+  static void TearDownTestSuite() {
+    s_plain.reset();
+    s_secure.reset();
+  }
+  static LocalTestSite& SiteFor(ServerTls tls) {
+    return tls == ServerTls::None ? *s_plain : *s_secure;
+  }
+
+  static inline std::unique_ptr<LocalTestSite> s_plain;
+  static inline std::unique_ptr<LocalTestSite> s_secure;
+};
 
 inline ComPtr<IStream> NewStream() {
   ComPtr<IStream> stream;

@@ -25,25 +25,8 @@ using platform::c_xml_ns_quor_90;
 
 std::string Utf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
-// The description of the thread's error object, "<none>" without one.
-std::u16string ThreadErrorText() {
-  ComPtr<IErrorInfo> error;
-  if (GetErrorInfo(0, error.Put()) != S_OK || !error) return u"<none>";
-  Bstr text;
-  error->GetDescription(text.Put());
-  return std::u16string(text.View());
-}
-
-class CatalogOverTransport : public ::testing::TestWithParam<ServerTls> {
+class CatalogOverTransport : public SitePerTransport<ServerTls> {
  protected:
-  static void SetUpTestSuite() {
-    s_plain = std::make_unique<LocalTestSite>(ServerTls::None);
-    s_secure = std::make_unique<LocalTestSite>(ServerTls::CaSigned);
-  }
-  static void TearDownTestSuite() {
-    s_plain.reset();
-    s_secure.reset();
-  }
   void SetUp() override {
     Site().Reset();
     Site().AddService("", {"Root/Map & <More>", "MapServer", "https://site.test/map", "",
@@ -53,7 +36,7 @@ class CatalogOverTransport : public ::testing::TestWithParam<ServerTls> {
     SetErrorInfo(0, nullptr);
   }
 
-  static LocalTestSite& Site() { return GetParam() == ServerTls::None ? *s_plain : *s_secure; }
+  static LocalTestSite& Site() { return SiteFor(GetParam()); }
 
   // A channel whose set trusts the test CA, and any further properties.
   static ComPtr<IMessageChannel> Channel(std::initializer_list<Property> extra = {}) {
@@ -83,9 +66,6 @@ class CatalogOverTransport : public ::testing::TestWithParam<ServerTls> {
     EXPECT_EQ(calls.size(), 1u);
     return calls.empty() ? CatalogCall{} : calls.front();
   }
-
-  static inline std::unique_ptr<LocalTestSite> s_plain;
-  static inline std::unique_ptr<LocalTestSite> s_secure;
 };
 
 struct VersionCase {
@@ -320,6 +300,26 @@ TEST_P(CatalogOverTransport, TokenServiceUrlFollowsTheHttpsRule) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().method, "GetTokenServiceURL");
   EXPECT_EQ(calls.back().messageNamespace, Utf8(c_xml_ns_quor));
+}
+
+// A plain-http token service URL that the catalog named gets no credentials either: the request
+// component refuses it before anything is sent, as it refuses one a caller gives.
+TEST_P(CatalogOverTransport, ALearnedPlainHttpTokenServiceGetsNoCredentials) {
+  Site().SetTokenServiceUrl(Site().Server().Url("/sharing/tokens/"));
+  Site().Server().ServeTokens("/sharing/tokens/", "ann", "secret", "tok");
+  ComPtr<IMessageChannel> channel = Channel();
+  Bstr url;
+  ASSERT_EQ(Catalog(channel)->GetTokenServiceURL(url.Put()), S_OK);
+  ComPtr<IPropertySet> props;
+  ASSERT_EQ(channel->get_Properties(props.Put()), S_OK);
+  SetProperty(props.Get(), u"TOKENSERVICEURL", Text(url.Get()));
+  SetProperty(props.Get(), u"USER", Text(u"ann"));
+  SetProperty(props.Get(), u"PASSWORD", Text(u"secret"));
+  LONG version = 0;
+  const HRESULT expected = GetParam() == ServerTls::None ? E_HTTP_HTTPS_REQUIRED : S_OK;
+  EXPECT_EQ(Catalog(channel)->GetMessageVersion(&version), expected);
+  EXPECT_EQ(Site().Server().RequestsTo("/sharing/tokens/").size(),
+            GetParam() == ServerTls::None ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, CatalogOverTransport,

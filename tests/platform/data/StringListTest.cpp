@@ -11,6 +11,9 @@
 #include "platform/data/IStringList.h"
 #include "platform/data/Persist.h"
 #include "platform/data/StreamComponents.h"
+#include "platform/xml/IXmlSerializer.h"
+#include "platform/xml/IXmlStream.h"
+#include "platform/xml/IXmlTypeResolver.h"
 #include "tests/platform/data/JsonTestSupport.h"
 
 namespace ltv::test {
@@ -92,6 +95,31 @@ TEST(StringList, RoundTripsThroughAStreamAndRefusesATruncatedOne) {
         NewComponent<IStringList>(CLSID_StringList).TryAs<IPersistStream>();
     EXPECT_TRUE(FAILED(target->Load(part.Get())));
   }
+}
+
+TEST(StringList, XmlFormIsTheArrayOfString) {
+  ComPtr<IStringList> list = NewComponent<IStringList>(CLSID_StringList);
+  for (const char16_t* text : {u"Hydro", u"", u"A & <B>"}) list->Add(Bstr(text).Get());
+  auto stream = NewComponent<IXmlStream>(CLSID_XmlStream);
+  auto writer = NewComponent<IXmlWriter>(CLSID_XmlWriter);
+  auto serializer = NewComponent<IXmlSerializer>(CLSID_XmlSerializer);
+  ASSERT_EQ(writer->SetOutput(stream.Get()), S_OK);
+  ASSERT_EQ(serializer->Serialize(writer.Get(), nullptr, nullptr, nullptr, nullptr, list.Get()),
+            S_OK);
+  Bstr xml;
+  ASSERT_EQ(stream->SaveToText(xml.Put()), S_OK);
+  EXPECT_NE(xml.View().find(u"<ArrayOfString"), std::u16string::npos);
+  EXPECT_NE(xml.View().find(u"<String>Hydro</String>"), std::u16string::npos);
+
+  const platform::XmlTypeEntry entries[] = {{u"ArrayOfString", &CLSID_StringList}};
+  ComPtr<IXmlTypeResolver> types;
+  ASSERT_EQ(platform::CreateXmlTypeTable(entries, 1, types.Put()), S_OK);
+  auto reader = NewComponent<IXmlReader>(CLSID_XmlReader);
+  ASSERT_EQ(reader->SetInput(stream.Get()), S_OK);
+  ComPtr<IUnknown> back;
+  ASSERT_EQ(serializer->Deserialize(reader.Get(), types.Get(), nullptr, back.Put()), S_OK);
+  EXPECT_EQ(Items(TryAs<IStringList>(back.Get()).Get()),
+            (std::vector<std::u16string>{u"Hydro", u"", u"A & <B>"}));
 }
 
 }  // namespace
