@@ -282,9 +282,12 @@ static std::optional<bool> ReadFlag(IPropertySet* props, const OLECHAR* name) {
 HRESULT ServiceCatalogProxy::GetTokenServiceURL(BSTR* outUrl) try {
   RETURN_IF_NULL_ARG(outUrl);
   RETURN_IF_FAILED(CheckReady());
+  ComPtr<IRequestMessage> message;
+  RETURN_IF_FAILED(
+      MakeRequest(Maker::CatalogMessage, u"GetTokenServiceURL", m_namespace.Get(), message));
   ComPtr<IResponseMessage> answer;
   // The send's own result is not looked at: without an answer there is no URL.
-  Ask(Maker::CatalogMessage, u"GetTokenServiceURL", m_namespace.Get(), answer);
+  Send(message.Get(), answer);
   if (!answer) return S_FALSE;
   Bstr url;
   const HRESULT read = ReadAnswerText(answer.Get(), u"TokenServiceURL", url);
