@@ -79,6 +79,8 @@ TEST(CatalogMessagesTest, RequestTextsAreEscapedAndReadBack) {
   ASSERT_EQ(message->get_MessageText(text.Put()), S_OK);
   const std::u16string envelope = Text(text.Get());
   EXPECT_EQ(envelope.find(u"<x>"), std::u16string::npos);
+  EXPECT_NE(envelope.find(u"xmlns:m=\"urn:x?a=&quot;1&quot;&amp;b=&lt;2&gt;\""),
+            std::u16string::npos);
   EXPECT_NE(envelope.find(u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""),
             std::u16string::npos);
   // Read as a message, the request gives back its method element's children.
