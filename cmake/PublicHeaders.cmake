@@ -39,6 +39,14 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/ILTVServerConnectionName2.h
   include/LTVClient/connection/ILTVServerConnectionName3.h
   include/LTVClient/connection/ILTVServerConnectionNameImpl.h
+  include/LTVClient/connection/IMessageProxy.h
+  include/LTVClient/connection/IServiceCatalog.h
+  include/LTVClient/connection/IServiceCatalog2.h
+  include/LTVClient/connection/IServiceCatalog3.h
+  include/LTVClient/connection/IServiceDescription.h
+  include/LTVClient/connection/IServiceDescription2.h
+  include/LTVClient/connection/IServiceDescription3.h
+  include/LTVClient/connection/IServiceDescriptionArray.h
   include/LTVClient/frame/IClassID.h
   include/LTVClient/frame/IEnumBSTR.h
   include/LTVClient/frame/ISingleton.h
@@ -136,6 +144,7 @@ set(LTV_PUBLIC_HEADERS
   platform/data/IJsonWriter.h
   platform/data/JsonErrors.h
   platform/data/IExtent.h
+  platform/data/INoPersistInLintraDocument.h
   # The request component.
   platform/http/HttpComponents.h
   platform/http/HttpResults.h
@@ -153,6 +162,7 @@ set(LTV_PUBLIC_HEADERS
   platform/http/IRequestTimeout.h
   platform/http/IRestRequester.h
   platform/http/PortalSignIn.h
+  platform/http/IRequestMessageChannel.h
   # Kernel services; the registry functions RegCreateKeyExW, RegSetValueExW and the rest.
   platform/kernel/Kernel.h
   platform/registry/Registry.h
@@ -172,6 +182,7 @@ set(LTV_PUBLIC_HEADERS
   platform/xml/IXmlStream.h
   platform/xml/IXmlTypeResolver.h
   platform/xml/IXmlWriter.h
+  platform/xml/IRequestMessage.h
   platform/storage/Storage.h
   # The umbrella header.
   include/LTVClient/LTVClient.h)

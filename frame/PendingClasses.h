@@ -13,9 +13,6 @@ template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
 using LTVServerObjectName = PendingClass<5>;
-using ServiceCatalogProxy = PendingClass<6>;
-using ServiceDescription = PendingClass<7>;
-using ServiceDescriptionArray = PendingClass<8>;
 using LTVEnumServerObjectExtension = PendingClass<9>;
 using LTVServerObjectExtension = PendingClass<10>;
 using CachingStatusInfo = PendingClass<14>;

@@ -20,6 +20,7 @@
 #include "platform/ui/ComponentLocator.h"
 #include "platform/ui/RuntimeEnvironment.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/xml/IRequestMessage.h"
 #include "platform/xml/IXMLSerializerEnvironment.h"
 #include "platform/xml/IXmlReader.h"
 #include "platform/xml/IXmlSerializer.h"
@@ -36,6 +37,7 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_XmlWriter, &XmlWriterFactory},
     {&CLSID_XmlSerializer, &XmlSerializerFactory},
     {&CLSID_ManifestSerializerContext, &ManifestSerializerContextFactory},
+    {&CLSID_CatalogRequestMessage, &CatalogRequestMessageFactory},
     {&CLSID_PropertySet, &PropertySetFactory},
     {&CLSID_MemoryStream, &MemoryStreamFactory},
     {&CLSID_FileStream, &FileStreamFactory},

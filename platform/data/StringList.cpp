@@ -205,8 +205,9 @@ class StringList final
     return holders::CaughtHresult();
   }
 
-  // Every "String" child in order; other children are not looked at. A child that cannot be
-  // read leaves the list unchanged.
+  // Every "String" child in order, in any letter case (a catalog answer's "ArrayOfString" holds
+  // "string" children); other children are not looked at. A child that cannot be read leaves the
+  // list unchanged.
   HRESULT Deserialize(IXMLSerializeData* data) override try {
     if (!data) return E_POINTER;
     LONG count = 0;
@@ -217,7 +218,7 @@ class StringList final
       holders::BstrHolder childName;
       hr = data->GetName(i, childName.Put());
       if (FAILED(hr)) return hr;
-      if (WideCompare(childName.Get() ? childName.Get() : u"", kXmlItemName) != 0) continue;
+      if (WideCompareNoCase(childName.Get() ? childName.Get() : u"", kXmlItemName) != 0) continue;
       holders::BstrHolder text;
       hr = data->GetString(i, text.Put());
       if (FAILED(hr)) return hr;

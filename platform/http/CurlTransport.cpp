@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "platform/http/HttpResults.h"
@@ -228,6 +230,35 @@ static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorB
     curl_easy_setopt(curl, CURLOPT_CAINFO, request.tls.caFile.c_str());
 }
 
+static bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  out.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Trusts the added CA file as well as the CAs the exchange trusts already (the request's CA
+// file, else libcurl's bundle): both go in as one bundle. Checking stays on.
+static HRESULT TrustAddedCa(CURL* curl, const HttpRequest& request, HttpResponseHead& outHead) {
+  std::string bundle;
+  if (!request.tls.caFile.empty()) {
+    ReadWholeFile(request.tls.caFile, bundle);
+  } else {
+    char* standard = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &standard) == CURLE_OK && standard) {
+      ReadWholeFile(standard, bundle);
+    }
+  }
+  bundle += '\n';
+  if (!ReadWholeFile(request.tls.addedCaFile, bundle)) {
+    outHead.failureText = "The added CA file cannot be read.";
+    return E_HTTP_TLS_ERROR;
+  }
+  curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
+  curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+  return S_OK;
+}
+
 // The certificate a server shows, fetched over a throw-away connection that checks nothing
 // and sends nothing.
 static std::string ProbeCertificate(const HttpRequest& request) {
@@ -268,6 +299,10 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
   exchange.head = &outHead;
   exchange.lastActivity = std::chrono::steady_clock::now();
   ApplyConnection(curl, request, errorBuffer);
+  if (!request.tls.addedCaFile.empty() && request.url.rfind("https:", 0) == 0) {
+    const HRESULT trusted = TrustAddedCa(curl, request, outHead);
+    if (FAILED(trusted)) return trusted;
+  }
 
   HeaderList headers;
   for (const HttpHeader& header : request.headers) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 
@@ -21,6 +22,7 @@
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpSender.h"
 #include "platform/http/IMessageChannel.h"
+#include "platform/http/IRequestMessageChannel.h"
 #include "platform/http/IRequestTimeout.h"
 #include "platform/http/IRestRequester.h"
 #include "platform/http/PreparedRequest.h"
@@ -28,6 +30,7 @@
 #include "platform/http/ProxyPolicy.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/TimeoutPolicy.h"
+#include "platform/xml/XmlComponents.h"
 
 namespace ltv::platform {
 
@@ -46,6 +49,7 @@ struct Settings {
   std::string referer;
   SecretText externalToken;
   std::string externalReferer;
+  std::string addedCaFile;
 };
 
 // One call before policies: method, URL with query, headers, body.
@@ -78,6 +82,11 @@ class RequestValue final : public ComponentObject<RequestValue, IRequestValue> {
 };
 
 }  // namespace
+
+static bool IsXmlType(const std::string& contentType) {
+  return strncasecmp(contentType.c_str(), "text/xml", 8) == 0 ||
+         strncasecmp(contentType.c_str(), "application/soap+xml", 20) == 0;
+}
 
 static bool IsPlainHttp(const std::string& url) {
   return strncasecmp(url.c_str(), "http:", 5) == 0;
@@ -117,9 +126,15 @@ static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
   return true;
 }
 
+// The CA file trusted besides the others, as a text property or from the environment.
+static constexpr const char16_t* kAddedCaKey = u"LTV_CA_FILE";
+
 static Settings ReadSettings(IPropertySet* props) {
   Settings s;
-  if (!props) return s;
+  if (!props) {
+    if (const char* file = std::getenv("LTV_CA_FILE")) s.addedCaFile = file;
+    return s;
+  }
   VariantHolder timeout;
   if (ReadProperty(props, u"HTTPTIMEOUT", VT_I4, timeout) && timeout.Get().lVal > 0) {
     s.timeout = timeout.Get().lVal;
@@ -138,6 +153,9 @@ static Settings ReadSettings(IPropertySet* props) {
   if (ReadText(props, u"externalToken", &secret)) s.externalToken.Assign(secret);
   WipeBytes(secret.data(), secret.size());
   ReadText(props, u"externalReferer", &s.externalReferer);
+  if (!ReadText(props, kAddedCaKey, &s.addedCaFile)) {
+    if (const char* file = std::getenv("LTV_CA_FILE")) s.addedCaFile = file;
+  }
   return s;
 }
 
@@ -195,7 +213,8 @@ namespace {
 
 class HttpRequester final
     : public ComponentObject<HttpRequester, IMessageChannel, IRestRequester, IRequestTimeout,
-                             IHttpRequesterOptions, IHttpSender, IFileDownloader> {
+                             IHttpRequesterOptions, IHttpSender, IFileDownloader,
+                             IRequestMessageChannel> {
  public:
   // IMessageChannel
   HRESULT get_Properties(IPropertySet** outProperties) override {
@@ -215,12 +234,16 @@ class HttpRequester final
     Call call;
     call.method = "POST";
     call.url = Utf8Of(url);
-    call.headers.push_back({"Content-Type", Utf8Of(contentType)});
+    const std::string type = Utf8Of(contentType);
+    call.headers.push_back({"Content-Type", type});
+    // SOAP 1.1 over HTTP needs the header; empty, it leaves the method to the body and URL.
+    const bool soap = IsXmlType(type);
+    if (soap) call.headers.push_back({"SOAPAction", "\"\""});
     call.body = &body;
-    MemorySink sink;
+    MemorySink sink = soap ? MemorySink(kMaxMessageBytes) : MemorySink();
     HttpResponseHead head;
     AnswerVerdict verdict;
-    HRESULT hr = RunJudged(call, sink, head, false, &verdict, IID_IMessageChannel);
+    HRESULT hr = RunJudged(call, sink, head, false, &verdict, IID_IMessageChannel, soap);
     if (FAILED(hr)) return hr;
     return CopyOut(Utf8ToUtf16(sink.Text()), outAnswer);
   } catch (...) {
@@ -249,6 +272,37 @@ class HttpRequester final
       return E_INVALIDARG;
     }
     return object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outValue));
+  } catch (...) {
+    return HresultFromException();
+  }
+
+  // IRequestMessageChannel
+  HRESULT CreateRequestMessage(IRequestMessage** outMessage) override {
+    if (!outMessage) return E_POINTER;
+    *outMessage = nullptr;
+    return CatalogRequestMessageFactory()->CreateInstance(nullptr, IID_IRequestMessage,
+                                                          reinterpret_cast<void**>(outMessage));
+  }
+  HRESULT SendRequestMessage(BSTR url, IRequestMessage* message,
+                             IResponseMessage** outAnswer) override try {
+    if (!outAnswer) return E_POINTER;
+    *outAnswer = nullptr;
+    if (!message) return E_POINTER;
+    BstrHolder text;
+    HRESULT hr = message->get_MessageText(text.Put());
+    if (FAILED(hr)) return hr;
+    BstrHolder contentType(u"text/xml; charset=utf-8");
+    BstrHolder answer;
+    hr = SendMessage(url, contentType.Get(), text.Get(), answer.Put());
+    if (FAILED(hr)) return hr;
+    hr = ReadResponseMessage(answer.Get(), outAnswer);
+    if (hr == E_XML_SYNTAX_ERROR) {
+      return Report(hr, u"The server's answer is not an XML message.", IID_IRequestMessageChannel);
+    }
+    if (FAILED(hr)) {
+      return Report(hr, u"The server's answer is too large.", IID_IRequestMessageChannel);
+    }
+    return S_OK;
   } catch (...) {
     return HresultFromException();
   }
@@ -592,12 +646,17 @@ class HttpRequester final
   }
 
   // An exchange with the answer judged by the result table; a rejected token is renewed once.
+  // With `faultIsAnswer`, a 500 answer with an XML body (a SOAP fault) is an answer.
   HRESULT RunJudged(Call& call, MemorySink& sink, HttpResponseHead& head, bool wantJson,
-                    AnswerVerdict* verdict, REFIID iid) {
+                    AnswerVerdict* verdict, REFIID iid, bool faultIsAnswer = false) {
     for (int attempt = 0;; ++attempt) {
       bool acquired = false;
       HRESULT hr = RunOnce(call, sink, head, iid, &acquired);
       if (FAILED(hr)) return hr;
+      if (faultIsAnswer && head.status == 500) {
+        const HttpHeader* type = FindHeader(head.headers, "Content-Type");
+        if (type && IsXmlType(type->value)) return S_OK;
+      }
       hr = JudgeAnswer(head.status, sink.Text(), IsPlainHttp(LastUrl()), wantJson, verdict);
       if (FAILED(hr)) return hr;
       if (verdict->tokenRejected && acquired && attempt == 0) {
@@ -692,6 +751,7 @@ class HttpRequester final
     for (;;) {
       ProxyPolicy::Apply(request);
       CertificatePolicy::Apply(props, settings.verifyPeer, caFile, request);
+      request.tls.addedCaFile = settings.addedCaFile;
       const HRESULT hr = m_transport.Send(request, sink, head);
       if (FAILED(hr)) {
         if (hr == E_HTTP_CERTIFICATE_ERROR || hr == E_HTTP_CERTIFICATE_ERROR2) {

@@ -30,6 +30,7 @@ struct ProxySettings {
 // check by an exact match of the leaf certificate's SHA-256 fingerprint.
 struct TlsSettings {
   std::string caFile;        // trusted CAs instead of the system's (empty: the system's)
+  std::string addedCaFile;   // CAs trusted as well as those (empty: none)
   std::string pinnedSha256;  // lower-case hex, empty: no pin
 };
 

@@ -27,7 +27,9 @@ struct IMessageChannel : IUnknown {
   // 2. Keeps that very object (not a copy): every later request reads its settings from it.
   virtual HRESULT put_Properties(IPropertySet* properties) = 0;
   // 3. Posts a message text (UTF-8 on the wire) with its content type and hands out the
-  //    answer's text; results as for IRestRequester::Send.
+  //    answer's text; results as for IRestRequester::Send. An XML message (content type
+  //    text/xml or application/soap+xml) goes with the header `SOAPAction: ""`, and an answer
+  //    of status 500 with an XML body (a SOAP fault) is handed out like any other answer.
   virtual HRESULT SendMessage(BSTR url, BSTR contentType, BSTR message, BSTR* outAnswer) = 0;
   // 4. A named value of the requester: "StatusCode" (VT_I4, the last answer's status),
   //    "Url" (VT_BSTR, the last URL answered, after redirects), "Timeout" (VT_I4 seconds).

@@ -10,5 +10,6 @@ IClassFactory* XmlReaderFactory();
 IClassFactory* XmlWriterFactory();
 IClassFactory* XmlSerializerFactory();
 IClassFactory* ManifestSerializerContextFactory();
+IClassFactory* CatalogRequestMessageFactory();
 
 }  // namespace ltv::platform

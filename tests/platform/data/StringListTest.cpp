@@ -142,5 +142,16 @@ TEST(StringList, XmlFormKeepsEveryTextInOrder) {
   EXPECT_EQ(Items(back.Get()), (std::vector<std::u16string>{u"x", u"z"}));
 }
 
+TEST(StringList, ReadsACatalogArrayOfString) {
+  const std::u16string xml =
+      u"<?xml version=\"1.0\"?>\n<FolderNames type=\"ArrayOfString\"><string>Hydro</string>"
+      u"<Other>x</Other><string></string>"
+      u"<string>A &amp; &lt;B&gt;</string></FolderNames>";
+  const ltv::platform::XmlTypeEntry types[] = {{u"ArrayOfString", &CLSID_StringList}};
+  ComPtr<IStringList> back;
+  ASSERT_EQ(ReadXml<IStringList>(xml, types, back), S_OK);
+  EXPECT_EQ(Items(back.Get()), (std::vector<std::u16string>{u"Hydro", u"", u"A & <B>"}));
+}
+
 }  // namespace
 }  // namespace ltv::test

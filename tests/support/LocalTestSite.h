@@ -1,0 +1,109 @@
+// The one stateful local test site over LocalHttpServer (HTTP or HTTPS): the SOAP service
+// catalog and the REST "info" answer of a site, with switches for the ways a site misbehaves
+// and a log of the catalog messages that arrived. Further site resources (REST catalog,
+// administration, portal, spatial data server) are added to this class as routes of its server.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/LocalHttpServer.h"
+
+namespace ltv::test {
+
+// One entry of the catalog.
+struct SiteService {
+  std::string name;
+  std::string type;
+  std::string url;
+  std::string parentType;
+  std::string capabilities;
+  std::string description;
+};
+
+// One catalog message as it arrived.
+struct CatalogCall {
+  std::string method;             // local name of the body's element
+  std::string messageNamespace;   // its namespace
+  NameValues parameters;          // its child elements, texts unescaped
+  std::string soapAction;         // the SOAPAction header
+  bool hasSoapAction = false;
+  RecordedRequest request;
+};
+
+class LocalTestSite {
+ public:
+  // `basePath` ("" or "/instance") prefixes every resource of the site.
+  explicit LocalTestSite(ServerTls tls = ServerTls::None, std::string basePath = "");
+
+  LocalHttpServer& Server() { return m_server; }
+  // The site's URL (server URL and base path) followed by `path`.
+  std::string Url(std::string_view path = "") const;
+  // The SOAP service catalog: <base>/services.
+  std::string CatalogPath() const { return m_base + "/services"; }
+  std::string CatalogUrl() const { return Url("/services"); }
+
+  // What the catalog answers (defaults: version "10.3", formats
+  // "quorServiceCatalogMessageFormatSoapOrBin", no token service URL, tokens not required).
+  void SetMessageVersion(std::string text);
+  void SetMessageFormats(std::string text);
+  void SetTokenServiceUrl(std::optional<std::string> url);
+  void SetRequiresTokens(bool required);
+  // Folders, and services of the root ("") or of a folder (which is added).
+  void AddFolder(const std::string& folder);
+  void AddService(const std::string& folder, SiteService service);
+  // The REST "info" answer at <base>/rest/info (default {"currentVersion":11.1}).
+  void SetInfo(std::string json);
+
+  // Switches. A status of 403, 404 or 405 answers every catalog request with it (0: served).
+  void SetCatalogAbsent(int status);
+  // The catalog answers 200 with an HTML page that is not XML.
+  void SetCatalogAnswersNonXml(bool nonXml);
+  // The catalog answers with a redirection to `location` (empty: served).
+  void RedirectCatalog(std::string location, int status = 302);
+  // The catalog answers `method` with a SOAP fault.
+  void FaultOn(std::string method);
+
+  // Back to the defaults of a new site, with an empty log.
+  void Reset();
+
+  // The catalog messages that arrived, in order.
+  std::vector<CatalogCall> CatalogCalls() const;
+  void ClearLog() { m_server.ClearLog(); }
+
+ private:
+  Reply AnswerCatalog(const RecordedRequest& request);
+  Reply AnswerMessage(const CatalogCall& call);
+
+  // What the site answers; a new site's defaults.
+  struct State {
+    std::string version = "10.3";
+    std::string formats = "quorServiceCatalogMessageFormatSoapOrBin";
+    std::optional<std::string> tokenUrl;
+    bool requiresTokens = false;
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, SiteService>> services;  // folder, service
+    std::string info = R"({"currentVersion":11.1})";
+    int absentStatus = 0;
+    bool nonXml = false;
+    std::string redirect;
+    int redirectStatus = 302;
+    std::set<std::string> faults;
+  };
+
+  LocalHttpServer m_server;
+  std::string m_base;
+  mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
+  State m_state;
+};
+
+// A catalog message parsed from a request body (method, namespace, parameters).
+CatalogCall ParseCatalogCall(const RecordedRequest& request);
+// Text escaped for XML content and attribute values.
+std::string XmlEscape(std::string_view text);
+
+}  // namespace ltv::test
