@@ -27,12 +27,13 @@ HRESULT SetObjectField(ComPtr<I>& field, I* object) {
 // A new EnumBSTR over copies of `texts`; E_POINTER for a NULL out-pointer.
 HRESULT MakeTextEnumerator(const std::vector<Bstr>& texts, IEnumBSTR** outEnum);
 
-// The element at `index` with a new reference: E_POINTER for NULL, then NULL and E_INVALIDARG
-// outside the list.
+// The element at `index` with a new reference: E_POINTER for NULL, then E_INVALIDARG outside the
+// list, with the out-pointer first set to NULL unless `keepOutOnBadIndex`.
 template <class I>
-HRESULT GetListElement(const std::vector<ComPtr<I>>& list, LONG index, I** outItem) {
+HRESULT GetListElement(const std::vector<ComPtr<I>>& list, LONG index, I** outItem,
+                       bool keepOutOnBadIndex = false) {
   RETURN_IF_NULL_ARG(outItem);
-  *outItem = nullptr;
+  if (!keepOutOnBadIndex) *outItem = nullptr;
   RETURN_HR_IF(E_INVALIDARG, index < 0 || static_cast<std::size_t>(index) >= list.size());
   return list[static_cast<std::size_t>(index)].CopyTo(outItem);
 }
