@@ -40,6 +40,9 @@
 #include "model/MeridonServerObjectType.h"
 #include "model/MeridonServicePortalProperties.h"
 #include "model/MeridonServiceStatistics.h"
+#include "vdpadmin/VDPServerObjectConfiguration.h"
+#include "vdpadmin/VDPServerObjectConfigurationInfo.h"
+#include "vdpadmin/VDPServerObjectConfigurationStatus.h"
 
 namespace ltv {
 

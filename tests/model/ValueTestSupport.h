@@ -14,6 +14,7 @@
 #include "frame/HeapArray.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IExtent.h"
+#include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
 #include "support/LibraryClasses.h"
 
