@@ -3,6 +3,8 @@
 
 #include "LTVClient/admin/IRESTServerObjectAdmin.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
+#include "LTVClient/connection/ILTVServerConnectionName.h"
+#include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
@@ -661,10 +663,15 @@ HRESULT LTVServerConnection::get_ServerObjectNames(ILTVEnumServerObjectName** ou
 HRESULT LTVServerConnection::get_NameObject(IName** outName) {
   RETURN_IF_NULL_ARG(outName);
   *outName = nullptr;
-  return E_NOTIMPL;
+  if (m_connectionName) *outName = m_connectionName.TryAs<IName>().Detach();
+  return S_OK;
 }
 
-HRESULT LTVServerConnection::putref_NameObject(IUnknown*) { return E_NOTIMPL; }
+HRESULT LTVServerConnection::putref_NameObject(IUnknown* name) {
+  // Only a connection name is kept; anything else leaves the connection without one.
+  m_connectionName = name ? ComPtr<IUnknown>(TryAs<ILTVServerConnectionName>(name).Get()) : nullptr;
+  return S_OK;
+}
 
 HRESULT LTVServerConnection::GetServerObjectNames(BSTR, ILTVEnumServerObjectName** outNames) {
   RETURN_IF_NULL_ARG(outNames);

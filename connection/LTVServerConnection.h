@@ -156,7 +156,7 @@ class LTVServerConnection final
   double m_restVersion = -1.0;
   double m_adminVersion = -1.0;
   bool m_byValue = false;
-  bool m_connected = false;
+  [[maybe_unused]] bool m_connected = false;  // set by the connects once they land
   ClientLogSettings m_log;
   std::map<platform::String, ComPtr<IUnknown>> m_serverObjects;
 };

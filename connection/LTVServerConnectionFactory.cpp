@@ -8,18 +8,28 @@
 #include "LTVClient/ResultCodes.h"
 #include "LTVClient/connection/ILTVConnectionCacheImpl.h"
 #include "LTVClient/connection/ILTVServerConnection.h"
+#include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/connection/ISecurityDialogImpl.h"
+#include "connection/ConnectionFile.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/ConnectionString.h"
+#include "connection/LocalMachine.h"
+#include "connection/RestServerInfo.h"
 #include "connection/UserInterfaceGate.h"
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
+#include "frame/EnumeratorFamilies.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
+#include "platform/core/HxCoreUtil.h"
+#include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IHttpRequest.h"
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpResponse.h"
 #include "platform/http/IHttpSender.h"
+#include "platform/http/IProxyCredentialsStore.h"
+#include "platform/http/PortalSignIn.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/SecretText.h"
 #include "platform/http/ServiceUtilities.h"
@@ -37,6 +47,7 @@ static constexpr const char16_t* kSslVerifyPeer = u"SSLVERIFYPEER";
 static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
 
 static constexpr LONG kBinaryMessageFormat = 2;
+static constexpr LONG kInServerHttpTimeout = 600;
 static constexpr int kMaxRedirections = 5;
 static constexpr int kMaxHandledRounds = 20;
 static constexpr int kIdYes = 6;
@@ -657,17 +668,33 @@ HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG pa
   return S_OK;
 }
 
-HRESULT LTVServerConnectionFactory::OpenFromFile(BSTR, LONG, ILTVServerConnection** outConnection) {
+HRESULT LTVServerConnectionFactory::OpenFromFile(BSTR file, LONG parentWindow,
+                                                 ILTVServerConnection** outConnection) {
   RETURN_HR_IF(E_INVALIDARG, !outConnection);
   *outConnection = nullptr;
-  return E_NOTIMPL;
+  RETURN_HR_IF(E_INVALIDARG, SysStringLen(file) == 0);
+  ComPtr<IPropertySet> properties;
+  RETURN_IF_FAILED(ReadConnectionPropertiesFromFile(file, properties.Put()));
+  return Open(properties.Get(), parentWindow, outConnection);
 }
 
-HRESULT LTVServerConnectionFactory::ReadConnectionPropertiesFromFile(BSTR,
-                                                                     IPropertySet** outProperties) {
+HRESULT LTVServerConnectionFactory::ReadConnectionPropertiesFromFile(
+    BSTR file, IPropertySet** outProperties) try {
   RETURN_HR_IF(E_INVALIDARG, !outProperties);
   *outProperties = nullptr;
-  return E_NOTIMPL;
+  RETURN_HR_IF(E_INVALIDARG, SysStringLen(file) == 0);
+  ComPtr<IPropertySet> fileProperties;
+  RETURN_IF_FAILED(LoadConnectionFile(file, fileProperties.Put()));
+  Variant connection;
+  ReadProperty(fileProperties.Get(), u"CONNECTION", connection);
+  const ComPtr<ILTVServerConnectionName> name =
+      connection.vt == VT_UNKNOWN && connection.punkVal
+          ? TryAs<ILTVServerConnectionName>(connection.punkVal)
+          : nullptr;
+  RETURN_HR_IF(E_INVALIDARG, !name);
+  return name->get_ConnectionProperties(outProperties);
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnectionFactory::put_DefaultHttpTimeout(LONG seconds) {
@@ -683,16 +710,80 @@ HRESULT LTVServerConnectionFactory::get_DefaultHttpTimeout(LONG* outSeconds) {
 }
 
 HRESULT LTVServerConnectionFactory::GetPortalConnectionNames(
-    LONG, IEnumLTVServerConnectionName** outNames) {
+    LONG parentWindow, IEnumLTVServerConnectionName** outNames) try {
   RETURN_IF_NULL_ARG(outNames);
   *outNames = nullptr;
-  return E_NOTIMPL;
+  if (!platform::ServiceUtilities::IsUserConnectedToLHB()) return E_FAIL;
+  ComPtr<IPortalSession> session;
+  RETURN_IF_FAILED(
+      BqCreateInstance(CLSID_PortalSignIn, nullptr, kConnectionCreateContext, IID_IPortalSession,
+                       session.PutVoid()));
+  ComPtr<IPortalSignIn> signIn = session.TryAs<IPortalSignIn>();
+  RETURN_HR_IF(E_NOINTERFACE, !signIn);
+  VARIANT_BOOL mayShow = VARIANT_TRUE;
+  CanShowUserInterface(&mayShow);
+  Bstr stateUser;
+  Bstr statePortal;
+  LONG stateValue = 0;
+  LONG stateExpires = 0;
+  VARIANT_BOOL inBackground = VARIANT_FALSE;
+  RETURN_IF_FAILED(session->GetState(0, stateUser.Put(), statePortal.Put(), &stateValue,
+                                     &stateExpires, &inBackground));
+  Bstr user;
+  Bstr detail;
+  LONG value = 0;
+  const HRESULT query = signIn->GetSignIn(0, user.Put(), detail.Put(), &value);
+  const bool signedIn = SUCCEEDED(query) && !user.Empty();
+  if (!mayShow && !inBackground && !signedIn) {
+    return ReportErrorFromText(E_FAIL, u"Running in the background and not signed in.", 0,
+                               IID_ILTVServerConnectionFactory3);
+  }
+  if (!signedIn) {
+    Bstr message;
+    RETURN_IF_FAILED(signIn->SignIn(parentWindow, 0, user.Put(), detail.Put(), &value,
+                                    message.Put()));
+    ComPtr<IUnknown> updater;
+    BqCreateInstance(CLSID_PortalAppUpdater, nullptr, kConnectionCreateContext, IID_IUnknown,
+                     updater.PutVoid());
+  }
+  if (user.Empty()) return E_FAIL;
+  Bstr proxyUser;
+  Bstr proxyPassword;
+  RETURN_IF_FAILED(session->GetProxyCredentials(proxyUser.Put(), proxyPassword.Put()));
+  if (!proxyUser.Empty() && !proxyPassword.Empty()) {
+    ComPtr<IProxyCredentialsStore> store;
+    if (SUCCEEDED(BqCreateInstance(CLSID_ProxyCredentialsStore, store.Put())) && store) {
+      store->put_Accepted(VARIANT_TRUE);
+      store->put_User(proxyUser.Get());
+      store->put_Password(proxyPassword.Get());
+    }
+  }
+  if (proxyPassword.Get()) platform::WipeBytes(proxyPassword.Get(), proxyPassword.Length() * 2);
+  Bstr portalUrl;
+  if (FAILED(signIn->GetPortalUrl(0, portalUrl.Put())) || portalUrl.Empty()) return E_FAIL;
+  ComPtr<IPropertySet> properties;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, properties.Put()));
+  properties->SetProperty(Bstr(u"TOKENPROVIDERTYPE").Get(), Variant::FromString(u"LHUB"));
+  WriteBool(properties.Get(), keys::kByValue, true);
+  properties->SetProperty(Bstr(keys::kServerType).Get(), Variant::FromInt32(3));
+  properties->SetProperty(Bstr(keys::kConnectionMode).Get(), Variant::FromInt32(1));
+  properties->SetProperty(Bstr(u"CONNECTIONTYPE").Get(), Variant::FromInt32(2));
+  properties->SetProperty(Bstr(keys::kUrl).Get(), Variant::FromString(portalUrl.Get()));
+  ComPtr<ILTVServerConnectionName> name;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_LTVServerConnectionName, nullptr,
+                                    kConnectionCreateContext, IID_ILTVServerConnectionName,
+                                    name.PutVoid()));
+  RETURN_IF_FAILED(name->put_ConnectionProperties(properties.Get()));
+  HeapArray<ILTVServerConnectionName*> names;
+  RETURN_HR_IF(E_OUTOFMEMORY, !names.InsertAt(name.Get(), -1));
+  *outNames = MakeObject<EnumLTVServerConnectionName>(nullptr, names, true).Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnectionFactory::GetInServerConnectionName(ILTVServerConnectionName** outName) {
-  RETURN_IF_NULL_ARG(outName);
-  *outName = nullptr;
-  return E_NOTIMPL;
+  return CreateInServerConnectionName(VARIANT_FALSE, outName);
 }
 
 HRESULT LTVServerConnectionFactory::ReleaseConnection(ILTVServerConnectionImpl* connection) try {
@@ -723,51 +814,166 @@ HRESULT LTVServerConnectionFactory::PrepareConnectionProperties(IPropertySet* pr
   return HresultFromCaughtException();
 }
 
-HRESULT LTVServerConnectionFactory::SaveConnectionFile(BSTR, IPropertySet* fileProperties) {
-  RETURN_IF_NULL_ARG(fileProperties);
-  return E_NOTIMPL;
+HRESULT LTVServerConnectionFactory::SaveConnectionFile(BSTR file, IPropertySet* fileProperties) {
+  return SaveConnectionFileTo(file, fileProperties);
 }
 
-HRESULT LTVServerConnectionFactory::LoadConnectionFile(BSTR, IPropertySet** outFileProperties) {
-  RETURN_IF_NULL_ARG(outFileProperties);
-  *outFileProperties = nullptr;
-  return E_NOTIMPL;
+HRESULT LTVServerConnectionFactory::LoadConnectionFile(BSTR file,
+                                                       IPropertySet** outFileProperties) {
+  return LoadConnectionFileFrom(file, outFileProperties);
 }
 
 HRESULT LTVServerConnectionFactory::GetCachedConnectionFromFile(
-    BSTR, ILTVServerConnection** outConnection) {
-  RETURN_HR_IF(E_FAIL, !outConnection);
+    BSTR file, ILTVServerConnection** outConnection) {
+  RETURN_HR_IF(E_FAIL, !outConnection || SysStringLen(file) == 0);
   *outConnection = nullptr;
-  return E_NOTIMPL;
+  ComPtr<IPropertySet> properties;
+  RETURN_IF_FAILED(ReadConnectionPropertiesFromFile(file, properties.Put()));
+  RETURN_IF_FAILED(m_cacheResult);
+  // Found or not, the lookup succeeded; the out pointer tells which.
+  RETURN_IF_FAILED(m_cache->Find(properties.Get(), outConnection));
+  return S_OK;
 }
 
 HRESULT LTVServerConnectionFactory::PropertySetToConnectionString(IPropertySet* properties,
                                                                   BSTR* outText) {
-  RETURN_IF_NULL_ARG(properties);
-  RETURN_IF_NULL_ARG(outText);
-  *outText = nullptr;
-  return E_NOTIMPL;
+  return WriteConnectionString(properties, m_encrypt, outText);
 }
 
 HRESULT LTVServerConnectionFactory::ConnectionStringToPropertySet(BSTR text,
                                                                   IPropertySet** outProperties) {
-  RETURN_IF_NULL_ARG(text);
-  RETURN_IF_NULL_ARG(outProperties);
-  *outProperties = nullptr;
-  return E_NOTIMPL;
+  return ReadConnectionString(text, SysStringLen(text), m_encrypt, outProperties);
 }
 
 HRESULT LTVServerConnectionFactory::GetConnectionPropertyNames(IStringList** outNames) {
-  RETURN_IF_NULL_ARG(outNames);
-  *outNames = nullptr;
-  return E_NOTIMPL;
+  return ListConnectionPropertyNames(outNames);
+}
+
+HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProperties,
+                                                          BSTR* outOwningSystemUrl,
+                                                          BSTR* outToken, BSTR* outReferer) try {
+  RETURN_IF_NULL_ARG(outProperties);
+  RETURN_IF_NULL_ARG(outOwningSystemUrl);
+  RETURN_IF_NULL_ARG(outToken);
+  RETURN_IF_NULL_ARG(outReferer);
+  *outProperties = nullptr;
+  *outOwningSystemUrl = *outToken = *outReferer = nullptr;
+  ComPtr<IServerEnvironment> environment;
+  platform::HxCoreUtil::GetServerEnvironment(environment.Put());
+  if (!environment) {
+    return ReportErrorFromText(E_FAIL, u"Not running inside a server process.", 0,
+                               IID_ILTVServerConnectionFactory3);
+  }
+  ComPtr<IPropertySet> entries;
+  if (const HRESULT hr = environment->GetProperties(entries.Put()); FAILED(hr)) {
+    return ReportErrorFromText(hr, u"ERROR: ipServerEnv.getProperties failed.", 0,
+                               IID_ILTVServerConnectionFactory3);
+  }
+  RETURN_HR_IF(E_UNEXPECTED, !entries);
+  ComPtr<IPropertySet> properties;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, properties.Put()));
+  WriteBool(properties.Get(), u"InServerConnection", true);
+  properties->SetProperty(Bstr(keys::kConnectionMode).Get(), Variant::FromInt32(1));
+  properties->SetProperty(Bstr(keys::kServerType).Get(), Variant::FromInt32(1));
+  WriteBool(properties.Get(), kAnonymous, false);
+  WriteBool(properties.Get(), kAllowInsecureTokenUrl, true);
+  WriteBool(properties.Get(), kSslVerifyPeer, false);
+  struct Entry {
+    const char16_t* entry;
+    const char16_t* key;
+  };
+  static constexpr Entry kRequiredEntries[] = {
+      {u"SoapURL", keys::kUrl},          {u"AdminUser", keys::kUser},
+      {u"AdminUserPassword", keys::kPassword}, {u"AdminTokenURL", u"AdminTokenURL"},
+      {u"RestURL", u"RestURL"},          {u"AdminURL", u"AdminURL"}};
+  for (const Entry& required : kRequiredEntries) {
+    Bstr value;
+    RETURN_IF_FAILED(ReadRequiredStringProperty(entries.Get(), required.entry, value.Put(),
+                                                u"Server environment"));
+    RETURN_IF_FAILED(properties->SetProperty(Bstr(required.key).Get(),
+                                             Variant::FromString(value.Get())));
+    if (required.key == keys::kPassword) {
+      platform::WipeBytes(value.Get(), value.Length() * sizeof(OLECHAR));
+    } else if (required.key == std::u16string_view(u"AdminTokenURL") &&
+               !detail::IsThisMachineUrl(value.View())) {
+      // The administrative account must not cross the network over plain http: the insecure
+      // token URL stays allowed only for a token service on this machine.
+      WriteBool(properties.Get(), kAllowInsecureTokenUrl, false);
+    }
+  }
+  String requestProperties;
+  if (ReadTextProperty(entries.Get(), u"requestProperties", requestProperties) &&
+      !requestProperties.empty()) {
+    ComPtr<IJsonObject> json;
+    RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonObject, json.Put()));
+    if (const HRESULT hr = json->Parse(Bstr(requestProperties).Get()); FAILED(hr)) {
+      return ReportErrorFromText(hr, u"ERROR: jsonObj.Parse(requestProperties) failed.", 0,
+                                 IID_ILTVServerConnectionFactory3);
+    }
+    Bstr token;
+    Bstr referer;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    json->GetString(Bstr(u"token").Get(), token.Put(), &found);
+    json->GetString(Bstr(u"referer").Get(), referer.Put(), &found);
+    if (!token.Empty()) *outToken = token.Detach();
+    if (!referer.Empty()) *outReferer = referer.Detach();
+  }
+  String owningSystem;
+  if (ReadTextProperty(entries.Get(), u"OwningSystemURL", owningSystem) && !owningSystem.empty()) {
+    *outOwningSystemUrl = owningSystem.MakeBSTR();
+  }
+  *outProperties = properties.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnectionFactory::CreateInServerConnectionName(
-    VARIANT_BOOL, ILTVServerConnectionName** outName) {
+    VARIANT_BOOL useRequestIdentity, ILTVServerConnectionName** outName) try {
   RETURN_IF_NULL_ARG(outName);
   *outName = nullptr;
-  return E_NOTIMPL;
+  ComPtr<IPropertySet> properties;
+  Bstr owningSystemUrl;
+  Bstr token;
+  Bstr referer;
+  RETURN_IF_FAILED(
+      ReadServerEnvironment(properties.Put(), owningSystemUrl.Put(), token.Put(), referer.Put()));
+  if (useRequestIdentity == VARIANT_TRUE && !owningSystemUrl.Empty()) {
+    if (token.Empty()) {
+      return ReportErrorFromText(E_FAIL,
+                                 u"ERROR: In-server connection failed. Server is federated but "
+                                 u"server environment doesn't have a token.",
+                                 0, IID_ILTVServerConnectionFactory);
+    }
+    if (referer.Empty()) {
+      return ReportErrorFromText(E_FAIL,
+                                 u"ERROR: In-server connection failed. Server is federated but "
+                                 u"server environment doesn't have a referer.",
+                                 0, IID_ILTVServerConnectionFactory);
+    }
+    RemovePropertyQuietly(properties.Get(), keys::kUser);
+    RemovePropertyQuietly(properties.Get(), keys::kPassword);
+    properties->SetProperty(Bstr(keys::kExternalToken).Get(), Variant::FromString(token.Get()));
+    properties->SetProperty(Bstr(keys::kExternalReferer).Get(),
+                            Variant::FromString(referer.Get()));
+  }
+  if (token.Get()) platform::WipeBytes(token.Get(), token.Length() * sizeof(OLECHAR));
+  properties->SetProperty(Bstr(kHttpTimeout).Get(), Variant::FromInt32(kInServerHttpTimeout));
+  ComPtr<ILTVServerConnectionName> name;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_LTVServerConnectionName, nullptr,
+                                    kConnectionCreateContext, IID_ILTVServerConnectionName,
+                                    name.PutVoid()));
+  // The name keeps its own copy; ours, with the clear administrative password, is wiped.
+  const HRESULT stored = name->put_ConnectionProperties(properties.Get());
+  RemovePropertyQuietly(properties.Get(), keys::kPassword);
+  if (FAILED(stored)) {
+    return ReportErrorFromText(stored, u"ERROR: ipConnName.putConnectionProperties failed.", 0,
+                               IID_ILTVServerConnectionFactory);
+  }
+  *outName = name.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnectionFactory::ClearConnectionCache() {

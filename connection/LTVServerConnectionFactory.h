@@ -97,6 +97,12 @@ class LTVServerConnectionFactory final
 
   ~LTVServerConnectionFactory() override;
 
+  // The in-server property set from the server environment (the fixed keys and the six
+  // required entries) and the optional owning-system URL, request token and referer (NULL
+  // where absent or empty). Reports its failures.
+  HRESULT ReadServerEnvironment(IPropertySet** outProperties, BSTR* outOwningSystemUrl,
+                                BSTR* outToken, BSTR* outReferer);
+
   // The credential keys of `properties`; reading stops at a key of the wrong type (E_FAIL) or
   // a password that cannot be decrypted, keeping what was read so far. Absent keys keep the
   // defaults; the result is that of reading PASSWORD.

@@ -7,6 +7,7 @@
 #include "connection/LTVConnectionCache.h"
 #include "connection/LTVServerConnection.h"
 #include "connection/LTVServerConnectionFactory.h"
+#include "connection/LTVServerConnectionName.h"
 #include "connection/ProxyDialog.h"
 #include "connection/SSLDialog.h"
 #include "frame/ClassFactory.h"

@@ -12,7 +12,6 @@ inline constexpr bool kIsPending = false;
 template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
-using LTVServerConnectionName = PendingClass<1>;
 using LTVServerObjectName = PendingClass<5>;
 using ServiceCatalogProxy = PendingClass<6>;
 using ServiceDescription = PendingClass<7>;

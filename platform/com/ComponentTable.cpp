@@ -15,6 +15,7 @@
 #include "platform/data/StringList.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IPropertySetArray.h"
+#include "platform/http/PortalSignIn.h"
 #include "platform/ui/ComponentLocator.h"
 #include "platform/ui/RuntimeEnvironment.h"
 #include "platform/xml/IXMLSerializerEnvironment.h"
@@ -52,6 +53,8 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_RuntimeEnvironment, &RuntimeEnvironmentFactory},
     {&CLSID_ComponentLocator, &ComponentLocatorFactory},
     {&CLSID_UidValue, &UidValueFactory},
+    {&CLSID_PortalSignIn, &PortalSignInFactory},
+    {&CLSID_PortalAppUpdater, &PortalAppUpdaterFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }

@@ -271,7 +271,8 @@ HRESULT Encrypt::FromString(const char16_t* text, VARIANT* outEncrypted) try {
   VariantInit(outEncrypted);
   if (!text) return kEncryptBadData;
   const std::string narrow = Utf16ToUtf8(text);
-  if (narrow.size() > 2 * kMaxFormSize) return kEncryptBadData;
+  // An empty text holds no password (and would hand libsodium a NULL buffer).
+  if (narrow.empty() || narrow.size() > 2 * kMaxFormSize) return kEncryptBadData;
   if (sodium_init() < 0) return E_FAIL;
   std::vector<BYTE> bytes(narrow.size());
   std::size_t decoded = 0;

@@ -408,7 +408,8 @@ class PropertySet final
       String name;
       hr = StringRead(stream, name);
       if (FAILED(hr)) return hr;
-      if (name.empty()) return STG_E_DOCFILECORRUPT;
+      // A name is kept as a C string: one with a NUL inside would not survive the next save.
+      if (name.empty() || name.find(u'\0') != String::npos) return STG_E_DOCFILECORRUPT;
       auto value = std::make_unique<persist::VariantHolder>();
       hr = StreamReadVariant(stream, value->Put(), PlatformPersistableClasses());
       if (FAILED(hr)) return hr;

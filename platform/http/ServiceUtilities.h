@@ -16,4 +16,7 @@ LTV_PLATFORM_API bool IsRedirection(int status);
 // an http(s) URL with a host gives "".
 LTV_PLATFORM_API std::u16string GetServerHttpsUrl(std::u16string_view url);
 
+// Whether the process's user is connected to a hosted portal (see platform/http/PortalSignIn.h).
+LTV_PLATFORM_API bool IsUserConnectedToLHB();
+
 }  // namespace ltv::platform::ServiceUtilities

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,12 +13,17 @@
 #include <vector>
 
 #include "ConnectionTestSupport.h"
+#include "FakeServerObjectAdmin.h"
 #include "LTVClient/Clsids.h"
 #include "LTVClient/ResultCodes.h"
 #include "LTVClient/connection/ILTVServerConnection.h"
 #include "LTVClient/connection/ILTVServerConnectionFactory3.h"
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
+#include "LTVClient/connection/ILTVServerConnectionAdmin.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "LTVClient/connection/ILTVServerConnectionName3.h"
+#include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
+#include "LTVClient/frame/IName.h"
 #include "LTVClient/connection/ISecurityDialogImpl.h"
 #include "LTVClient/connection/ISetDefaultLtvConnectionInfo.h"
 #include "LTVClient/frame/ISingleton.h"
@@ -49,6 +55,8 @@ struct ConnectionScript {
   // When set, Connect answers what this gives for the connection's property set instead.
   std::function<HRESULT(IPropertySet*)> connect;
   bool supportsSoap = true;
+  // What the connections answer as their administration object; NULL: none.
+  ComPtr<IServerObjectAdmin> admin;
   int created = 0;
   int connects = 0;
   std::vector<platform::String> connectUrls;
@@ -73,7 +81,8 @@ platform::String TextOf(IPropertySet* set, const char16_t* name) {
 // A connection whose Connect answers what the script says; it works on the caller's set and
 // matches an equal URL and user.
 class ScriptedConnection final
-    : public ComObject<ScriptedConnection, ILTVServerConnection, ILTVServerConnectionImpl2> {
+    : public ComObject<ScriptedConnection, ILTVServerConnection, ILTVServerConnectionImpl2,
+                       ILTVServerConnectionAdmin> {
  public:
   static constexpr const OLECHAR* kClassName = u"ScriptedConnection";
 
@@ -117,7 +126,11 @@ class ScriptedConnection final
   HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
   HRESULT Reserved() override { return S_OK; }
   HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectAdmin(IServerObjectAdmin** outAdmin) override {
+    if (!g_connections->admin) return E_ACCESSDENIED;
+    return g_connections->admin.CopyTo(outAdmin);
+  }
+  HRESULT GetConfiguration(BSTR, BSTR, IServerObjectConfiguration**) override { return E_NOTIMPL; }
   HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
   HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
   HRESULT get_Requester(IUnknown**) override { return E_NOTIMPL; }
@@ -1125,6 +1138,108 @@ TEST(RedirectionTarget, ResolvesTheValueAndRefusesToLeaveHttps) {
   EXPECT_TRUE(detail::IsSameOrigin(u"http://Site.test/a", u"http://site.test:80/b"));
   EXPECT_FALSE(detail::IsSameOrigin(u"http://site.test/a", u"https://site.test/a"));
   EXPECT_FALSE(detail::IsSameOrigin(u"http://site.test:8080/a", u"http://site.test/a"));
+}
+
+// ---- Connection names and files opened through the thread's factory -------------------------
+
+ComPtr<ILTVServerConnectionName3> NameOf(std::initializer_list<Property> properties) {
+  ComPtr<ILTVServerConnectionName3> name =
+      CreateByClsid<ILTVServerConnectionName3>(CLSID_LTVServerConnectionName);
+  EXPECT_EQ(name->put_ConnectionProperties(MakeProperties(properties).Get()), S_OK);
+  return name;
+}
+
+TEST_F(LTVServerConnectionFactoryTest, NameOpensThroughTheThreadFactoryAndKeepsWhatOpenWrote) {
+  const platform::String url = UniqueUrl();
+  ComPtr<ILTVServerConnectionName3> name = NameOf(
+      {{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")}});
+  ComPtr<IUnknown> first;
+  ASSERT_EQ(name.TryAs<IName>()->Open(first.Put()), S_OK);
+  ASSERT_TRUE(first);
+  ComPtr<IPropertySet> own;
+  ASSERT_EQ(name->get_ConnectionProperties(own.Put()), S_OK);
+  EXPECT_TRUE(HasProperty(own.Get(), u"HTTPTIMEOUT"));
+  ComPtr<IUnknown> second;
+  ASSERT_EQ(name.TryAs<IName>()->Open(second.Put()), S_OK);
+  EXPECT_EQ(second.Get(), first.Get());
+  EXPECT_EQ(m_script.connects, 1);
+  EXPECT_EQ(name.TryAs<IName>()->Open(nullptr), E_POINTER);
+}
+
+struct PortalProbeCase {
+  const char* what;
+  const char16_t* portalSelf;
+  VARIANT_BOOL answer;
+};
+
+TEST_F(LTVServerConnectionFactoryTest, PortalProbeAsksThePortalAdministrationOnce) {
+  const PortalProbeCase cases[] = {{"portal", u"{\"isPortal\":\"True\"}", VARIANT_TRUE},
+                                   {"hub", u"{\"isPortal\":\"false\"}", VARIANT_FALSE},
+                                   {"no answer", u"{}", VARIANT_FALSE}};
+  for (const PortalProbeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAdminScript script;
+    script.portal = true;
+    script.portalSelf = c.portalSelf;
+    m_script.admin = MakeObject<FakeServerObjectAdmin>(script).TryAs<IServerObjectAdmin>();
+    auto* fake = static_cast<FakeServerObjectAdmin*>(m_script.admin.Get());
+    const platform::String url = UniqueUrl();
+    ComPtr<ILTVServerConnectionName3> name =
+        NameOf({{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")},
+                {u"CONNECTIONMODE", Int(1)}, {u"SERVERTYPE", Int(3)}});
+    auto impl = name.TryAs<ILTVServerConnectionNameImpl>();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(fake->portalSelfCalls, 1);
+  }
+}
+
+TEST_F(LTVServerConnectionFactoryTest, FailedPortalProbeAnswersNoAndAsksAgain) {
+  Script({E_ACCESSDENIED, E_ACCESSDENIED});
+  const platform::String url = UniqueUrl();
+  ComPtr<ILTVServerConnectionName3> name =
+      NameOf({{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")},
+              {u"CONNECTIONMODE", Int(1)}, {u"SERVERTYPE", Int(3)}});
+  auto impl = name.TryAs<ILTVServerConnectionNameImpl>();
+  VARIANT_BOOL answer = VARIANT_TRUE;
+  EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_FALSE);
+  EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
+  EXPECT_EQ(m_script.connects, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, CachedConnectionIsFoundFromAFileWithoutConnecting) {
+  char pattern[] = "/tmp/ltv-cached-file-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const platform::String file = platform::Utf8ToUtf16(folder + "/site.ltv");
+  const platform::String url = UniqueUrl();
+  ComPtr<IPropertySet> opened = MakeProperties({{u"URL", Text(url.c_str())},
+                                                {u"USER", Text(u"ann")},
+                                                {u"PASSWORD", Text(u"pw")},
+                                                {u"HIDEUSERPROPERTY", Bool(false)}});
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_EQ(Open(opened.Get(), connection), S_OK);
+  ComPtr<ILTVServerConnectionName3> name = NameOf({});
+  ASSERT_EQ(name->put_ConnectionProperties(opened.Get()), S_OK);
+  auto impl = m_factory.TryAs<ILTVServerConnectionFactoryImpl3>();
+  ComPtr<IPropertySet> fileProperties =
+      MakeProperties({{u"NAME", Text(u"Site")}, {u"CONNECTION", Variant::FromUnknown(name.Get())}});
+  ASSERT_EQ(impl->SaveConnectionFile(Bstr(file).Get(), fileProperties.Get()), S_OK);
+  const int connects = m_script.connects;
+  ComPtr<ILTVServerConnection> cached;
+  ASSERT_EQ(impl->GetCachedConnectionFromFile(Bstr(file).Get(), cached.Put()), S_OK);
+  EXPECT_EQ(cached.Get(), connection.Get());
+  EXPECT_EQ(m_script.connects, connects);
+  ComPtr<ILTVServerConnection> fromFile;
+  ASSERT_EQ(m_factory.TryAs<ILTVServerConnectionFactory2>()->OpenFromFile(Bstr(file).Get(), 0,
+                                                                         fromFile.Put()),
+            S_OK);
+  EXPECT_EQ(fromFile.Get(), connection.Get());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ TEST_F(EncryptTest, AlteredTruncatedOrForeignDataIsRefused) {
   Decrypted(encrypt, text, &hr);
   EXPECT_EQ(hr, kEncryptBadData);
   EXPECT_EQ(encrypt.FromString(u"not;base64", &text), kEncryptBadData);
+  EXPECT_EQ(encrypt.FromString(u"", &text), kEncryptBadData);
 
   // Data made under another key does not decrypt.
   setenv(ltv::platform::kEncryptKeyVariable, std::string(64, 'a').c_str(), 1);

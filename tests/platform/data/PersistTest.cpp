@@ -178,6 +178,8 @@ TEST(LoadObject, CorruptCountsAndTypesFailWithoutHugeAllocations) {
       {"negative property count", head + Le32(0xFFFFFFFF)},
       {"huge name length", head + Le32(1) + Le32(0x7FFFFFFF) + "ab"},
       {"empty name", head + Le32(1) + Le32(0) + Le16(VT_EMPTY)},
+      {"name starting with NUL", head + Le32(1) + Le32(2) + std::string("\0\0k\0", 4) +
+                                     Le16(VT_EMPTY)},
       {"by-reference type", head + Le32(1) + name + Le16(VT_BYREF | VT_I4) + Le32(0) + Le32(0)},
       {"unknown type", head + Le32(1) + name + Le16(0x0FFF)},
       {"huge array", head + Le32(1) + name + Le16(VT_ARRAY | VT_UI1) + Le32(0) + Le32(0x7FFFFFFF)},

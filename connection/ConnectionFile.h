@@ -1,0 +1,21 @@
+// ConnectionFile: ".ltv" connection files, a compound file with the stream "LTVConnProperties".
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+struct IPropertySet;
+
+namespace ltv {
+
+// Writes the file described by `fileProperties` (NAME, SELECTION, CONNECTION) beside `file`
+// and puts it in place only once it is complete, so a failed save leaves any earlier file as
+// it was. E_FAIL when the file cannot be made or a text cannot be written; the failures of
+// saving the connection name and of the selection count unchanged.
+HRESULT SaveConnectionFileTo(const OLECHAR* file, IPropertySet* fileProperties);
+// A new file property set (NAME, SELECTION, CONNECTION, connectionfile) read from `file`.
+// E_INVALIDARG for a name without ".ltv"; E_FAIL for a file that cannot be opened or holds a
+// newer, truncated or oversized stream; a stored class other than a connection name is refused
+// without being created.
+HRESULT LoadConnectionFileFrom(const OLECHAR* file, IPropertySet** outFileProperties);
+
+}  // namespace ltv
