@@ -28,6 +28,7 @@
 #include "model/MeridonIndexingStatus.h"
 #include "model/MeridonServerConfigStore.h"
 #include "model/MeridonServerDirectory.h"
+#include "model/MeridonServerHelper.h"
 #include "model/MeridonServerLicense.h"
 #include "model/MeridonServerLicenseExtension.h"
 #include "model/MeridonServerLicenseItem.h"

@@ -23,7 +23,6 @@ using Uploader = PendingClass<22>;
 using UploadsClient = PendingClass<23>;
 using DataStoreHelper = PendingClass<25>;
 using MeridonServerObjectAdmin = PendingClass<26>;
-using MeridonServerHelper = PendingClass<46>;
 using MeridonPortalItemRef = PendingClass<49>;
 using MeridonPortalItemRefs = PendingClass<50>;
 using VDPServerObjectAdmin = PendingClass<51>;

@@ -82,6 +82,7 @@
 #include "LTVClient/model/IServerDirectory2.h"
 #include "LTVClient/model/IServerDirectory3.h"
 #include "LTVClient/model/IServerDirectoryImpl.h"
+#include "LTVClient/model/IServerHelper.h"
 #include "LTVClient/model/IServerMachine.h"
 #include "LTVClient/model/IServerMachine2.h"
 #include "LTVClient/model/IServerMachine3.h"
