@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/ICachingStatusInfos.h"
@@ -25,16 +26,28 @@ ltv::ComPtr<I> Create(const CLSID& clsid) {
   return object;
 }
 
+std::vector<DWORD>& Cookies() {
+  static std::vector<DWORD> s_cookies;
+  return s_cookies;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The readers create their nested objects by CLSID, as in a registered library.
+  // The readers create their nested objects by CLSID, as in a registered library; the
+  // registrations go before the process ends.
   for (const ltv::ClassRow& row : ltv::ClassRows()) {
     IClassFactory* factory = row.createFactory();
     DWORD cookie = 0;
-    CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie);
+    if (SUCCEEDED(CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie))) {
+      Cookies().push_back(cookie);
+    }
     factory->Release();
   }
+  std::atexit([] {
+    for (DWORD cookie : Cookies()) CoRevokeClassObject(cookie);
+    Cookies().clear();
+  });
   return 0;
 }
 
