@@ -86,6 +86,35 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/model/IServerObjectTypeImpl.h
   include/LTVClient/model/IMeridonPortalItemRef.h
   include/LTVClient/model/IMeridonPortalItemRefs.h
+  include/LTVClient/model/ICachingStatusInfo.h
+  include/LTVClient/model/ICachingStatusInfos.h
+  include/LTVClient/model/IJobErrorDescription.h
+  include/LTVClient/model/IJobErrorDescriptions.h
+  include/LTVClient/model/IJobLevelErrorInfo.h
+  include/LTVClient/model/IJobStatusInfo.h
+  include/LTVClient/model/IJobStatusInfos.h
+  include/LTVClient/model/IMeridonCluster.h
+  include/LTVClient/model/IMeridonClusterProtocol.h
+  include/LTVClient/model/IMeridonDataSpaceItem.h
+  include/LTVClient/model/IMeridonDataStoreConfiguration.h
+  include/LTVClient/model/IMeridonIndexingStatus.h
+  include/LTVClient/model/IMeridonServerConfigStore.h
+  include/LTVClient/model/IMeridonServerLicense.h
+  include/LTVClient/model/IMeridonServerLicenseExtension.h
+  include/LTVClient/model/IMeridonServerLicenseItem.h
+  include/LTVClient/model/IMeridonServerLogSettings.h
+  include/LTVClient/model/IMeridonServerMachineStatistics.h
+  include/LTVClient/model/IMeridonServicePortalProperties.h
+  include/LTVClient/model/IMeridonServiceStatistics.h
+  include/LTVClient/model/IServerDirectory.h
+  include/LTVClient/model/IServerDirectory2.h
+  include/LTVClient/model/IServerDirectory3.h
+  include/LTVClient/model/IServerDirectoryImpl.h
+  include/LTVClient/model/IServerHelper.h
+  include/LTVClient/model/IServerMachine.h
+  include/LTVClient/model/IServerMachine2.h
+  include/LTVClient/model/IServerMachine3.h
+  include/LTVClient/model/IServerMachineImpl.h
   include/LTVClient/portal/IEnumLHBFederatedServerInfo.h
   include/LTVClient/portal/IEnumLHBGroupInfo.h
   include/LTVClient/portal/ILHBEnumPortalHelperServerInfo.h
@@ -97,6 +126,8 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h
   include/LTVClient/siteadmin/IEnumUploadItem.h
   include/LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h
+  include/LTVClient/vdpadmin/IVDPServerObjectConfiguration.h
+  include/LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h
   include/LTVClient/servicedef/IDatasetTypeNames.h
   include/LTVClient/servicedef/ISVCConfiguration.h
   include/LTVClient/servicedef/ISVCConfigurationDefinition.h

@@ -1,9 +1,15 @@
 // CServerObjectConfigurationBase: named-object lookup and replacement.
 #include "model/CServerObjectConfigurationBase.h"
 
+#include "LTVClient/Clsids.h"
+#include "LTVClient/model/IMeridonDefaultServerTypes.h"
+#include "LTVClient/model/IServerObjectConfiguration2.h"
+#include "LTVClient/model/IServerObjectExtensionType.h"
+#include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "model/ModelHelpers.h"
+#include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
 
 namespace ltv {
@@ -63,6 +69,70 @@ void CServerObjectConfigurationBase::ReleaseNamedObjects(NamedObjectTable& table
     if (object) object->Release();
   }
   table.RemoveAll();
+}
+
+HRESULT CServerObjectConfigurationBase::GetRecordedObject(BSTR name, IUnknown** outObject,
+                                                          const NamedObjectTable& table) try {
+  RETURN_HR_IF(E_INVALIDARG, !name || !*name || !outObject);
+  *outObject = nullptr;
+  IUnknown* held = nullptr;
+  if (!table.Lookup(NameKey(name), held)) return S_FALSE;
+  if (held) held->AddRef();
+  *outObject = held;
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT CServerObjectConfigurationBase::RecordFirstObject(BSTR name, IUnknown* object,
+                                                          NamedObjectTable& table) try {
+  RETURN_HR_IF(E_INVALIDARG, !name || !*name || !object);
+  const platform::String key = NameKey(name);
+  IUnknown* held = nullptr;
+  if (!table.Lookup(key, held)) HoldNamedObject(table, key, object);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+void CServerObjectConfigurationBase::ReadEntryTexts(IServerObjectConfiguration* configuration,
+                                                    Bstr& name, Bstr& typeName, Bstr& description,
+                                                    VARIANT_BOOL& pooled) {
+  Bstr text;
+  if (SUCCEEDED(configuration->get_Name(text.Put()))) detail::SetTextField(name, text.Get());
+  if (SUCCEEDED(configuration->get_TypeName(text.Put()))) {
+    detail::SetTextField(typeName, text.Get());
+  }
+  if (SUCCEEDED(configuration->get_Description(text.Put()))) {
+    detail::SetTextField(description, text.Get());
+  }
+  VARIANT_BOOL value = VARIANT_FALSE;
+  if (SUCCEEDED(configuration->get_IsPooled(&value))) pooled = value;
+}
+
+HRESULT CServerObjectConfigurationBase::RecordExtensionInfos(
+    IServerObjectConfiguration2* configuration, BSTR typeName, NamedObjectTable& table,
+    bool recordMissing) try {
+  ComPtr<IMeridonDefaultServerTypes> catalog;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_MeridonDefaultServerTypes, catalog.Put()));
+  ComPtr<IEnumServerObjectExtensionType> extensionTypes;
+  const HRESULT listed = catalog->GetExtensionTypes(typeName, extensionTypes.Put());
+  RETURN_HR_IF(E_FAIL, FAILED(listed) || !extensionTypes);
+  extensionTypes->Reset();
+  ComPtr<IServerObjectExtensionType> extensionType;
+  while (extensionTypes->Next(extensionType.Put()) == S_OK) {
+    Bstr name;
+    if (FAILED(extensionType->get_Name(name.Put())) || name.Empty()) continue;
+    const platform::String key = name.ToString();
+    IUnknown* held = nullptr;
+    if (!configuration || table.Lookup(key, held)) continue;
+    ComPtr<IPropertySet> extensionInfo;
+    configuration->GetExtensionInfo(name.Get(), extensionInfo.Put());
+    if (extensionInfo || recordMissing) HoldNamedObject(table, key, extensionInfo.Get());
+  }
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 }  // namespace ltv

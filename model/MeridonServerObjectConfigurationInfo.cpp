@@ -1,9 +1,7 @@
 // MeridonServerObjectConfigurationInfo: accessors and filling an entry from a configuration.
 #include "model/MeridonServerObjectConfigurationInfo.h"
 
-#include "LTVClient/model/IMeridonDefaultServerTypes.h"
 #include "LTVClient/model/IServerObjectConfiguration2.h"
-#include "LTVClient/model/IServerObjectExtensionType.h"
 #include "frame/Result.h"
 #include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
@@ -40,17 +38,8 @@ HRESULT MeridonServerObjectConfigurationInfo::get_AuxObject(IUnknown** outObject
 HRESULT MeridonServerObjectConfigurationInfo::get_Info(IUnknown** outInfo) {
   return GetObjectField(m_info, outInfo);
 }
-HRESULT MeridonServerObjectConfigurationInfo::GetExtensionInfo(BSTR typeName,
-                                                               IUnknown** outInfo) try {
-  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName || !outInfo);
-  *outInfo = nullptr;
-  IUnknown* held = nullptr;
-  if (!m_extensionInfo.Lookup(NameKey(typeName), held)) return S_FALSE;
-  if (held) held->AddRef();
-  *outInfo = held;
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
+HRESULT MeridonServerObjectConfigurationInfo::GetExtensionInfo(BSTR typeName, IUnknown** outInfo) {
+  return CServerObjectConfigurationBase::GetRecordedObject(typeName, outInfo, m_extensionInfo);
 }
 
 HRESULT MeridonServerObjectConfigurationInfo::put_Name(BSTR name) {
@@ -73,35 +62,15 @@ HRESULT MeridonServerObjectConfigurationInfo::put_Info(IUnknown* info) {
   return detail::SetRequiredObject(m_info, info);
 }
 
-// Records `info` (may be NULL) for a name not recorded yet; the first set recorded stays.
-static void RecordExtensionInfo(NamedObjectTable& table, const platform::String& name,
-                                IUnknown* info) {
-  IUnknown* held = nullptr;
-  if (table.Lookup(name, held)) return;
-  CServerObjectConfigurationBase::HoldNamedObject(table, name, info);
-}
-
-HRESULT MeridonServerObjectConfigurationInfo::AddExtensionInfo(BSTR typeName, IUnknown* info) try {
-  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName || !info);
-  RecordExtensionInfo(m_extensionInfo, NameKey(typeName), info);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
+HRESULT MeridonServerObjectConfigurationInfo::AddExtensionInfo(BSTR typeName, IUnknown* info) {
+  return CServerObjectConfigurationBase::RecordFirstObject(typeName, info, m_extensionInfo);
 }
 
 HRESULT MeridonServerObjectConfigurationInfo::InitFromConfiguration(
     IServerObjectConfiguration* configuration) try {
   RETURN_HR_IF(E_INVALIDARG, !configuration);
-  Bstr text;
-  if (SUCCEEDED(configuration->get_Name(text.Put()))) detail::SetTextField(m_name, text.Get());
-  if (SUCCEEDED(configuration->get_TypeName(text.Put()))) {
-    detail::SetTextField(m_typeName, text.Get());
-  }
-  if (SUCCEEDED(configuration->get_Description(text.Put()))) {
-    detail::SetTextField(m_description, text.Get());
-  }
-  VARIANT_BOOL pooled = VARIANT_FALSE;
-  if (SUCCEEDED(configuration->get_IsPooled(&pooled))) m_isPooled = pooled;
+  CServerObjectConfigurationBase::ReadEntryTexts(configuration, m_name, m_typeName, m_description,
+                                                 m_isPooled);
 
   m_info.Reset();
   ComPtr<IServerObjectConfiguration2> configuration2;
@@ -110,23 +79,8 @@ HRESULT MeridonServerObjectConfigurationInfo::InitFromConfiguration(
   RETURN_IF_FAILED(configuration2->get_Info(info.Put()));
   m_info = info.TryAs<IUnknown>();
 
-  ComPtr<IMeridonDefaultServerTypes> catalog;
-  RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_MeridonDefaultServerTypes, catalog.Put())));
-  ComPtr<IEnumServerObjectExtensionType> extensionTypes;
-  const HRESULT listed = catalog->GetExtensionTypes(m_typeName.Get(), extensionTypes.Put());
-  RETURN_HR_IF(E_FAIL, FAILED(listed) || !extensionTypes);
-  extensionTypes->Reset();
-  ComPtr<IServerObjectExtensionType> extensionType;
-  while (extensionTypes->Next(extensionType.Put()) == S_OK) {
-    Bstr name;
-    if (FAILED(extensionType->get_Name(name.Put())) || name.Empty()) continue;
-    const platform::String key = name.ToString();
-    IUnknown* held = nullptr;
-    if (m_extensionInfo.Lookup(key, held)) continue;
-    ComPtr<IPropertySet> extensionInfo;
-    configuration2->GetExtensionInfo(name.Get(), extensionInfo.Put());
-    RecordExtensionInfo(m_extensionInfo, key, extensionInfo.Get());
-  }
+  RETURN_HR_IF(E_FAIL, FAILED(CServerObjectConfigurationBase::RecordExtensionInfos(
+                           configuration2.Get(), m_typeName.Get(), m_extensionInfo, true)));
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();

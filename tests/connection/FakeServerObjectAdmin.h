@@ -8,6 +8,7 @@
 #include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
 #include "LTVClient/admin/IServerObjectAdmin6.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
+#include "LTVClient/model/IServerObjectConfigurationStatus.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
@@ -28,6 +29,8 @@ struct FakeAdminScript {
   ComPtr<IServerObjectConfiguration> configuration;  // handed out by GetConfiguration
   HRESULT portalSelfResult = S_OK;
   const char16_t* portalSelf = nullptr;  // JSON text of the self description; NULL gives none
+  HRESULT statusResult = E_NOTIMPL;
+  ComPtr<IServerObjectConfigurationStatus> status;  // handed out by GetConfigurationStatus
 };
 
 // Answers the administration contract as the connection uses it and records what it was
@@ -57,6 +60,7 @@ class FakeServerObjectAdmin final
   int portalSelfCalls = 0;
   int unbindCalls = 0;
   std::vector<std::u16string> configurationRequests;
+  std::vector<std::u16string> statusRequests;
 
   HRESULT BindConnection(IUnknown* connection) override {
     ++bindCalls;
@@ -169,8 +173,12 @@ class FakeServerObjectAdmin final
   HRESULT UpdateConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
   HRESULT DeleteConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
   HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override { return E_NOTIMPL; }
-  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override {
-    return E_NOTIMPL;
+  HRESULT GetConfigurationStatus(BSTR name, BSTR type,
+                                 IServerObjectConfigurationStatus** outStatus) override {
+    statusRequests.push_back(std::u16string(name ? name : u"<null>") + u"/" +
+                             std::u16string(type ? type : u"<null>"));
+    if (FAILED(m_script.statusResult)) return m_script.statusResult;
+    return m_script.status.CopyTo(outStatus);
   }
   HRESULT GetServerObjectTypes(IEnumServerObjectType**) override { return E_NOTIMPL; }
   HRESULT StartConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }

@@ -17,15 +17,15 @@
 #include "LTVClient/Clsids.h"
 #include "LTVClient/ResultCodes.h"
 #include "LTVClient/connection/ILTVServerConnection.h"
+#include "LTVClient/connection/ILTVServerConnectionAdmin.h"
 #include "LTVClient/connection/ILTVServerConnectionFactory3.h"
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
-#include "LTVClient/connection/ILTVServerConnectionAdmin.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/connection/ILTVServerConnectionName3.h"
 #include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
-#include "LTVClient/frame/IName.h"
 #include "LTVClient/connection/ISecurityDialogImpl.h"
 #include "LTVClient/connection/ISetDefaultLtvConnectionInfo.h"
+#include "LTVClient/frame/IName.h"
 #include "LTVClient/frame/ISingleton.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/LTVServerConnectionFactory.h"
@@ -43,6 +43,7 @@
 #include "support/LibraryClasses.h"
 #include "support/LocalHttpServer.h"
 #include "support/LocalProxy.h"
+#include "support/SwitchableFactory.h"
 #include "support/TempRegistry.h"
 #include "support/TestCertificates.h"
 
@@ -170,30 +171,6 @@ class ScriptedDialog final : public ComObject<ScriptedDialog, ISecurityDialogImp
 
 // Serves the scripted object while a test arms it, the library's own class otherwise, so that
 // the other tests of this program keep the real classes.
-class SwitchableFactory final : public ComObject<SwitchableFactory, IClassFactory> {
- public:
-  static constexpr const OLECHAR* kClassName = u"SwitchableFactory";
-  SwitchableFactory(REFCLSID clsid, std::function<IUnknown*()> make)
-      : m_clsid(clsid), m_make(std::move(make)) {}
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** outObject) override {
-    if (IUnknown* scripted = m_make()) {
-      const HRESULT hr = scripted->QueryInterface(iid, outObject);
-      scripted->Release();
-      return hr;
-    }
-    const ClassRow* row = FindClassRow(m_clsid);
-    if (!row) return CLASS_E_CLASSNOTAVAILABLE;
-    ComPtr<IClassFactory> real = ComPtr<IClassFactory>::Adopt(row->createFactory());
-    return real->CreateInstance(outer, iid, outObject);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  ~SwitchableFactory() override = default;
-  CLSID m_clsid;
-  std::function<IUnknown*()> m_make;
-};
-
 // Registered before any test runs, so that these factories come before the library's.
 class ScriptedClassesEnvironment final : public ::testing::Environment {
  public:
@@ -448,9 +425,8 @@ TEST_F(LTVServerConnectionFactoryTest, DetailedTracingChangesNothingTheCallerSee
   Script({E_HTTP_CERTIFICATE_ERROR, E_UNAUTHORIZED});
   g_sslDialog = [](LONG, IPropertySet*) { return S_OK; };
   OnNewThreadsFactory([&](ILTVServerConnectionFactory* factory) {
-    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(UniqueUrl().c_str())},
-                                               {u"USER", Text(u"ann")},
-                                               {u"PASSWORD", Text(u"pw")}});
+    ComPtr<IPropertySet> set = MakeProperties(
+        {{u"URL", Text(UniqueUrl().c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")}});
     ComPtr<ILTVServerConnection> connection;
     EXPECT_EQ(factory->Open(set.Get(), 0, connection.Put()), S_OK);
     EXPECT_EQ(factory->Open(set.Get(), 0, connection.Put()), S_OK);
@@ -1014,16 +990,16 @@ TEST_F(LTVServerConnectionFactoryServerTest, RefusedCredentialsAreAskedForAndRem
   const platform::String tokens = UrlOf(server, "/tokens");
   // The first answer is refused, the second accepted.
   for (const char16_t* password : {u"wrong", u"right"}) {
-    m_driver->Expect({kConnectTemplate,
-                      {{kDialogUrl, url}},
-                      {},
-                      std::nullopt,
-                      {DialogAction::TypeText(kDialogUser, u"ann"),
-                       DialogAction::TypeText(kDialogPassword, password),
-                       DialogAction::ClickOn(IDOK)}});
+    m_driver->Expect(
+        {kConnectTemplate,
+         {{kDialogUrl, url}},
+         {},
+         std::nullopt,
+         {DialogAction::TypeText(kDialogUser, u"ann"),
+          DialogAction::TypeText(kDialogPassword, password), DialogAction::ClickOn(IDOK)}});
   }
-  ComPtr<IPropertySet> set = MakeProperties(
-      {{u"URL", Text(url.c_str())}, {u"TOKENSERVICEURL", Text(tokens.c_str())}});
+  ComPtr<IPropertySet> set =
+      MakeProperties({{u"URL", Text(url.c_str())}, {u"TOKENSERVICEURL", Text(tokens.c_str())}});
   ComPtr<ILTVServerConnection> connection;
   ASSERT_EQ(Open(set.Get(), connection), S_OK);
   EXPECT_EQ(m_driver->DialogCount(), 2u);
@@ -1037,8 +1013,8 @@ TEST_F(LTVServerConnectionFactoryServerTest, RefusedCredentialsAreAskedForAndRem
   EXPECT_EQ(password.vt, VT_ARRAY | VT_UI1);
 
   // A later Open for the URL without a user gets the remembered login and the held connection.
-  ComPtr<IPropertySet> again = MakeProperties(
-      {{u"URL", Text(url.c_str())}, {u"TOKENSERVICEURL", Text(tokens.c_str())}});
+  ComPtr<IPropertySet> again =
+      MakeProperties({{u"URL", Text(url.c_str())}, {u"TOKENSERVICEURL", Text(tokens.c_str())}});
   ComPtr<ILTVServerConnection> second;
   ASSERT_EQ(Open(again.Get(), second), S_OK);
   EXPECT_EQ(second.Get(), connection.Get());
@@ -1184,8 +1160,8 @@ ComPtr<ILTVServerConnectionName3> NameOf(std::initializer_list<Property> propert
 
 TEST_F(LTVServerConnectionFactoryTest, NameOpensThroughTheThreadFactoryAndKeepsWhatOpenWrote) {
   const platform::String url = UniqueUrl();
-  ComPtr<ILTVServerConnectionName3> name = NameOf(
-      {{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")}});
+  ComPtr<ILTVServerConnectionName3> name =
+      NameOf({{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")}});
   ComPtr<IUnknown> first;
   ASSERT_EQ(name.TryAs<IName>()->Open(first.Put()), S_OK);
   ASSERT_TRUE(first);
@@ -1217,9 +1193,11 @@ TEST_F(LTVServerConnectionFactoryTest, PortalProbeAsksThePortalAdministrationOnc
     m_script.admin = MakeObject<FakeServerObjectAdmin>(script).TryAs<IServerObjectAdmin>();
     auto* fake = static_cast<FakeServerObjectAdmin*>(m_script.admin.Get());
     const platform::String url = UniqueUrl();
-    ComPtr<ILTVServerConnectionName3> name =
-        NameOf({{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")},
-                {u"CONNECTIONMODE", Int(1)}, {u"SERVERTYPE", Int(3)}});
+    ComPtr<ILTVServerConnectionName3> name = NameOf({{u"URL", Text(url.c_str())},
+                                                     {u"USER", Text(u"ann")},
+                                                     {u"PASSWORD", Text(u"pw")},
+                                                     {u"CONNECTIONMODE", Int(1)},
+                                                     {u"SERVERTYPE", Int(3)}});
     auto impl = name.TryAs<ILTVServerConnectionNameImpl>();
     VARIANT_BOOL answer = VARIANT_FALSE;
     EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
@@ -1233,9 +1211,11 @@ TEST_F(LTVServerConnectionFactoryTest, PortalProbeAsksThePortalAdministrationOnc
 TEST_F(LTVServerConnectionFactoryTest, FailedPortalProbeAnswersNoAndAsksAgain) {
   Script({E_ACCESSDENIED, E_ACCESSDENIED});
   const platform::String url = UniqueUrl();
-  ComPtr<ILTVServerConnectionName3> name =
-      NameOf({{u"URL", Text(url.c_str())}, {u"USER", Text(u"ann")}, {u"PASSWORD", Text(u"pw")},
-              {u"CONNECTIONMODE", Int(1)}, {u"SERVERTYPE", Int(3)}});
+  ComPtr<ILTVServerConnectionName3> name = NameOf({{u"URL", Text(url.c_str())},
+                                                   {u"USER", Text(u"ann")},
+                                                   {u"PASSWORD", Text(u"pw")},
+                                                   {u"CONNECTIONMODE", Int(1)},
+                                                   {u"SERVERTYPE", Int(3)}});
   auto impl = name.TryAs<ILTVServerConnectionNameImpl>();
   VARIANT_BOOL answer = VARIANT_TRUE;
   EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
@@ -1269,7 +1249,7 @@ TEST_F(LTVServerConnectionFactoryTest, CachedConnectionIsFoundFromAFileWithoutCo
   EXPECT_EQ(m_script.connects, connects);
   ComPtr<ILTVServerConnection> fromFile;
   ASSERT_EQ(m_factory.TryAs<ILTVServerConnectionFactory2>()->OpenFromFile(Bstr(file).Get(), 0,
-                                                                         fromFile.Put()),
+                                                                          fromFile.Put()),
             S_OK);
   EXPECT_EQ(fromFile.Get(), connection.Get());
   std::filesystem::remove_all(folder);

@@ -95,31 +95,18 @@ TEST(MeridonServerObjectConfigurationInfo, NameChecksAndTheFirstExtensionSetStay
 class InitFromConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(m_install.Path() / "Bin");
-    std::filesystem::copy_file(std::filesystem::path(LTV_FIXTURES_DIR) / "ServerTypes.dat",
-                               m_install.Path() / "Bin" / "ServerTypes.dat");
-    if (const char* old = std::getenv("LTV_INSTALL_DIR")) m_previous = old;
-    ::setenv("LTV_INSTALL_DIR", m_install.Path().c_str(), 1);
     m_configuration =
         CreateByClsid<IServerObjectConfiguration5>(CLSID_MeridonServerObjectConfiguration);
     const Bstr name(u"Roads");
     ASSERT_EQ(m_configuration->put_Name(name.Get()), S_OK);
     ASSERT_EQ(m_configuration->put_IsPooled(VARIANT_FALSE), S_OK);
   }
-  void TearDown() override {
-    if (m_previous.empty()) {
-      ::unsetenv("LTV_INSTALL_DIR");
-    } else {
-      ::setenv("LTV_INSTALL_DIR", m_previous.c_str(), 1);
-    }
-  }
   void SetType(const char16_t* type) {
     const Bstr typeName(type);
     ASSERT_EQ(m_configuration->put_TypeName(typeName.Get()), S_OK);
   }
 
-  TempFolder m_install;
-  std::string m_previous;
+  TestInstallation m_install;
   ComPtr<IServerObjectConfiguration5> m_configuration;
 };
 

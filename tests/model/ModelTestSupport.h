@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,32 @@ class TempFolder {
 
  private:
   std::filesystem::path m_path;
+};
+
+// An installation folder with the shipped service-type catalog in its "Bin" folder, named by
+// LTV_INSTALL_DIR for the object's life.
+class TestInstallation {
+ public:
+  TestInstallation() {
+    std::filesystem::create_directories(m_folder.Path() / "Bin");
+    std::filesystem::copy_file(std::filesystem::path(LTV_FIXTURES_DIR) / "ServerTypes.dat",
+                               m_folder.Path() / "Bin" / "ServerTypes.dat");
+    if (const char* old = std::getenv("LTV_INSTALL_DIR")) m_previous = old;
+    ::setenv("LTV_INSTALL_DIR", m_folder.Path().c_str(), 1);
+  }
+  ~TestInstallation() {
+    if (m_previous.empty()) {
+      ::unsetenv("LTV_INSTALL_DIR");
+    } else {
+      ::setenv("LTV_INSTALL_DIR", m_previous.c_str(), 1);
+    }
+  }
+  TestInstallation(const TestInstallation&) = delete;
+  TestInstallation& operator=(const TestInstallation&) = delete;
+
+ private:
+  TempFolder m_folder;
+  std::string m_previous;
 };
 
 using Configuration = IServerObjectConfiguration5;
