@@ -18,6 +18,9 @@
 #include "model/MeridonServerObjectConfigurationStatus.h"
 #include "model/MeridonServerObjectExtensionType.h"
 #include "model/MeridonServerObjectType.h"
+#include "portal/LHBServerObjectAdmin.h"
+#include "siteadmin/MeridonServerObjectAdmin.h"
+#include "vdpadmin/VDPServerObjectAdmin.h"
 
 namespace ltv {
 
