@@ -44,8 +44,8 @@ HRESULT RestAdminContext::BindConnection(IUnknown* connection) {
   return S_OK;
 }
 
-HRESULT RestAdminContext::AskServer(double* outVersion, const platform::String& url,
-                                    bool& outKnown, ComPtr<IJsonObject>& outAnswer) {
+HRESULT RestAdminContext::AskServer(double* outVersion, const platform::String& url, bool& outKnown,
+                                    ComPtr<IJsonObject>& outAnswer) {
   outKnown = false;
   outAnswer = nullptr;
   RETURN_IF_NULL_ARG(outVersion);

@@ -145,7 +145,7 @@ class LTVServerConnection final
   bool MatchesProperties(IPropertySet* theirs, bool trace);
   bool PasswordsMatch(IPropertySet* theirs);
   void Trace(bool trace, const char16_t* text);
-  // Lets a portal administration object drop what it took from this connection.
+  // Lets the administration object let go of this connection (and the portal's of what it took).
   void UnbindPortalAdmin();
   // Learns the server-object proxy classes of the category, once, at construction.
   void LoadProxyClasses();

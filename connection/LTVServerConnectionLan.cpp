@@ -134,8 +134,7 @@ HRESULT LTVServerConnection::CreateServerObjectProxy(BSTR type, IServerObjectPro
   CLSID clsid = CLSID_NULL;
   RETURN_HR_IF(E_FAIL, classText.Empty() || FAILED(CLSIDFromString(classText.Get(), &clsid)));
   ComPtr<IUnknown> object;
-  RETURN_IF_FAILED(
-      BqCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid()));
+  RETURN_IF_FAILED(BqCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid()));
   return object->QueryInterface(IID_IServerObjectProxy, reinterpret_cast<void**>(outProxy));
 } catch (...) {
   return HresultFromCaughtException();
@@ -173,6 +172,14 @@ static bool HasExtensionType(IServerObjectConfigurationInfo2* entry, BSTR type) 
     if (names->Next(extension.Put()) != S_OK) return false;
     if (extension.View() == wanted) return true;
   }
+}
+
+// Keeps the proxy in the server-object cache and hands it out, as the cache will hand it again.
+static HRESULT HandOutServerObject(LTVServerConnection& connection, BSTR name, BSTR type, BSTR url,
+                                   const ComPtr<IServerObjectProxy>& proxy, IUnknown** outObject) {
+  const ComPtr<IUnknown> object(proxy.Get());
+  RETURN_IF_FAILED(connection.CacheServerObject(name, type, url, object.Get()));
+  return object.CopyTo(outObject);
 }
 
 static bool TextEquals(const Bstr& text, BSTR wanted) {
@@ -215,12 +222,11 @@ HRESULT LTVServerConnection::CreateLanServerObject(BSTR name, BSTR type, BSTR ur
   RETURN_IF_FAILED(source->Initialize(entryValue, name, type,
                                       static_cast<ILTVServerConnectionImpl2*>(this),
                                       Bstr(m_xmlNamespace).Get()));
-  RETURN_IF_FAILED(CacheServerObject(name, type, url, proxy.Get()));
-  return proxy->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outObject));
+  return HandOutServerObject(*this, name, type, url, proxy, outObject);
 }
 
-HRESULT LTVServerConnection::CreateInternetServerObject(BSTR name, BSTR type, BSTR,
-                                                        BSTR url, IUnknown** outObject) {
+HRESULT LTVServerConnection::CreateInternetServerObject(BSTR name, BSTR type, BSTR, BSTR url,
+                                                        IUnknown** outObject) {
   RETURN_IF_NULL_ARG(outObject);
   *outObject = nullptr;
   if (m_serverType != static_cast<LONG>(ServerType::Classic) &&
@@ -238,8 +244,7 @@ HRESULT LTVServerConnection::CreateInternetServerObject(BSTR name, BSTR type, BS
   ComPtr<IServerObjectProxyInit> init = proxy.TryAs<IServerObjectProxyInit>();
   RETURN_HR_IF(E_UNEXPECTED, !init);
   init->Initialize(static_cast<ILTVServerConnection4*>(this));
-  RETURN_IF_FAILED(CacheServerObject(name, type, url, proxy.Get()));
-  return proxy->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outObject));
+  return HandOutServerObject(*this, name, type, url, proxy, outObject);
 }
 
 }  // namespace ltv

@@ -1,14 +1,14 @@
 // LHBServerObjectAdmin: binding, the cancel tracker, the sign-in string and its own slots.
 #include "portal/LHBServerObjectAdmin.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
 #include "portal/PortalSignInLookups.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace ltv {
 

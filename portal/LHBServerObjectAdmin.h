@@ -40,9 +40,7 @@ class LHBServerObjectAdmin final
   HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
   HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
 
   // ILHBServerObjectAdmin
   HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
@@ -71,8 +69,7 @@ class LHBServerObjectAdmin final
   HRESULT CancelJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
   HRESULT RerunJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
   HRESULT RerunJobInErrorMode(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetJobsPage(IServerObjectConfiguration*, BSTR, BSTR, BSTR, BSTR,
-                      IJsonObject**) override {
+  HRESULT GetJobsPage(IServerObjectConfiguration*, BSTR, BSTR, BSTR, BSTR, IJsonObject**) override {
     return E_NOTIMPL;
   }
   HRESULT GetUserAccountAndRole(BSTR*) override { return E_NOTIMPL; }

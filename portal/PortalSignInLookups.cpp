@@ -13,8 +13,8 @@ static HRESULT AskSignInState(BSTR* outText) {
   RETURN_IF_NULL_ARG(outText);
   *outText = nullptr;
   ComPtr<IUnknown> state;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_PortalSignIn, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                    state.PutVoid()));
+  RETURN_IF_FAILED(
+      BqCreateInstance(CLSID_PortalSignIn, nullptr, CLSCTX_ALL, IID_IUnknown, state.PutVoid()));
   return E_NOINTERFACE;
 }
 

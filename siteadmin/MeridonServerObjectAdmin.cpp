@@ -7,7 +7,7 @@
 namespace ltv {
 
 bool MeridonServerObjectAdmin::SupportsErrorInfo(REFIID iid) {
-  // The site's interfaces, and five identifiers of interfaces the class no longer answers.
+  // The site's interfaces, and five identifiers that the class accepts but does not answer.
   static constexpr IID kSupported[] = {
       IID_IMeridonServerObjectAdmin,
       IID_IServerObjectAdmin,

@@ -36,9 +36,7 @@ class MeridonServerObjectAdmin final
   HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
   HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
 
   // IMeridonServerObjectAdmin
   HRESULT GetClusters(IEnumMeridonCluster**) override { return E_NOTIMPL; }
@@ -54,9 +52,7 @@ class MeridonServerObjectAdmin final
   HRESULT FindDataItemsByParentAndType(BSTR, LONG, IEnumMeridonDataSpaceItem**) override {
     return E_NOTIMPL;
   }
-  HRESULT FindDataItemsByAncestor(BSTR, IEnumMeridonDataSpaceItem**) override {
-    return E_NOTIMPL;
-  }
+  HRESULT FindDataItemsByAncestor(BSTR, IEnumMeridonDataSpaceItem**) override { return E_NOTIMPL; }
   HRESULT FindDataItemsByAncestorAndType(BSTR, LONG, IEnumMeridonDataSpaceItem**) override {
     return E_NOTIMPL;
   }
@@ -90,9 +86,7 @@ class MeridonServerObjectAdmin final
   HRESULT GetCustomExtensionTypes(IEnumServerObjectExtensionType**) override { return E_NOTIMPL; }
   HRESULT GetServiceManifest(BSTR, BSTR, ISVCManifest**) override { return E_NOTIMPL; }
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
-  HRESULT GetDataStoreConfiguration(IMeridonDataStoreConfiguration**) override {
-    return E_NOTIMPL;
-  }
+  HRESULT GetDataStoreConfiguration(IMeridonDataStoreConfiguration**) override { return E_NOTIMPL; }
   HRESULT UpdateDataStoreConfiguration(IMeridonDataStoreConfiguration*) override {
     return E_NOTIMPL;
   }

@@ -1,11 +1,11 @@
 // VDPServerObjectAdmin: binding, the server kind and its gate, the slots of its own.
 #include "vdpadmin/VDPServerObjectAdmin.h"
 
-#include "frame/Result.h"
-#include "frame/Stubs.h"
-
 #include <algorithm>
 #include <iterator>
+
+#include "frame/Result.h"
+#include "frame/Stubs.h"
 
 namespace ltv {
 
@@ -37,8 +37,7 @@ HRESULT VDPServerObjectAdmin::IsDataSourceServer(LONG* outIsDataSourceServer) {
 }
 
 // A spatial data server keeps no portal item information.
-HRESULT VDPServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR, BSTR,
-                                                 IItemInfo** outInfo) {
+HRESULT VDPServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR, BSTR, IItemInfo** outInfo) {
   return StubNullResult(name, outInfo);
 }
 
@@ -68,8 +67,7 @@ HRESULT VDPServerObjectAdmin::DeleteDataSourceMapping(IVDPDataSourceMappingInfo*
   return E_NOTIMPL;
 }
 
-HRESULT VDPServerObjectAdmin::ValidateDataSourceMapping(IVDPDataSourceMappingInfo*,
-                                                        VARIANT_BOOL*) {
+HRESULT VDPServerObjectAdmin::ValidateDataSourceMapping(IVDPDataSourceMappingInfo*, VARIANT_BOOL*) {
   RETURN_IF_FAILED(m_context.PassGate(Gate::Mapping));
   return E_NOTIMPL;
 }

@@ -37,8 +37,7 @@ class VDPServerObjectAdmin final
   HRESULT GetServerVersion(double* outVersion) override;
   HRESULT GetServiceItemInfo(BSTR name, BSTR type, BSTR, IItemInfo** outInfo) override;
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return S_OK; }
-  HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
-                                 IPropertySet** outMetadata) override;
+  HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR, IPropertySet** outMetadata) override;
   HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return S_OK; }
 
   // IVDPServerObjectAdmin
@@ -60,9 +59,7 @@ class VDPServerObjectAdmin final
   HRESULT CreateConfiguration(IServerObjectConfiguration**) override { return S_OK; }
   HRESULT GetServerObjectTypes(IEnumServerObjectType** outTypes) override;
   HRESULT GetExtensionTypes(BSTR type, IEnumServerObjectExtensionType** outTypes) override;
-  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override {
-    return S_OK;
-  }
+  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override { return S_OK; }
 
  private:
   ~VDPServerObjectAdmin() override = default;

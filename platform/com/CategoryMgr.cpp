@@ -1,10 +1,10 @@
 // CategoryMgr: the classes of a category, found in the class keys of the registry store.
 #include "platform/com/CategoryMgr.h"
 
+#include <string>
+
 #include "platform/com/ComApi.h"
 #include "platform/registry/RegistryHelpers.h"
-
-#include <string>
 
 namespace ltv::platform {
 
@@ -21,9 +21,8 @@ CategoryMgr::CategoryMgr(REFCATID category) {
   }
   const std::u16string implemented = u"\\Implemented Categories\\" + GuidText(category);
   char16_t name[64];
-  for (DWORD index = 0;
-       RegEnumKeyW(classes.Get(), index, name, static_cast<DWORD>(std::size(name))) ==
-       ERROR_SUCCESS;
+  for (DWORD index = 0; RegEnumKeyW(classes.Get(), index, name,
+                                    static_cast<DWORD>(std::size(name))) == ERROR_SUCCESS;
        ++index) {
     CLSID clsid = CLSID_NULL;
     if (FAILED(CLSIDFromString(name, &clsid))) continue;

@@ -1,10 +1,10 @@
 // CategoryMgr: walks the classes registered in a component category, creating each in turn.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-
 #include <cstddef>
 #include <vector>
+
+#include "platform/com/ComTypes.h"
 
 namespace ltv::platform {
 

@@ -1,12 +1,11 @@
 // Activation on a named machine, answered from the machine table that a host installs.
-#include "platform/com/ComApi.h"
-#include "platform/com/Holders.h"
-
-#include "platform/core/String.h"
-
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/com/ComApi.h"
+#include "platform/com/Holders.h"
+#include "platform/core/String.h"
 
 namespace {
 
@@ -68,8 +67,8 @@ static HRESULT CreateOnMachine(const char16_t* machine, REFCLSID clsid, IUnknown
 
 extern "C" {
 
-HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
-                           COSERVERINFO* serverInfo, DWORD count, MULTI_QI* results) try {
+HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context, COSERVERINFO* serverInfo,
+                           DWORD count, MULTI_QI* results) try {
   if (!results || count == 0) return E_INVALIDARG;
   for (DWORD i = 0; i < count; ++i) {
     if (!results[i].pIID) return E_INVALIDARG;
@@ -82,8 +81,8 @@ HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
       serverInfo->pwszName[0]) {
     created = CreateOnMachine(serverInfo->pwszName, clsid, outer, &object);
   } else {
-    created = CoCreateInstance(clsid, outer, context, IID_IUnknown,
-                               reinterpret_cast<void**>(&object));
+    created =
+        CoCreateInstance(clsid, outer, context, IID_IUnknown, reinterpret_cast<void**>(&object));
   }
   if (FAILED(created)) {
     for (DWORD i = 0; i < count; ++i) results[i].hr = created;
@@ -113,7 +112,8 @@ HRESULT CoRegisterRemoteMachine(LPCOLESTR machine, REFCLSID clsid, IUnknown* cla
     std::lock_guard lock(MachineMutex());
     std::vector<MachineEntry>& machines = Machines();
     for (auto it = machines.begin(); it != machines.end(); ++it) {
-      if (it->clsid == clsid && ltv::platform::WideCompareNoCase(it->machine.c_str(), machine) == 0) {
+      if (it->clsid == clsid &&
+          ltv::platform::WideCompareNoCase(it->machine.c_str(), machine) == 0) {
         replaced = it->classObject;
         machines.erase(it);
         break;
@@ -130,21 +130,8 @@ HRESULT CoRegisterRemoteMachine(LPCOLESTR machine, REFCLSID clsid, IUnknown* cla
 }
 
 HRESULT CoRevokeRemoteMachine(DWORD cookie) {
-  IUnknown* object = nullptr;
-  {
-    std::lock_guard lock(MachineMutex());
-    std::vector<MachineEntry>& machines = Machines();
-    for (auto it = machines.begin(); it != machines.end(); ++it) {
-      if (it->cookie == cookie) {
-        object = it->classObject;
-        machines.erase(it);
-        break;
-      }
-    }
-  }
-  if (!object) return E_INVALIDARG;
-  object->Release();
-  return S_OK;
+  return ltv::platform::holders::RevokeRegistration(MachineMutex(), Machines(), cookie,
+                                                    &MachineEntry::classObject);
 }
 
 }  // extern "C"

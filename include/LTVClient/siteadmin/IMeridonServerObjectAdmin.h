@@ -87,9 +87,9 @@ struct IMeridonServerObjectAdmin : IRESTServerObjectAdmin {
   // The site's security configuration ("security/config"), a new JSON object.
   virtual HRESULT GetSecurityConfig(IJsonObject** outConfig) = 0;
   virtual HRESULT EditDataItem(BSTR name, IMeridonDataSpaceItem* item) = 0;
-  virtual HRESULT CanCreateService(BSTR folder, BSTR type, IServerObjectConfiguration* configuration,
-                                   IJsonObject* options, VARIANT_BOOL* outCan,
-                                   BSTR* outReason) = 0;
+  virtual HRESULT CanCreateService(BSTR folder, BSTR type,
+                                   IServerObjectConfiguration* configuration, IJsonObject* options,
+                                   VARIANT_BOOL* outCan, BSTR* outReason) = 0;
 };
 template <>
 constexpr const IID& IidOf<IMeridonServerObjectAdmin>() {

@@ -16,8 +16,7 @@ struct IVDPServerObjectAdmin : IRESTServerObjectAdmin {
   virtual HRESULT GetDataSources(IEnumBSTR** outNames) = 0;
   virtual HRESULT GetDataSource(BSTR name, IVDPDataSourceConfiguration** outDataSource) = 0;
   // Mapping servers only (E_UNEXPECTED on a data source server).
-  virtual HRESULT GetDataSourceMetadata(BSTR name,
-                                        IVDPDataSourceConfiguration** outDataSource) = 0;
+  virtual HRESULT GetDataSourceMetadata(BSTR name, IVDPDataSourceConfiguration** outDataSource) = 0;
   virtual HRESULT CreateDataSourceMapping(IVDPDataSourceMappingInfo* mapping) = 0;
   virtual HRESULT GetDataSourceMappings(IEnumVDPDataSourceMappingInfo** outMappings) = 0;
   virtual HRESULT DeleteDataSourceMapping(IVDPDataSourceMappingInfo* mapping) = 0;
