@@ -15,6 +15,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/admin/IServerObjectAdmin4.h
   include/LTVClient/admin/IServerObjectAdmin5.h
   include/LTVClient/admin/IServerObjectAdmin6.h
+  include/LTVClient/admin/IRESTServerObjectAdminImpl2.h
   include/LTVClient/connection/IEnumLTVServerConnectionName.h
   include/LTVClient/connection/ILHBPortalConnection.h
   include/LTVClient/connection/ILTVClientLogger.h
@@ -47,6 +48,13 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/IServiceDescription2.h
   include/LTVClient/connection/IServiceDescription3.h
   include/LTVClient/connection/IServiceDescriptionArray.h
+  include/LTVClient/connection/ILanObjectManager.h
+  include/LTVClient/connection/ILanObjectManagerAdmin.h
+  include/LTVClient/connection/ILanServerObjectSource.h
+  include/LTVClient/connection/IServerObjectManager.h
+  include/LTVClient/connection/IServerObjectProxy.h
+  include/LTVClient/connection/IServerObjectProxyInit.h
+  include/LTVClient/connection/IServerObjectProxyType.h
   include/LTVClient/frame/IClassID.h
   include/LTVClient/frame/IEnumBSTR.h
   include/LTVClient/frame/ISingleton.h
@@ -125,9 +133,11 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/siteadmin/IEnumMeridonDataSpaceItem.h
   include/LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h
   include/LTVClient/siteadmin/IEnumUploadItem.h
+  include/LTVClient/siteadmin/IMeridonServerObjectAdmin.h
   include/LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h
   include/LTVClient/vdpadmin/IVDPServerObjectConfiguration.h
   include/LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h
+  include/LTVClient/vdpadmin/IVDPServerObjectAdmin.h
   include/LTVClient/servicedef/IDatasetTypeNames.h
   include/LTVClient/servicedef/ISVCConfiguration.h
   include/LTVClient/servicedef/ISVCConfigurationDefinition.h

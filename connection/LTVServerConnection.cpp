@@ -3,6 +3,7 @@
 
 #include "LTVClient/admin/IRESTServerObjectAdmin.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
+#include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
@@ -56,6 +57,7 @@ LTVServerConnection::LTVServerConnection(IUnknown* outer)
     : ComObject(outer), m_owningSystemUrl(kNotAskedYet) {
   m_log.Initialize(kInternetSettingsKey, kMessageSupportLogLevelValue, kMessageSupportLogBaseName,
                    kMessageSupportLogExtension);
+  LoadProxyClasses();
 }
 
 LTVServerConnection::~LTVServerConnection() { UnbindPortalAdmin(); }
@@ -72,9 +74,14 @@ HRESULT LTVServerConnection::InternalQueryInterface(REFIID iid, void** outObject
 // ---- Administration object --------------------------------------------------------------------
 
 void LTVServerConnection::UnbindPortalAdmin() {
-  // The portal administration object holds our request object and a plain pointer back to us;
-  // it must let go of both before we do. Its result changes nothing here.
-  if (ComPtr<ILHBServerObjectAdmin> portal = m_serverObjectAdmin.TryAs<ILHBServerObjectAdmin>()) {
+  // The administration object keeps a plain pointer back to us (and the portal's our request
+  // object); a host may hold it longer than we live, so it must let go first. Its result
+  // changes nothing here.
+  if (ComPtr<IRESTServerObjectAdminImpl2> bound =
+          m_serverObjectAdmin.TryAs<IRESTServerObjectAdminImpl2>()) {
+    bound->ForgetConnection();
+  } else if (ComPtr<ILHBServerObjectAdmin> portal =
+                 m_serverObjectAdmin.TryAs<ILHBServerObjectAdmin>()) {
     portal->UnbindConnection();
   }
 }
@@ -710,12 +717,6 @@ HRESULT LTVServerConnection::GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo** ou
 HRESULT LTVServerConnection::GetServiceMetadata(BSTR, BSTR, BSTR, IPropertySet** outMetadata) {
   RETURN_IF_NULL_ARG(outMetadata);
   *outMetadata = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown** outObject) {
-  RETURN_IF_NULL_ARG(outObject);
-  *outObject = nullptr;
   return E_NOTIMPL;
 }
 

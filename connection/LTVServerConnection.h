@@ -17,6 +17,9 @@
 #include "platform/crypto/SecretDigest.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/IMessageChannel.h"
+#include "platform/ui/ComponentLocator.h"
+
+struct IServerObjectProxy;
 
 namespace ltv {
 
@@ -98,6 +101,23 @@ class LTVServerConnection final
   // a failed bind keeps nothing and returns the bind's result.
   HRESULT BindServerObjectAdmin(IUnknown* admin);
 
+  // The local-network connect: activates the site's manager object on the machine, keeps the
+  // server object manager and administration object it hands out and reads the message
+  // version (1 unless the server's properties name another). An activation failure carries
+  // the string-table text with the machine's name; the manager's failures are passed on.
+  HRESULT ConnectLan();
+  // A new proxy of the class registered for `type` (letter case ignored) and this connection's
+  // kind; E_FAIL when none is, the creation's failure otherwise.
+  HRESULT CreateServerObjectProxy(BSTR type, IServerObjectProxy** outProxy);
+  // The two roads of CreateServerObject: a service the site's manager lists (E_INVALIDARG when
+  // it lists none of that name and type), and an internet proxy (E_FAIL with a text for a
+  // server type without internet proxies).
+  HRESULT CreateLanServerObject(BSTR name, BSTR type, BSTR url, IUnknown** outObject);
+  HRESULT CreateInternetServerObject(BSTR name, BSTR type, BSTR parentType, BSTR url,
+                                     IUnknown** outObject);
+  LONG MessageVersion() const { return m_messageVersion; }
+  const platform::String& XmlNamespace() const { return m_xmlNamespace; }
+
   // The server-object cache. Each entry holds a reference, so it never hands out an object
   // that is gone; the entry is dropped by RemoveCachedServerObject or with the connection.
   HRESULT LookupServerObject(BSTR name, BSTR type, BSTR url, IUnknown** outObject);
@@ -126,8 +146,10 @@ class LTVServerConnection final
   bool MatchesProperties(IPropertySet* theirs, bool trace);
   bool PasswordsMatch(IPropertySet* theirs);
   void Trace(bool trace, const char16_t* text);
-  // Lets a portal administration object drop what it took from this connection.
+  // Lets the administration object let go of this connection (and the portal's of what it took).
   void UnbindPortalAdmin();
+  // Learns the server-object proxy classes of the category, once, at construction.
+  void LoadProxyClasses();
 
   bool m_supportsSoap = true;
   bool m_isPortal = false;
@@ -162,6 +184,10 @@ class LTVServerConnection final
   [[maybe_unused]] bool m_connected = false;  // set by the connects once they land
   ClientLogSettings m_log;
   std::map<platform::String, ComPtr<IUnknown>> m_serverObjects;
+  // Proxy class ids by lower-cased service type, for the local network and the internet.
+  std::map<platform::String, ComPtr<IUidValue>> m_lanProxyClasses;
+  std::map<platform::String, ComPtr<IUidValue>> m_internetProxyClasses;
+  platform::String m_xmlNamespace;
 };
 
 }  // namespace ltv

@@ -47,7 +47,9 @@ class TearOff : public I {
 class ErrorInfoImpl final : public TearOff<ISupportErrorInfo> {
  public:
   using TearOff::TearOff;
-  HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
+    return Owner().SupportsErrorInfo(iid) ? S_OK : S_FALSE;
+  }
 };
 
 class ClassIDImpl final : public TearOff<IClassID> {
@@ -85,6 +87,7 @@ HRESULT MakeTearOff(Unknown& owner, void** outObject) {
 
 const OLECHAR* UnknownErrorBase::GetErrorSource() { return nullptr; }
 const OLECHAR* UnknownErrorBase::GetHelpFile() { return nullptr; }
+bool UnknownErrorBase::SupportsErrorInfo(REFIID) { return true; }
 
 HRESULT UnknownErrorBase::ReportError(HRESULT hr, UINT resourceId, const OLECHAR* text,
                                       DWORD helpContext, REFGUID iid) {

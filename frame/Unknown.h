@@ -24,6 +24,9 @@ class UnknownErrorBase {
   // The class's error source, or NULL when it has none (then it offers no ISupportErrorInfo).
   virtual const OLECHAR* GetErrorSource();
   virtual const OLECHAR* GetHelpFile();
+  // Whether failures of the interface `iid` set the error object (ISupportErrorInfo's answer);
+  // every interface unless a class narrows it.
+  virtual bool SupportsErrorInfo(REFIID iid);
 
   // Installs an error object for the calling thread (description: `text`, or string
   // `resourceId` of the resource module when `text` is NULL) and returns hr unchanged. An empty

@@ -140,21 +140,7 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
-  IUnknown* object = nullptr;
-  {
-    std::lock_guard lock(ClassMutex());
-    std::vector<RegisteredClass>& classes = RegisteredClasses();
-    for (auto it = classes.begin(); it != classes.end(); ++it) {
-      if (it->cookie == cookie) {
-        object = it->object;
-        classes.erase(it);
-        break;
-      }
-    }
-  }
-  if (!object) return E_INVALIDARG;
-  object->Release();  // outside the lock: the object may revoke or register others as it goes
-  return S_OK;
+  return ltv::platform::holders::RevokeRegistration(ClassMutex(), RegisteredClasses(), cookie, &RegisteredClass::object);
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outObject) try {

@@ -77,6 +77,23 @@ LTV_PLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie);
 // Drops libraries loaded for activation whose DllCanUnloadNow answers S_OK.
 LTV_PLATFORM_API void CoFreeUnusedLibraries();
 
+// Activation on a named machine. There is no remote activation: a host (or a test) installs a
+// table of machines, each with the object it answers activation of a class with (a class object,
+// asked through IClassFactory, or else the object itself). With CLSCTX_REMOTE_SERVER and a
+// machine name: a machine not in the table fails with HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE),
+// a class it does not serve with REGDB_E_CLASSNOTREG, a class object's refusal with its result.
+// Without them the activation is local, as CoCreateInstance. Each requested interface gets its
+// own result; E_NOINTERFACE when none was answered, CO_S_NOTALLINTERFACES when some were not.
+LTV_PLATFORM_API HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
+                                            COSERVERINFO* serverInfo, DWORD count,
+                                            MULTI_QI* results);
+// Installs `classObject` (a reference is kept) as what `machine` (letter case ignored) answers
+// for `clsid`; a later entry for the same machine and class takes the place of the earlier.
+LTV_PLATFORM_API HRESULT CoRegisterRemoteMachine(LPCOLESTR machine, REFCLSID clsid,
+                                                 IUnknown* classObject, DWORD* outCookie);
+// Removes the entry (and the machine, when it was its last); E_INVALIDARG for an unknown cookie.
+LTV_PLATFORM_API HRESULT CoRevokeRemoteMachine(DWORD cookie);
+
 }  // extern "C"
 
 // The core library's creation function: CoCreateInstance with the same arguments.

@@ -121,6 +121,7 @@ inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHresult(0x80040154);
 inline constexpr HRESULT REGDB_E_READREGDB = MakeHresult(0x80040150);
 inline constexpr HRESULT REGDB_E_WRITEREGDB = MakeHresult(0x80040151);
 inline constexpr HRESULT REGDB_E_KEYMISSING = MakeHresult(0x80040152);
+inline constexpr HRESULT CO_S_NOTALLINTERFACES = 0x00080012;
 inline constexpr HRESULT CO_E_CLASSSTRING = MakeHresult(0x800401F3);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = MakeHresult(0x800401F8);
 inline constexpr HRESULT CO_E_ERRORINDLL = MakeHresult(0x800401F9);
@@ -145,6 +146,8 @@ inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LONG ERROR_KEY_HAS_CHILDREN = 1020;
 inline constexpr LONG ERROR_BADDB = 1009;
 inline constexpr LONG ERROR_CANTWRITE = 1013;
+inline constexpr LONG ERROR_SERVICE_DISABLED = 1058;
+inline constexpr LONG RPC_S_SERVER_UNAVAILABLE = 1722;
 
 // Class contexts.
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -241,6 +244,19 @@ template <>
 constexpr const IID& IidOf<ISupportErrorInfo>() {
   return IID_ISupportErrorInfo;
 }
+
+// Activation on a named machine (CoCreateInstanceEx).
+struct COSERVERINFO {
+  DWORD dwReserved1;
+  LPWSTR pwszName;
+  void* pAuthInfo;
+  DWORD dwReserved2;
+};
+struct MULTI_QI {
+  const IID* pIID;
+  IUnknown* pItf;
+  HRESULT hr;
+};
 
 // Component categories.
 struct CATEGORYINFO {

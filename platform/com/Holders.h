@@ -1,15 +1,39 @@
 // Owning holders (interface reference, BSTR, VARIANT, SAFEARRAY) shared by the platform services.
 #pragma once
 
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "LTVClient/platform/com/ComApi.h"
 #include "LTVClient/platform/com/ComTypes.h"
 #include "LTVClient/platform/core/String.h"
 
 namespace ltv::platform::holders {
+
+// Takes the registration `cookie` out of `entries` under `mutex` and releases the reference it
+// held, outside the lock (the object may register or revoke others as it goes); E_INVALIDARG
+// for an unknown cookie.
+template <class Entry>
+HRESULT RevokeRegistration(std::mutex& mutex, std::vector<Entry>& entries, DWORD cookie,
+                           IUnknown* Entry::*object) {
+  IUnknown* taken = nullptr;
+  {
+    std::lock_guard lock(mutex);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      if (it->cookie == cookie) {
+        taken = (*it).*object;
+        entries.erase(it);
+        break;
+      }
+    }
+  }
+  if (!taken) return E_INVALIDARG;
+  taken->Release();
+  return S_OK;
+}
 
 // Owns one reference to an interface.
 template <class I>

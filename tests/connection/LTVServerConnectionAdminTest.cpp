@@ -7,9 +7,11 @@
 #include "ConnectionTestSupport.h"
 #include "FakeServerObjectAdmin.h"
 #include "LTVClient/Clsids.h"
+#include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
 #include "LTVClient/connection/ILHBPortalConnection.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "connection/LTVServerConnection.h"
+#include "frame/ServerObjectAdminSlots.h"
 
 namespace ltv::test {
 namespace {
@@ -264,6 +266,55 @@ TEST(LTVServerConnectionAdmin, ReplacedPortalAdministrationObjectIsUnbound) {
             S_OK);
   EXPECT_EQ(held.Get(),
             static_cast<IServerObjectAdmin*>(static_cast<FakeServerObjectAdmin*>(next.Get())));
+}
+
+// An administration object that can be told to forget its connection, as the library's are.
+class ForgettingAdmin final
+    : public ComObject<ForgettingAdmin, IRESTServerObjectAdminImpl2, SiteAdminSlots> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"ForgettingAdmin";
+  HRESULT BindConnection(IUnknown* connection) override {
+    boundConnection = connection;
+    return S_OK;
+  }
+  HRESULT ForgetConnection() override {
+    ++forgetCalls;
+    boundConnection = nullptr;
+    return S_OK;
+  }
+  HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot49(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+
+  IUnknown* boundConnection = nullptr;
+  int forgetCalls = 0;
+
+ private:
+  ~ForgettingAdmin() override = default;
+};
+
+TEST(LTVServerConnectionAdmin, AdministrationObjectForgetsTheConnectionThatGoesOrReplacesIt) {
+  ComPtr<ILTVServerConnection4> connection;
+  ASSERT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
+  LTVServerConnection& object = *static_cast<LTVServerConnection*>(connection.Get());
+  ComPtr<IRESTServerObjectAdminImpl2> first = MakeObject<ForgettingAdmin>();
+  ComPtr<IRESTServerObjectAdminImpl2> second = MakeObject<ForgettingAdmin>();
+  auto* firstFake = static_cast<ForgettingAdmin*>(first.Get());
+  auto* secondFake = static_cast<ForgettingAdmin*>(second.Get());
+  ASSERT_EQ(object.BindServerObjectAdmin(first.Get()), S_OK);
+  ASSERT_EQ(object.BindServerObjectAdmin(first.Get()), S_OK);
+  EXPECT_EQ(firstFake->forgetCalls, 0);
+  ASSERT_EQ(object.BindServerObjectAdmin(second.Get()), S_OK);
+  EXPECT_EQ(firstFake->forgetCalls, 1);
+  EXPECT_EQ(firstFake->boundConnection, nullptr);
+
+  // A host still holds the administration object when the connection goes.
+  ComPtr<IServerObjectAdmin> held;
+  ASSERT_EQ(connection.TryAs<ILTVServerConnectionAdmin>()->get_ServerObjectAdmin(held.Put()), S_OK);
+  connection = nullptr;
+  EXPECT_EQ(secondFake->forgetCalls, 1);
+  EXPECT_EQ(secondFake->boundConnection, nullptr);
+  EXPECT_EQ(held->ReservedSlot19(nullptr, nullptr), E_NOTIMPL);
 }
 
 }  // namespace

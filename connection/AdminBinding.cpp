@@ -1,0 +1,91 @@
+// AdminBinding: taking the request object and admin URL from a connection.
+#include "connection/AdminBinding.h"
+
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "connection/ConnectionProperties.h"
+#include "connection/RestServerInfo.h"
+#include "frame/Bstr.h"
+#include "frame/Result.h"
+#include "frame/ScopedRequestTimeout.h"
+
+namespace ltv {
+
+ComPtr<IRestRequester> ConnectionRequester(ILTVServerConnectionImpl2* connection) {
+  ComPtr<IUnknown> requester;
+  if (!connection || FAILED(connection->get_Requester(requester.Put())) || !requester) {
+    return nullptr;
+  }
+  return requester.TryAs<IRestRequester>();
+}
+
+HRESULT AdminBinding::TakeRequesterAndAdminUrl(IUnknown* bound) try {
+  RETURN_HR_IF(E_FAIL, !bound);
+  ComPtr<ILTVServerConnectionImpl2> impl = TryAs<ILTVServerConnectionImpl2>(bound);
+  RETURN_HR_IF(E_FAIL, !impl);
+  requester = ConnectionRequester(impl.Get());
+  RETURN_HR_IF(E_FAIL, !requester);
+  ComPtr<IPropertySet> properties;
+  RETURN_HR_IF(E_FAIL, FAILED(impl->get_ConnectionProperties(properties.Put())) || !properties);
+  connection = bound;
+  adminUrl.clear();
+  ReadTextProperty(properties.Get(), connection_keys::kAdminUrl, adminUrl);
+  RETURN_HR_IF(E_FAIL, adminUrl.empty());
+  if (adminUrl.back() == u'/') adminUrl.pop_back();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT RestAdminContext::BindConnection(IUnknown* connection) {
+  RETURN_IF_FAILED(m_binding.TakeRequesterAndAdminUrl(connection));
+  double version = -1.0;
+  RETURN_IF_FAILED(GetServerVersion(&version));
+  m_timeout = m_familyTimeout;
+  return S_OK;
+}
+
+HRESULT RestAdminContext::AskServer(double* outVersion, const platform::String& url, bool& outKnown,
+                                    ComPtr<IJsonObject>& outAnswer) {
+  outKnown = false;
+  outAnswer = nullptr;
+  RETURN_IF_NULL_ARG(outVersion);
+  if (m_version > 0.0) {
+    *outVersion = m_version;
+    outKnown = true;
+    return S_OK;
+  }
+  RETURN_HR_IF(E_FAIL, !Requester());
+  return SendTimedJsonRequest(Requester(), m_timeout, url, outAnswer);
+}
+
+HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
+  double version = 0.0;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  RETURN_HR_IF(E_FAIL, answer->GetDouble(Bstr(u"currentVersion").Get(), &version, &found) != S_OK ||
+                           found != VARIANT_TRUE);
+  // A version of 0 or less is not kept, so such a server is asked again next time.
+  if (version > 0.0) m_version = version;
+  *outVersion = version;
+  return S_OK;
+}
+
+HRESULT SendTimedJsonRequest(IRestRequester* requester, LONG timeoutSeconds,
+                             const platform::String& url, ComPtr<IJsonObject>& outAnswer) {
+  outAnswer = nullptr;
+  RETURN_HR_IF(E_FAIL, !requester);
+  const ScopedRequestTimeout timeout(requester, timeoutSeconds);
+  return SendJsonRequest(requester, url, outAnswer);
+}
+
+bool ReadJsonString(IJsonObject* answer, const char16_t* name, platform::String& outText) {
+  outText.clear();
+  Bstr text;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  if (answer->GetString(Bstr(name).Get(), text.Put(), &found) != S_OK || found != VARIANT_TRUE) {
+    return false;
+  }
+  outText = text.ToString();
+  return true;
+}
+
+}  // namespace ltv

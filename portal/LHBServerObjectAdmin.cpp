@@ -1,0 +1,67 @@
+// LHBServerObjectAdmin: binding, the cancel tracker, the sign-in string and its own slots.
+#include "portal/LHBServerObjectAdmin.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "LTVClient/model/IServerObjectConfiguration.h"
+#include "frame/Bstr.h"
+#include "frame/Result.h"
+#include "platform/com/ComApi.h"
+#include "portal/PortalSignInLookups.h"
+
+namespace ltv {
+
+bool LHBServerObjectAdmin::SupportsErrorInfo(REFIID iid) {
+  static constexpr IID kSupported[] = {IID_ILHBServerObjectAdmin, IID_IServerObjectAdmin,
+                                       IID_IServerObjectAdmin2,   IID_IServerObjectAdmin3,
+                                       IID_IServerObjectAdmin4,   IID_IServerObjectAdmin5,
+                                       IID_ISupportErrorInfo};
+  return std::find(std::begin(kSupported), std::end(kSupported), iid) != std::end(kSupported);
+}
+
+HRESULT LHBServerObjectAdmin::BindConnection(IUnknown* connection) {
+  return m_context.BindConnection(connection);
+}
+
+HRESULT LHBServerObjectAdmin::UnbindConnection() {
+  m_context.Unbind();
+  return S_OK;
+}
+
+HRESULT LHBServerObjectAdmin::ForgetConnection() { return UnbindConnection(); }
+
+HRESULT LHBServerObjectAdmin::SetCancelTracker(ICancelTracker* tracker) {
+  // Every interface pointer is an IUnknown pointer; the tracker is only kept and handed on.
+  m_cancelTracker = ComPtr<IUnknown>(reinterpret_cast<IUnknown*>(tracker));
+  return S_OK;
+}
+
+HRESULT LHBServerObjectAdmin::GetSignedInPortalString(BSTR* outText) {
+  RETURN_IF_NULL_ARG(outText);
+  *outText = nullptr;
+  RETURN_HR_IF(E_FAIL, !IsUserConnectedToPortal());
+  Bstr text;
+  RETURN_HR_IF(E_FAIL, FAILED(GetSignInString(text.Put())) || text.Empty());
+  *outText = text.Detach();
+  return S_OK;
+}
+
+HRESULT LHBServerObjectAdmin::CreateConfiguration(IServerObjectConfiguration** outConfiguration) {
+  RETURN_IF_NULL_ARG(outConfiguration);
+  *outConfiguration = nullptr;
+  // A configuration that cannot be made is no failure of the slot: the caller gets NULL.
+  BqCreateInstance(CLSID_LHBServerObjectConfiguration, outConfiguration);
+  return S_OK;
+}
+
+HRESULT LHBServerObjectAdmin::GetServerObjectTypes(IEnumServerObjectType** outTypes) {
+  return CatalogServerObjectTypes(m_serverTypes, outTypes);
+}
+
+HRESULT LHBServerObjectAdmin::GetExtensionTypes(BSTR type,
+                                                IEnumServerObjectExtensionType** outTypes) {
+  return CatalogExtensionTypes(m_serverTypes, type, outTypes);
+}
+
+}  // namespace ltv

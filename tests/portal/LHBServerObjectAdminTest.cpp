@@ -1,0 +1,204 @@
+// LHBServerObjectAdmin and its request state: binding and unbinding, the slots that do
+// nothing, the cancel tracker, the sign-in string, the catalog's types, what it keeps once its
+// connection is gone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/model/IEnumServerObjectType.h"
+#include "LTVClient/model/IServerObjectConfiguration.h"
+#include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/RestServerInfo.h"
+#include "frame/Bstr.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/CountingUnknown.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/http/PortalSignIn.h"
+#include "portal/LHBServerObjectAdmin.h"
+#include "portal/PortalSignInLookups.h"
+#include "support/AdminTestSupport.h"
+#include "support/LibraryClasses.h"
+#include "support/TestClassFactory.h"
+
+namespace ltv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LHBAdminTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterLibraryClasses();
+    m_admin = CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin);
+    ASSERT_TRUE(m_admin);
+    ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, m_properties.Put()), S_OK);
+    ASSERT_EQ(CreateRequester(m_properties.Get(), m_requester), S_OK);
+  }
+  const LHBRestAdminContext& Context() {
+    return static_cast<LHBServerObjectAdmin*>(static_cast<ILHBServerObjectAdmin*>(m_admin.Get()))
+        ->Context();
+  }
+  IRESTServerObjectAdminImpl2* Binding() {
+    m_binding = m_admin.TryAs<IRESTServerObjectAdminImpl2>();
+    return m_binding.Get();
+  }
+
+  ComPtr<ILHBServerObjectAdmin> m_admin;
+  ComPtr<IRESTServerObjectAdminImpl2> m_binding;
+  ComPtr<IPropertySet> m_properties;
+  ComPtr<IRestRequester> m_requester;
+};
+
+TEST_F(LHBAdminTest, BindTakesTheRequestObjectAndUnbindDropsIt) {
+  const int liveBefore = BindingConnection::s_live;
+  {
+    ComPtr<ILTVServerConnectionImpl2> connection =
+        MakeObject<BindingConnection>(m_requester.Get(), nullptr);  // reads no property
+    ASSERT_EQ(Binding()->BindConnection(connection.Get()), S_OK);
+    EXPECT_EQ(Context().Requester(), m_requester.Get());
+    EXPECT_EQ(Context().Connection(), static_cast<IUnknown*>(connection.Get()));
+    EXPECT_EQ(Context().Timeout(), 240);
+    EXPECT_DOUBLE_EQ(Context().CachedVersion(), -1.0);
+    // As the connection does on its way out.
+    EXPECT_EQ(Binding()->ForgetConnection(), S_OK);
+  }
+  EXPECT_EQ(BindingConnection::s_live, liveBefore);  // no reference was held
+  EXPECT_EQ(Context().Connection(), nullptr);
+  EXPECT_EQ(Context().Requester(), nullptr);
+  EXPECT_DOUBLE_EQ(Context().CachedVersion(), 0.0);
+
+  // Unbinding an unbound object, and binding to NULL, succeed; a later bind works.
+  EXPECT_EQ(m_admin->UnbindConnection(), S_OK);
+  EXPECT_EQ(Binding()->BindConnection(nullptr), S_OK);
+  ComPtr<ILTVServerConnectionImpl2> again =
+      MakeObject<BindingConnection>(m_requester.Get(), nullptr);
+  EXPECT_EQ(Binding()->BindConnection(again.Get()), S_OK);
+  EXPECT_EQ(Context().Requester(), m_requester.Get());
+}
+
+TEST_F(LHBAdminTest, BindRefusesWhatCannotServe) {
+  ComPtr<ILTVServerConnectionImpl2> connection =
+      MakeObject<BindingConnection>(m_requester.Get(), nullptr);
+  ASSERT_EQ(Binding()->BindConnection(connection.Get()), S_OK);
+  // Not a connection: nothing changes.
+  EXPECT_EQ(Binding()->BindConnection(m_properties.Get()), E_FAIL);
+  EXPECT_EQ(Context().Requester(), m_requester.Get());
+  // A connection without a request object: none is held afterwards.
+  ComPtr<ILTVServerConnectionImpl2> empty = MakeObject<BindingConnection>(nullptr, nullptr);
+  EXPECT_EQ(Binding()->BindConnection(empty.Get()), E_FAIL);
+  EXPECT_EQ(Context().Requester(), nullptr);
+}
+
+TEST_F(LHBAdminTest, SlotsThatDoNothingSucceedUnboundAndTouchNothing) {
+  ComPtr<IServerObjectAdmin5> server = m_admin.TryAs<IServerObjectAdmin5>();
+  ASSERT_TRUE(server);
+  const Bstr name(u"a");
+  const Bstr type(u"MapServer");
+  EXPECT_EQ(server->StartConfiguration(name.Get(), type.Get()), S_OK);
+  EXPECT_EQ(server->StopConfiguration(name.Get(), type.Get()), S_OK);
+  EXPECT_EQ(server->CreateFolder(name.Get()), S_OK);
+  IServerMachine* machine = reinterpret_cast<IServerMachine*>(&machine);
+  EXPECT_EQ(server->GetMachine(name.Get(), &machine), S_OK);
+  EXPECT_EQ(machine, reinterpret_cast<IServerMachine*>(&machine));
+  EXPECT_EQ(server->UpdateConfiguration(nullptr), E_NOTIMPL);
+  EXPECT_EQ(m_admin.TryAs<IServerObjectAdmin6>(), nullptr);
+
+  // A configuration class that cannot be made yet gives NULL, and the slot still succeeds.
+  IServerObjectConfiguration* configuration = reinterpret_cast<IServerObjectConfiguration*>(1);
+  EXPECT_EQ(server->CreateConfiguration(&configuration), S_OK);
+  EXPECT_EQ(configuration, nullptr);
+
+  ComPtr<ISupportErrorInfo> errorInfo = m_admin.TryAs<ISupportErrorInfo>();
+  ASSERT_TRUE(errorInfo);
+  EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IServerObjectAdmin3), S_OK);
+  EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_ILHBServerObjectAdmin), S_OK);
+  EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IRESTServerObjectAdmin), S_FALSE);
+}
+
+TEST_F(LHBAdminTest, KeepsOneCancelTrackerAtATime) {
+  CountingUnknown first;
+  CountingUnknown second;
+  EXPECT_EQ(m_admin->SetCancelTracker(reinterpret_cast<ICancelTracker*>(&first)), S_OK);
+  EXPECT_EQ(first.Count(), 2u);
+  EXPECT_EQ(m_admin->SetCancelTracker(reinterpret_cast<ICancelTracker*>(&second)), S_OK);
+  EXPECT_EQ(first.Count(), 1u);
+  EXPECT_EQ(second.Count(), 2u);
+  EXPECT_EQ(m_admin->SetCancelTracker(nullptr), S_OK);
+  EXPECT_EQ(second.Count(), 1u);
+}
+
+TEST_F(LHBAdminTest, SignedInStringNeedsASignedInUserAndCreatesNothingWithout) {
+  TestClassFactory factory;  // makes no sign-in state
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(CLSID_PortalSignIn, &factory, CLSCTX_INPROC_SERVER, 0, &cookie),
+            S_OK);
+  EXPECT_EQ(m_admin->GetSignedInPortalString(nullptr), E_POINTER);
+  BSTR text = reinterpret_cast<BSTR>(&text);
+  EXPECT_EQ(m_admin->GetSignedInPortalString(&text), E_FAIL);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(factory.made, 0);
+  // The lookups the portal operations make create the sign-in state anew each time and pass
+  // its failure on.
+  Bstr url;
+  EXPECT_EQ(GetPortalUrl(url.Put()), E_NOINTERFACE);
+  EXPECT_EQ(GetPortalUserName(url.Put()), E_NOINTERFACE);
+  EXPECT_EQ(factory.made, 2);
+  EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+  // Then the platform's own state answers: it knows no portal.
+  EXPECT_EQ(GetPortalUrl(url.Put()), S_OK);
+  EXPECT_TRUE(url.Empty());
+}
+
+TEST_F(LHBAdminTest, LookupsReadTheProcessSignInState) {
+  platform::PortalSignInSettings settings;
+  settings.connectedToPortal = true;
+  settings.portalUrl = u"https://portal.example.test/hub/";
+  settings.signedInUser = u"publisher";
+  platform::SetPortalSignIn(settings);
+  Bstr url;
+  EXPECT_EQ(GetPortalUrl(url.Put()), S_OK);
+  EXPECT_EQ(url.View(), u"https://portal.example.test/hub/");
+  Bstr user;
+  EXPECT_EQ(GetPortalUserName(user.Put()), S_OK);
+  EXPECT_EQ(user.View(), u"publisher");
+  EXPECT_TRUE(IsUserConnectedToPortal());
+  // The state offers no sign-in string, so the admin's answer is a failure with no text.
+  BSTR text = reinterpret_cast<BSTR>(&text);
+  EXPECT_EQ(m_admin->GetSignedInPortalString(&text), E_FAIL);
+  EXPECT_EQ(text, nullptr);
+  platform::SetPortalSignIn({});
+  EXPECT_FALSE(IsUserConnectedToPortal());
+}
+
+TEST_F(LHBAdminTest, TypesComeFromAFreshCatalogOnEveryCall) {
+  static std::atomic<int> s_counter{0};
+  const fs::path folder = fs::temp_directory_path() / ("ltv-portal-" + std::to_string(::getpid()) +
+                                                       "-" + std::to_string(++s_counter));
+  fs::create_directories(folder / "Bin");
+  const char* previous = std::getenv("LTV_INSTALL_DIR");
+  const std::string kept = previous ? previous : "";
+  ::setenv("LTV_INSTALL_DIR", folder.c_str(), 1);
+  ComPtr<IServerObjectAdmin5> server = m_admin.TryAs<IServerObjectAdmin5>();
+  ComPtr<IEnumServerObjectType> types;
+  EXPECT_EQ(server->GetServerObjectTypes(types.Put()), E_FAIL);  // no catalog file installed
+  fs::copy_file(fs::path(LTV_FIXTURES_DIR) / "ServerTypes.dat", folder / "Bin" / "ServerTypes.dat");
+  ASSERT_EQ(server->GetServerObjectTypes(types.Put()), S_OK);
+  LONG count = 0;
+  ASSERT_EQ(types->Count(&count), S_OK);
+  EXPECT_GT(count, 0);
+  if (previous) {
+    ::setenv("LTV_INSTALL_DIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("LTV_INSTALL_DIR");
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+}  // namespace
+}  // namespace ltv::test

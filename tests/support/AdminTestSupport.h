@@ -1,0 +1,78 @@
+// Helpers of the administration tests: a connection that only binds, and the thread's error.
+#pragma once
+
+#include <string>
+
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "frame/Bstr.h"
+#include "frame/ComObject.h"
+#include "frame/ComPtr.h"
+#include "platform/com/ComApi.h"
+#include "platform/data/IPropertySet.h"
+
+namespace ltv::test {
+
+// The calling thread's error object, taken off the thread; empty texts when there is none.
+struct ThreadError {
+  bool present = false;
+  std::u16string description;
+  std::u16string source;
+};
+inline ThreadError TakeThreadError() {
+  ThreadError error;
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Put()) != S_OK || !info) return error;
+  error.present = true;
+  Bstr text;
+  info->GetDescription(text.Put());
+  error.description = std::u16string(text.View());
+  Bstr source;
+  info->GetSource(source.Put());
+  error.source = std::u16string(source.View());
+  return error;
+}
+
+// A connection that offers only what an administration object's bind takes: its request object
+// and its working properties.
+class BindingConnection final : public ComObject<BindingConnection, ILTVServerConnectionImpl2> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"BindingConnection";
+  static inline int s_live = 0;
+
+  // `requester` or `properties` NULL: the connection has none to give.
+  BindingConnection(IUnknown* requester, IPropertySet* properties)
+      : m_requester(requester), m_properties(properties) {
+    ++s_live;
+  }
+
+  HRESULT get_Requester(IUnknown** outRequester) override {
+    *outRequester = nullptr;
+    return m_requester ? m_requester.CopyTo(outRequester) : S_OK;
+  }
+  HRESULT get_ConnectionProperties(IPropertySet** outProperties) override {
+    *outProperties = nullptr;
+    return m_properties ? m_properties.CopyTo(outProperties) : E_FAIL;
+  }
+
+  HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT SetConnectionProperties(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT Connect(LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved() override { return S_OK; }
+  HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsConnectedAs(IPropertySet*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetFactory(ILTVServerConnectionFactory*) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetServiceUrl(LONG, BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_SupportsSoap(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetServerInfo(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_IsSiteReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+ private:
+  ~BindingConnection() override { --s_live; }
+  ComPtr<IUnknown> m_requester;
+  ComPtr<IPropertySet> m_properties;
+};
+
+}  // namespace ltv::test

@@ -1,0 +1,71 @@
+// VDPServerObjectAdmin: the administration object of a connection to a spatial data server.
+#pragma once
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
+#include "LTVClient/model/IMeridonDefaultServerTypes.h"
+#include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
+#include "frame/ComObject.h"
+#include "frame/ServerObjectAdminSlots.h"
+#include "vdpadmin/VDPRestAdminContext.h"
+
+namespace ltv {
+
+// Administers a spatial data server over its REST admin interface. Binding, the server kind
+// with its gate, the item-info slots, the installed catalog's types and the slots that do
+// nothing are here; the data-source, mapping and feature-service operations that are not built
+// yet answer E_NOTIMPL (after the gate, for the gated ones).
+class VDPServerObjectAdmin final
+    : public ComObject<VDPServerObjectAdmin, IRESTServerObjectAdminImpl2, IVDPServerObjectAdmin,
+                       StubAdminSlots> {
+ public:
+  static constexpr const CLSID& kClsid = CLSID_VDPServerObjectAdmin;
+
+  explicit VDPServerObjectAdmin(IUnknown* outer = nullptr) : ComObject(outer) {}
+
+  bool SupportsErrorInfo(REFIID iid) override;
+  const VDPRestAdminContext& Context() const { return m_context; }
+
+  // IRESTServerObjectAdminImpl2
+  HRESULT BindConnection(IUnknown* connection) override;
+  HRESULT ForgetConnection() override;
+
+  // IRESTServerObjectAdmin
+  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetServerVersion(double* outVersion) override;
+  HRESULT GetServiceItemInfo(BSTR name, BSTR type, BSTR, IItemInfo** outInfo) override;
+  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return S_OK; }
+  HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR, IPropertySet** outMetadata) override;
+  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return S_OK; }
+
+  // IVDPServerObjectAdmin
+  HRESULT GetDataSources(IEnumBSTR**) override { return E_NOTIMPL; }
+  HRESULT GetDataSource(BSTR, IVDPDataSourceConfiguration**) override { return E_NOTIMPL; }
+  HRESULT GetDataSourceMetadata(BSTR, IVDPDataSourceConfiguration**) override;
+  HRESULT CreateDataSourceMapping(IVDPDataSourceMappingInfo*) override;
+  HRESULT GetDataSourceMappings(IEnumVDPDataSourceMappingInfo**) override;
+  HRESULT DeleteDataSourceMapping(IVDPDataSourceMappingInfo*) override;
+  HRESULT ValidateDataSourceMapping(IVDPDataSourceMappingInfo*, VARIANT_BOOL*) override;
+  HRESULT ValidateDataSource(IVDPDataSourceConfiguration*, VARIANT_BOOL*) override;
+  HRESULT CreateDataSource(IVDPDataSourceConfiguration*) override;
+  HRESULT DeleteDataSource(BSTR) override;
+  HRESULT CreateFeatureServiceFromJson(BSTR) override { return E_NOTIMPL; }
+  HRESULT EditFeatureServiceFromJson(BSTR) override { return E_NOTIMPL; }
+  HRESULT IsDataSourceServer(LONG* outIsDataSourceServer) override;
+
+  // IServerObjectAdmin to IServerObjectAdmin5: the slots that differ from the shared set.
+  HRESULT CreateConfiguration(IServerObjectConfiguration**) override { return S_OK; }
+  HRESULT GetServerObjectTypes(IEnumServerObjectType** outTypes) override;
+  HRESULT GetExtensionTypes(BSTR type, IEnumServerObjectExtensionType** outTypes) override;
+  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override { return S_OK; }
+
+ private:
+  ~VDPServerObjectAdmin() override = default;
+
+  VDPRestAdminContext m_context;
+  ComPtr<IMeridonDefaultServerTypes> m_serverTypes;
+};
+
+}  // namespace ltv
