@@ -138,6 +138,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/vdpadmin/IVDPServerObjectConfiguration.h
   include/LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h
   include/LTVClient/vdpadmin/IVDPServerObjectAdmin.h
+  include/LTVClient/servicedef/IConfigurationHelper.h
   include/LTVClient/servicedef/IDatasetTypeNames.h
   include/LTVClient/servicedef/ISVCConfiguration.h
   include/LTVClient/servicedef/ISVCConfigurationDefinition.h
@@ -186,6 +187,7 @@ set(LTV_PUBLIC_HEADERS
   platform/data/JsonErrors.h
   platform/data/IExtent.h
   platform/data/INoPersistInLintraDocument.h
+  platform/data/IGeocodingLocator.h
   # The request component.
   platform/http/HttpComponents.h
   platform/http/HttpResults.h

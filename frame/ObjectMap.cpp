@@ -48,6 +48,7 @@
 #include "model/MeridonServiceStatistics.h"
 #include "portal/LHBServerObjectAdmin.h"
 #include "servicedef/CollectionClasses.h"
+#include "servicedef/ConfigurationHelper.h"
 #include "servicedef/PathEntry.h"
 #include "servicedef/SVCConfiguration.h"
 #include "servicedef/SVCConfigurationDefinition.h"

@@ -29,7 +29,6 @@ using LHBGroupInfo = PendingClass<62>;
 using LHBFederatedServerInfo = PendingClass<63>;
 using LHBPortalHelperServerInfo = PendingClass<64>;
 using LHBPortalHelperServiceInfo = PendingClass<65>;
-using ConfigurationHelper = PendingClass<66>;
 using ServiceDefinitionIO = PendingClass<88>;
 
 }  // namespace ltv

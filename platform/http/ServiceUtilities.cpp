@@ -3,7 +3,30 @@
 
 #include "platform/core/String.h"
 
+#include <iterator>
+
 namespace ltv::platform::ServiceUtilities {
+
+// The service type names, indexed by their quorSVCServiceType value.
+static constexpr const char16_t* kServiceTypeNames[] = {
+    u"GeocodeServer", u"GeoDataServer", u"GeometryService", u"GlobeServer",
+    u"GPServer",      u"ImageServer",   u"MapServer",       u"SearchServer",
+    u"FeatureServer", u"TaskDeskService", u"SceneServer",
+};
+static constexpr LONG kServiceTypeCount = static_cast<LONG>(std::size(kServiceTypeNames));
+
+std::u16string ToString(LONG serviceType) {
+  if (serviceType < 0 || serviceType >= kServiceTypeCount) return {};
+  return kServiceTypeNames[serviceType];
+}
+
+LONG ServiceTypeFromString(const char16_t* name) {
+  if (!name) return kUnknownServiceType;
+  for (LONG type = 0; type < kServiceTypeCount; ++type) {
+    if (WideCompareNoCase(name, kServiceTypeNames[type]) == 0) return type;
+  }
+  return kUnknownServiceType;
+}
 
 bool IsRedirection(int status) {
   return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 ||

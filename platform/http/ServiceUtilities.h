@@ -16,6 +16,15 @@ LTV_PLATFORM_API bool IsRedirection(int status);
 // an http(s) URL with a host gives "".
 LTV_PLATFORM_API std::u16string GetServerHttpsUrl(std::u16string_view url);
 
+// The name of a service type ("MapServer" for 6, the values of quorSVCServiceType); "" for
+// -1 and every value without a name.
+LTV_PLATFORM_API std::u16string ToString(LONG serviceType);
+
+// The service type of a name, compared without regard to case; kUnknownServiceType for NULL
+// and for a text that names no service type.
+inline constexpr LONG kUnknownServiceType = -2;
+LTV_PLATFORM_API LONG ServiceTypeFromString(const char16_t* name);
+
 // Whether the process's user is connected to a hosted portal (see platform/http/PortalSignIn.h).
 LTV_PLATFORM_API bool IsUserConnectedToLHB();
 

@@ -25,3 +25,19 @@ enum quorSVCServerType : LONG {
   quorSVCServerType_LightweightOnline = 1,
   quorSVCServerType_VDP = 2,
 };
+
+// The type of a service, as the names "GeocodeServer" ... "SceneServer" give it.
+enum quorSVCServiceType : LONG {
+  quorSVCServiceType_None = -1,
+  quorSVCServiceType_GeocodeServer = 0,
+  quorSVCServiceType_GeoDataServer = 1,
+  quorSVCServiceType_GeometryService = 2,
+  quorSVCServiceType_GlobeServer = 3,
+  quorSVCServiceType_GPServer = 4,
+  quorSVCServiceType_ImageServer = 5,
+  quorSVCServiceType_MapServer = 6,
+  quorSVCServiceType_SearchServer = 7,
+  quorSVCServiceType_FeatureServer = 8,
+  quorSVCServiceType_TaskDeskService = 9,
+  quorSVCServiceType_SceneServer = 10,
+};
