@@ -313,7 +313,7 @@ HRESULT ConfigurationHelper::CreateSVCConfiguration(IServerObjectConfiguration* 
 
 // Each extension of the definition given its flag, info and properties (its type's defaults
 // first when it has none, which changes the definition's own extension).
-void ApplyExtensions(IConfigurationHelper* helper, ISVCConfigurationDefinition* definition,
+static void ApplyExtensions(IConfigurationHelper* helper, ISVCConfigurationDefinition* definition,
                      IServerObjectConfiguration* configuration, BSTR serviceName, BSTR folder) {
   if (!definition || !configuration) return;
   const auto second = TryAs<IServerObjectConfiguration2>(configuration);
