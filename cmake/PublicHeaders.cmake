@@ -188,6 +188,7 @@ set(LTV_PUBLIC_HEADERS
   platform/data/IExtent.h
   platform/data/INoPersistInLintraDocument.h
   platform/data/IGeocodingLocator.h
+  platform/data/IWorkspaceNames.h
   # The request component.
   platform/http/HttpComponents.h
   platform/http/HttpResults.h

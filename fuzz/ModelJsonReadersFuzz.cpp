@@ -14,6 +14,7 @@
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "frame/ObjectMap.h"
+#include "fuzz/FuzzJsonInput.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonObject.h"
 
@@ -52,11 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > (1u << 16)) return 0;
-  const ltv::Bstr text =
-      ltv::Bstr::FromUtf8(std::string(reinterpret_cast<const char*>(data), size));
-  auto json = Create<IJsonObject>(CLSID_JsonObject);
-  if (FAILED(json->Parse(text.Get()))) return 0;
+  const ltv::ComPtr<IJsonObject> json = ltv::fuzz::ParseJsonInput(data, size);
+  if (!json) return 0;
 
   auto job = Create<IJobStatusInfo>(CLSID_JobStatusInfo);
   job->ReadFromJSON(json.Get());

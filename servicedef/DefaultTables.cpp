@@ -1,5 +1,5 @@
-// DefaultTables: credentials kept out of connection strings, and the services address of a
-// site that the online resource of an extension is built on.
+// DefaultTables: the services address of a site that the online resource of an extension is
+// built on.
 #include "servicedef/DefaultTables.h"
 
 #include <vector>
@@ -11,39 +11,6 @@
 #include "platform/http/ServiceUtilities.h"
 
 namespace ltv::detail {
-
-static std::u16string_view Trimmed(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
-  return text;
-}
-
-static bool IsCredentialKey(std::u16string_view key) {
-  static constexpr const char16_t* kCredentialKeys[] = {u"PASSWORD", u"PWD",
-                                                        u"ENCRYPTED_PASSWORD"};
-  const platform::String trimmed(Trimmed(key));
-  for (const char16_t* credential : kCredentialKeys) {
-    if (platform::WideCompareNoCase(trimmed.c_str(), credential) == 0) return true;
-  }
-  return false;
-}
-
-platform::String WithoutCredentials(std::u16string_view connectionString) {
-  platform::String result;
-  std::size_t start = 0;
-  while (start <= connectionString.size()) {
-    std::size_t end = connectionString.find(u';', start);
-    if (end == std::u16string_view::npos) end = connectionString.size();
-    const std::u16string_view pair = connectionString.substr(start, end - start);
-    const std::u16string_view key = pair.substr(0, pair.find(u'='));
-    if (!pair.empty() && !IsCredentialKey(key)) {
-      if (!result.empty()) result += u';';
-      result += pair;
-    }
-    start = end + 1;
-  }
-  return result;
-}
 
 platform::String ToServicesUrl(std::u16string_view url) {
   std::vector<std::u16string> pieces;

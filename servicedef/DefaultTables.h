@@ -8,11 +8,6 @@
 
 namespace ltv::detail {
 
-// A "KEY=value;..." connection string without its password pairs (PASSWORD, PWD and
-// ENCRYPTED_PASSWORD, keys compared without regard to case); the other pairs keep their order
-// and text.
-platform::String WithoutCredentials(std::u16string_view connectionString);
-
 // The address of a site's services for a site URL: an "admin" piece becomes "services", a
 // doubled "services" is dropped, a last piece "lintra" gains "/services", empty pieces go.
 platform::String ToServicesUrl(std::u16string_view url);

@@ -13,6 +13,7 @@
 #include "frame/Variant.h"
 #include "platform/core/ServiceConstants.h"
 #include "platform/data/IGeocodingLocator.h"
+#include "platform/http/ServiceUtilities.h"
 #include "servicedef/ConfigurationHelper.h"
 #include "servicedef/DefaultTables.h"
 
@@ -225,7 +226,7 @@ static Bstr ConnectionStringOf(ILTVServerConnectionName* connectionName) {
       TryAs<ILTVServerConnectionName2>(connectionName);
   Bstr text;
   if (name) name->get_ConnectionString(text.Put());
-  return Bstr(detail::WithoutCredentials(text.View()));
+  return Bstr(platform::ServiceUtilities::RemoveConnectionStringCredentials(text.View()));
 }
 
 static bool RowApplies(When when, LONG serverType) {
@@ -311,12 +312,12 @@ static HRESULT WriteLocatorDefaults(IPropertySet* properties, IUnknown* locatorO
     ComPtr<IUnknown> database;
     workspace->get_DatabaseWorkspace(database.Put());
     if (!database) return S_FALSE;
-    if (const auto connection = TryAs<IDatabaseConnectionString>(database.Get())) {
+    if (const auto connection = TryAs<IDatabaseWorkspaceName>(database.Get())) {
       Bstr text;
       connection->get_ConnectionString(text.Put());
       // A definition is sent to a site: the locator's database password stays here.
       SetText(properties, u"LocatorWorkspaceConnectionString",
-              Bstr(detail::WithoutCredentials(text.View())).Get());
+              Bstr(platform::ServiceUtilities::RemoveConnectionStringCredentials(text.View())).Get());
     }
   }
   return S_OK;

@@ -25,6 +25,7 @@
 #include "LTVClient/platform/data/IExtent.h"
 #include "LTVClient/platform/data/IGeocodingLocator.h"
 #include "LTVClient/platform/data/INoPersistInLintraDocument.h"
+#include "LTVClient/platform/data/IWorkspaceNames.h"
 #include "LTVClient/platform/http/HttpComponents.h"
 #include "LTVClient/platform/http/HttpResults.h"
 #include "LTVClient/platform/http/IFileDownloader.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/data/IWorkspaceNames.h"
 
 struct ILocatorWorkspace;
 
@@ -34,23 +35,11 @@ struct ILocatorWorkspace : IUnknown {
   virtual HRESULT get_WorkspaceKind(LONG* outKind) = 0;
   // The workspace's path, a new BSTR.
   virtual HRESULT get_Path(BSTR* outPath) = 0;
-  // The database workspace under a kind-2 workspace, with a reference; NULL when there is none.
+  // The database workspace under a kind-2 workspace (its IDatabaseWorkspaceName gives the
+  // connection string), with a reference; NULL when there is none.
   virtual HRESULT get_DatabaseWorkspace(IUnknown** outWorkspace) = 0;
 };
 template <>
 constexpr const IID& IidOf<ILocatorWorkspace>() {
   return IID_ILocatorWorkspace;
-}
-
-// The connection string of a database workspace.
-inline constexpr IID IID_IDatabaseConnectionString = {
-    0x05FC30E9, 0x3007, 0x11D4, {0x81, 0x40, 0x00, 0xC0, 0x4F, 0x68, 0x62, 0x38}};
-struct IDatabaseConnectionString : IUnknown {
-  using BaseInterface = IUnknown;
-  // The connection string, a new BSTR ("KEY=value;..." pairs).
-  virtual HRESULT get_ConnectionString(BSTR* outText) = 0;
-};
-template <>
-constexpr const IID& IidOf<IDatabaseConnectionString>() {
-  return IID_IDatabaseConnectionString;
 }

@@ -3,7 +3,9 @@
 
 #include "platform/core/String.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace ltv::platform::ServiceUtilities {
 
@@ -18,6 +20,93 @@ static constexpr LONG kServiceTypeCount = static_cast<LONG>(std::size(kServiceTy
 std::u16string ToString(LONG serviceType) {
   if (serviceType < 0 || serviceType >= kServiceTypeCount) return {};
   return kServiceTypeNames[serviceType];
+}
+
+namespace {
+
+struct ConnectionPair {
+  std::u16string_view key;  // trimmed
+  std::u16string_view value;  // trimmed
+  std::u16string_view text;  // the pair as written
+};
+
+}  // namespace
+
+static std::u16string_view TrimBlanks(std::u16string_view text) {
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
+  return text;
+}
+
+static bool SameNoCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && WideCompareNoCaseN(std::u16string(a).c_str(),
+                                                    std::u16string(b).c_str(), a.size()) == 0;
+}
+
+static bool IsCredentialKey(std::u16string_view key) {
+  for (const char16_t* credential : {u"PASSWORD", u"PWD", u"ENCRYPTED_PASSWORD"}) {
+    if (SameNoCase(key, credential)) return true;
+  }
+  return false;
+}
+
+// The non-empty pairs of a connection string in their order.
+static std::vector<ConnectionPair> ConnectionPairs(std::u16string_view text) {
+  std::vector<ConnectionPair> pairs;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(u';', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    const std::u16string_view pair = text.substr(start, end - start);
+    if (!TrimBlanks(pair).empty()) {
+      const std::size_t equals = pair.find(u'=');
+      pairs.push_back({TrimBlanks(pair.substr(0, equals)),
+                       equals == std::u16string_view::npos ? std::u16string_view()
+                                                           : TrimBlanks(pair.substr(equals + 1)),
+                       pair});
+    }
+    start = end + 1;
+  }
+  return pairs;
+}
+
+std::u16string RemoveConnectionStringCredentials(std::u16string_view text) {
+  std::u16string result;
+  for (const ConnectionPair& pair : ConnectionPairs(text)) {
+    if (IsCredentialKey(pair.key)) continue;
+    if (!result.empty()) result += u';';
+    result += pair.text;
+  }
+  return result;
+}
+
+static bool SameConnection(std::u16string_view a, std::u16string_view b, bool valuesIgnoreCase) {
+  auto comparable = [](std::u16string_view text) {
+    std::vector<ConnectionPair> pairs = ConnectionPairs(text);
+    std::erase_if(pairs, [](const ConnectionPair& pair) { return IsCredentialKey(pair.key); });
+    return pairs;
+  };
+  const std::vector<ConnectionPair> left = comparable(a);
+  const std::vector<ConnectionPair> right = comparable(b);
+  if (left.empty() || left.size() != right.size()) return false;
+  for (const ConnectionPair& pair : left) {
+    const auto match = std::find_if(right.begin(), right.end(), [&](const ConnectionPair& other) {
+      return SameNoCase(pair.key, other.key);
+    });
+    if (match == right.end()) return false;
+    if (valuesIgnoreCase ? !SameNoCase(pair.value, match->value) : pair.value != match->value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsOleDBConnectionStringSame(std::u16string_view a, std::u16string_view b) {
+  return SameConnection(a, b, true);
+}
+
+bool IsPlugInConnectionStringSame(std::u16string_view a, std::u16string_view b) {
+  return SameConnection(a, b, false);
 }
 
 LONG ServiceTypeFromString(const char16_t* name) {

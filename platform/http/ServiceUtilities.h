@@ -25,6 +25,17 @@ LTV_PLATFORM_API std::u16string ToString(LONG serviceType);
 inline constexpr LONG kUnknownServiceType = -2;
 LTV_PLATFORM_API LONG ServiceTypeFromString(const char16_t* name);
 
+// A "KEY=value;..." connection string without its password pairs (PASSWORD, PWD and
+// ENCRYPTED_PASSWORD; keys compared without regard to case and surrounding blanks); the other
+// pairs keep their order and text, empty pairs go.
+LTV_PLATFORM_API std::u16string RemoveConnectionStringCredentials(std::u16string_view text);
+
+// Whether two connection strings name the same data source: the same keys (without regard to
+// case) with the same values, in any order, passwords left out of the comparison. OLE DB values
+// compare without regard to case; plug-in values (paths among them) exactly.
+LTV_PLATFORM_API bool IsOleDBConnectionStringSame(std::u16string_view a, std::u16string_view b);
+LTV_PLATFORM_API bool IsPlugInConnectionStringSame(std::u16string_view a, std::u16string_view b);
+
 // Whether the process's user is connected to a hosted portal (see platform/http/PortalSignIn.h).
 LTV_PLATFORM_API bool IsUserConnectedToLHB();
 

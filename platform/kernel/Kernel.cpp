@@ -1,16 +1,21 @@
 // Kernel services: critical sections, interlocked operations, thread state, sleeping and heaps.
 #include "platform/kernel/Kernel.h"
 
+#include "platform/core/String.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -230,6 +235,30 @@ void Sleep(DWORD milliseconds) {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
+}
+
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, DWORD* size) {
+  if (!size || (format != ComputerNameDnsHostname && format != ComputerNamePhysicalDnsHostname)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) {
+    SetLastError(static_cast<DWORD>(errno));
+    return FALSE;
+  }
+  std::string name(host);
+  name = name.substr(0, name.find('.'));
+  const std::u16string wide = ltv::platform::Utf8ToUtf16(name);
+  if (!buffer || *size <= wide.size()) {
+    *size = static_cast<DWORD>(wide.size() + 1);
+    SetLastError(ERROR_MORE_DATA);
+    return FALSE;
+  }
+  std::copy(wide.begin(), wide.end(), buffer);
+  buffer[wide.size()] = 0;
+  *size = static_cast<DWORD>(wide.size());
+  return TRUE;
 }
 
 DWORD GetTickCount() {

@@ -34,6 +34,22 @@ LTV_PLATFORM_API void SetLastError(DWORD error);
 LTV_PLATFORM_API void Sleep(DWORD milliseconds);
 LTV_PLATFORM_API DWORD GetTickCount();
 
+// The computer's names. The DNS host name forms (1 and 5) give the host name up to its first
+// "."; the other forms are refused (ERROR_INVALID_PARAMETER). On success `size` gets the length
+// without the terminating NUL; a buffer too small gives FALSE, ERROR_MORE_DATA and the size it
+// needs, NUL included.
+enum COMPUTER_NAME_FORMAT : LONG {
+  ComputerNameNetBIOS = 0,
+  ComputerNameDnsHostname = 1,
+  ComputerNameDnsDomain = 2,
+  ComputerNameDnsFullyQualified = 3,
+  ComputerNamePhysicalNetBIOS = 4,
+  ComputerNamePhysicalDnsHostname = 5,
+  ComputerNamePhysicalDnsDomain = 6,
+  ComputerNamePhysicalDnsFullyQualified = 7,
+};
+LTV_PLATFORM_API BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, LPWSTR buffer, DWORD* size);
+
 // Heaps. A heap made by HeapCreate with a maximum size fails allocations beyond it.
 inline constexpr DWORD HEAP_ZERO_MEMORY = 0x8;
 LTV_PLATFORM_API HANDLE GetProcessHeap();

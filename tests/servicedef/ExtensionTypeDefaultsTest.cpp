@@ -113,18 +113,5 @@ TEST(ToServicesUrl, RewritesTheAdminPath) {
   }
 }
 
-TEST(WithoutCredentials, DropsOnlyThePasswordPairs) {
-  const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"SERVER=a;PASSWORD=x;USER=u", u"SERVER=a;USER=u"},
-      {u"pwd=x;Encrypted_Password=y; password =z", u""},
-      {u"SERVER=a;;USER=u;", u"SERVER=a;USER=u"},
-      {u"PASSWORDHINT=h", u"PASSWORDHINT=h"},
-  };
-  for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(platform::Utf16ToUtf8(text));
-    EXPECT_EQ(detail::WithoutCredentials(text), expected);
-  }
-}
-
 }  // namespace
 }  // namespace ltv::test

@@ -196,7 +196,7 @@ TEST(ServiceTypeDefaults, RefusalsWriteNothing) {
 }
 
 class StandInWorkspace final
-    : public ComObject<StandInWorkspace, ILocatorWorkspace, IDatabaseConnectionString> {
+    : public ComObject<StandInWorkspace, ILocatorWorkspace, IDatabaseWorkspaceName> {
  public:
   static constexpr const OLECHAR* kClassName = u"StandInWorkspace";
   StandInWorkspace(LONG kind, bool hasDatabase) : m_kind(kind), m_hasDatabase(hasDatabase) {}
@@ -215,6 +215,11 @@ class StandInWorkspace final
   HRESULT get_ConnectionString(BSTR* out) override {
     return Bstr(u"SERVER=db1;USER=geo;PASSWORD=s3cret;DATABASE=loc").CopyTo(out);
   }
+  HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_WorkspaceFactoryProgID(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_WorkspaceFactory(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_Type(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_ConnectionString(BSTR) override { return E_NOTIMPL; }
 
  private:
   LONG m_kind;

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/String.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {
@@ -166,3 +168,24 @@ TEST(SleepHookTest, HookReceivesTheWaitsInsteadOfSleeping) {
 }
 
 }  // namespace
+
+TEST(ComputerNameTest, HostNameAndItsBufferRules) {
+  DWORD size = 0;
+  EXPECT_FALSE(GetComputerNameExW(ComputerNamePhysicalDnsHostname, nullptr, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+  ASSERT_GT(size, 1u);
+  std::vector<char16_t> buffer(size);
+  DWORD length = size;
+  ASSERT_TRUE(GetComputerNameExW(ComputerNamePhysicalDnsHostname, buffer.data(), &length));
+  EXPECT_EQ(length, size - 1);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  std::string expected(host);
+  expected = expected.substr(0, expected.find('.'));
+  EXPECT_EQ(ltv::platform::Utf16ToUtf8(std::u16string(buffer.data(), length)), expected);
+  DWORD small = length;
+  EXPECT_FALSE(GetComputerNameExW(ComputerNamePhysicalDnsHostname, buffer.data(), &small));
+  EXPECT_EQ(small, size);
+  EXPECT_FALSE(GetComputerNameExW(ComputerNameNetBIOS, buffer.data(), &length));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
