@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ltv::ComPtr<IJsonObject> written;
     helper->ConfigurationToJSON(configuration.Get(), outFolder.Put(), written.Put());
     ltv::ComPtr<ISVCConfiguration> definition;
-    if (SUCCEEDED(helper->CreateSVCConfiguration(configuration.Get(), serverType,
-                                                 definition.Put()))) {
+    if (SUCCEEDED(
+            helper->CreateSVCConfiguration(configuration.Get(), serverType, definition.Put()))) {
       ltv::ComPtr<IServerObjectConfiguration> back;
       helper->CreateServerObjectConfiguration(definition.Get(), serverType, back.Put());
     }

@@ -2,6 +2,8 @@
 // conversions it is built from.
 #include "servicedef/AdminServiceJson.h"
 
+#include <utility>
+
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServicePortalProperties.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
@@ -14,8 +16,6 @@
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonValue.h"
 #include "servicedef/ConfigurationHelper.h"
-
-#include <utility>
 
 namespace ltv {
 
@@ -283,7 +283,8 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
       out.String(u"recycleStartTime", start.Get());
     }
     Bstr interval;
-    if (SUCCEEDED(ConfigurationHelper::GetStringProperty(recycle.Get(), u"Interval", interval.Put()))) {
+    if (SUCCEEDED(
+            ConfigurationHelper::GetStringProperty(recycle.Get(), u"Interval", interval.Put()))) {
       out.String(u"recycleInterval", interval.Get());
     }
   }
@@ -329,7 +330,8 @@ static void WriteMeridonMembers(const JsonOut& out, IMeridonServerObjectConfigur
   meridon->get_Provider(provider.Put());
   if (!provider.Empty()) out.String(u"provider", provider.Get());
   for (const auto& [name, get] :
-       {std::pair{u"frameworkProperties", &IMeridonServerObjectConfiguration::get_FrameworkProperties},
+       {std::pair{u"frameworkProperties",
+                  &IMeridonServerObjectConfiguration::get_FrameworkProperties},
         std::pair{u"jsonProperties", &IMeridonServerObjectConfiguration::get_JsonProperties}}) {
     ComPtr<IUnknown> held;
     (meridon->*get)(held.Put());
@@ -451,7 +453,8 @@ static void ReadSiteMembers(IJsonObject* json, IServerObjectConfiguration5* site
   if (!start.Empty() || !interval.Empty()) {
     ComPtr<IPropertySet> recycle = NewPropertySet();
     if (recycle) {
-      if (!start.Empty()) recycle->SetProperty(InlineBstr(u"Start").Get(), Variant::FromString(start.Get()));
+      if (!start.Empty())
+        recycle->SetProperty(InlineBstr(u"Start").Get(), Variant::FromString(start.Get()));
       if (!interval.Empty()) {
         recycle->SetProperty(InlineBstr(u"Interval").Get(), Variant::FromString(interval.Get()));
       }
@@ -506,7 +509,8 @@ static void ReadCommonMembers(IJsonObject* json, IServerObjectConfiguration2* se
 static void ReadPortalProperties(IJsonObject* json, IMeridonServerObjectConfiguration* meridon) {
   ComPtr<IUnknown> held;
   meridon->get_PortalProperties(held.Put());
-  ComPtr<IMeridonServicePortalProperties> portal = TryAs<IMeridonServicePortalProperties>(held.Get());
+  ComPtr<IMeridonServicePortalProperties> portal =
+      TryAs<IMeridonServicePortalProperties>(held.Get());
   if (!portal && FAILED(BqCreateInstance(CLSID_MeridonServicePortalProperties, portal.Put()))) {
     return;
   }

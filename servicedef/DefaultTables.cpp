@@ -58,14 +58,15 @@ platform::String BuildOnlineResourceUrl(ILTVServerConnectionName* connectionName
   const platform::String name(serviceName ? serviceName : u"");
   const platform::String folder(folderName ? folderName : u"");
   const platform::String servicePath =
-      folder.empty() ? name : platform::String(platform::FormatWide(u"%s/%s", folder.c_str(),
-                                                                    name.c_str()));
+      folder.empty()
+          ? name
+          : platform::String(platform::FormatWide(u"%s/%s", folder.c_str(), name.c_str()));
   const platform::String services =
       ToServicesUrl(std::u16string_view(url.bstrVal, SysStringLen(url.bstrVal)));
-  return platform::String(platform::FormatWide(
-      u"%s/%s/%s/%s", services.c_str(), servicePath.c_str(),
-      platform::ServiceUtilities::ToString(serviceType).c_str(),
-      extensionType ? extensionType : u""));
+  return platform::String(
+      platform::FormatWide(u"%s/%s/%s/%s", services.c_str(), servicePath.c_str(),
+                           platform::ServiceUtilities::ToString(serviceType).c_str(),
+                           extensionType ? extensionType : u""));
 }
 
 }  // namespace ltv::detail

@@ -59,9 +59,10 @@ static void ClearPropertySet(IPropertySet* set) {
   Variant values;
   set->GetAllProperties(names.Put(), values.Put());
   if (!(names.vt & VT_ARRAY)) return;
-  WalkPropertyArrays(names.parray, values.parray, [&](HRESULT read, const Bstr& name, const Variant&) {
-    if (SUCCEEDED(read)) set->RemoveProperty(name.Get());
-  });
+  WalkPropertyArrays(names.parray, values.parray,
+                     [&](HRESULT read, const Bstr& name, const Variant&) {
+                       if (SUCCEEDED(read)) set->RemoveProperty(name.Get());
+                     });
 }
 
 // `source` copied into the definition's set (emptied first, or new), which is put back.
@@ -175,8 +176,8 @@ static void FillFullServerPart(IServerObjectConfiguration* configuration,
     definition->put_Props(props.Get());
   }
   const std::pair<const OLECHAR*, LONG> counts[] = {
-      {u"MinInstances", minInstances},    {u"MaxInstances", maxInstances},
-      {u"WaitTimeout", waitTimeout},      {u"UsageTimeout", usageTimeout},
+      {u"MinInstances", minInstances},     {u"MaxInstances", maxInstances},
+      {u"WaitTimeout", waitTimeout},       {u"UsageTimeout", usageTimeout},
       {u"StartupTimeout", startupTimeout}, {u"IdleTimeout", idleTimeout},
   };
   for (const auto& [name, value] : counts) {
@@ -249,8 +250,7 @@ static void FillPortalPart(IServerObjectConfiguration* configuration,
 }
 
 HRESULT ConfigurationHelper::FillSVCConfiguration(IServerObjectConfiguration* configuration,
-                                                  LONG serverType,
-                                                  ISVCConfiguration* target) try {
+                                                  LONG serverType, ISVCConfiguration* target) try {
   RETURN_HR_IF(E_INVALIDARG, !configuration || !target);
   Bstr fullName;
   Bstr typeName;
@@ -314,7 +314,8 @@ HRESULT ConfigurationHelper::CreateSVCConfiguration(IServerObjectConfiguration* 
 // Each extension of the definition given its flag, info and properties (its type's defaults
 // first when it has none, which changes the definition's own extension).
 static void ApplyExtensions(IConfigurationHelper* helper, ISVCConfigurationDefinition* definition,
-                     IServerObjectConfiguration* configuration, BSTR serviceName, BSTR folder) {
+                            IServerObjectConfiguration* configuration, BSTR serviceName,
+                            BSTR folder) {
   if (!definition || !configuration) return;
   const auto second = TryAs<IServerObjectConfiguration2>(configuration);
   if (!second) return;
@@ -340,9 +341,9 @@ static void ApplyExtensions(IConfigurationHelper* helper, ISVCConfigurationDefin
     ComPtr<IPropertySet> props;
     extension->get_Props(props.Put());
     if (!props) {
-      helper->SetDefaultExtensionProperties(-1, -1, typeName.Get() ? typeName.Get() : InlineBstr(u"").Get(),
-                                            serviceName ? serviceName : InlineBstr(u"").Get(),
-                                            folder, nullptr, props.Put());
+      helper->SetDefaultExtensionProperties(
+          -1, -1, typeName.Get() ? typeName.Get() : InlineBstr(u"").Get(),
+          serviceName ? serviceName : InlineBstr(u"").Get(), folder, nullptr, props.Put());
       extension->put_Props(props.Get());
     }
     ComPtr<IPropertySet> propsCopy;

@@ -22,13 +22,13 @@ namespace {
 
 // Where the value of one default comes from.
 enum class Source {
-  Text,             // the row's text
-  MaxRecordCount,   // c_maxRecordCountDefault
-  ServiceName,      // the service's name
-  OnlineResource,   // the extension's public address
-  SchemaUri,        // the public address; "WFS" for an empty one where the row's text says so
-  SchemaPrefix,     // the service name, prefixed with "folder_" in a folder
-  ZDefaults,        // "true" for a portal, "false" otherwise
+  Text,            // the row's text
+  MaxRecordCount,  // c_maxRecordCountDefault
+  ServiceName,     // the service's name
+  OnlineResource,  // the extension's public address
+  SchemaUri,       // the public address; "WFS" for an empty one where the row's text says so
+  SchemaPrefix,    // the service name, prefixed with "folder_" in a folder
+  ZDefaults,       // "true" for a portal, "false" otherwise
 };
 
 struct ExtensionDefault {
@@ -267,23 +267,19 @@ constexpr ExtensionDefault kWPSServer[] = {
 
 // Compared in this order, without regard to case; the types with no rows have no defaults.
 constexpr ExtensionTypeTable kExtensionTypeTables[] = {
-    {u"WMSServer", kWMSServer},
-    {u"KMLServer", kKMLServer},
-    {u"FeatureServer", kFeatureServer},
-    {u"WFSServer", kWFSServer},
-    {u"WCSServer", kWCSServer},
-    {u"MobileServer", {}},
-    {u"NAServer", kNAServer},
-    {u"JPIPServer", {}},
-    {u"WPSServer", kWPSServer},
+    {u"WMSServer", kWMSServer}, {u"KMLServer", kKMLServer}, {u"FeatureServer", kFeatureServer},
+    {u"WFSServer", kWFSServer}, {u"WCSServer", kWCSServer}, {u"MobileServer", {}},
+    {u"NAServer", kNAServer},   {u"JPIPServer", {}},        {u"WPSServer", kWPSServer},
     {u"SchematicsServer", {}},
 };
 
 }  // namespace
 
-HRESULT ConfigurationHelper::SetDefaultExtensionProperties(
-    LONG serverType, LONG serviceType, BSTR extensionType, BSTR serviceName, BSTR folderName,
-    ILTVServerConnectionName* connectionName, IPropertySet** outProperties) try {
+HRESULT ConfigurationHelper::SetDefaultExtensionProperties(LONG serverType, LONG serviceType,
+                                                           BSTR extensionType, BSTR serviceName,
+                                                           BSTR folderName,
+                                                           ILTVServerConnectionName* connectionName,
+                                                           IPropertySet** outProperties) try {
   RETURN_HR_IF(E_FAIL, !extensionType || !serviceName || !outProperties);
   *outProperties = nullptr;
   ComPtr<IPropertySet> properties;
@@ -321,9 +317,9 @@ HRESULT ConfigurationHelper::SetDefaultExtensionProperties(
         text = url.empty() ? platform::String(row.text) : url;
         break;
       case Source::SchemaPrefix:
-        text = folder.empty() ? platform::String(serviceName)
-                              : platform::String(platform::FormatWide(u"%s_%s", folder.c_str(),
-                                                                      serviceName));
+        text = folder.empty()
+                   ? platform::String(serviceName)
+                   : platform::String(platform::FormatWide(u"%s_%s", folder.c_str(), serviceName));
         break;
       case Source::ZDefaults:
         text = serverType == 1 ? u"true" : u"false";

@@ -25,18 +25,18 @@ namespace {
 
 // Where the value of one default comes from.
 enum class Source {
-  Text,                // the row's text
-  MaxRecordCount,      // c_maxRecordCountDefault
-  OutputBlockImages,   // the output block with image return types (no name of its own)
-  OutputBlock,         // the output block without them
-  OutputPath,          // the output directory's physical path
-  OutputVirtualPath,   // its virtual path
-  CachePath,           // the cache directory's physical path
-  JobsPath,            // the jobs directory's physical path
-  JobsVirtualPath,     // its virtual path
-  FilePath,            // the caller's "FilePath" value, moved here
-  ShortZero,           // the 16-bit integer 0
-  ConnectionString,    // the connection name's connection string, without credentials
+  Text,               // the row's text
+  MaxRecordCount,     // c_maxRecordCountDefault
+  OutputBlockImages,  // the output block with image return types (no name of its own)
+  OutputBlock,        // the output block without them
+  OutputPath,         // the output directory's physical path
+  OutputVirtualPath,  // its virtual path
+  CachePath,          // the cache directory's physical path
+  JobsPath,           // the jobs directory's physical path
+  JobsVirtualPath,    // its virtual path
+  FilePath,           // the caller's "FilePath" value, moved here
+  ShortZero,          // the 16-bit integer 0
+  ConnectionString,   // the connection name's connection string, without credentials
 };
 
 // For which server types a row is written.
@@ -117,12 +117,9 @@ constexpr ServiceDefault kGeoDataServer[] = {
 };
 
 constexpr ServiceDefault kTaskDeskService[] = {
-    {SC::c_outputDir, Source::OutputPath},
-    {SC::c_virtualOutputDir, Source::OutputVirtualPath},
-    {u"manualTransactions", Source::ShortZero},
-    {u"connectionString", Source::ConnectionString},
-    {u"repositoryName", Source::Text, u""},
-    {u"description", Source::Text, u""},
+    {SC::c_outputDir, Source::OutputPath},      {SC::c_virtualOutputDir, Source::OutputVirtualPath},
+    {u"manualTransactions", Source::ShortZero}, {u"connectionString", Source::ConnectionString},
+    {u"repositoryName", Source::Text, u""},     {u"description", Source::Text, u""},
 };
 
 constexpr ServiceDefault kImageServer[] = {
@@ -222,8 +219,7 @@ static void WriteOutputBlock(IPropertySet* properties, const DefaultsContext& co
 }
 
 static Bstr ConnectionStringOf(ILTVServerConnectionName* connectionName) {
-  const ComPtr<ILTVServerConnectionName2> name =
-      TryAs<ILTVServerConnectionName2>(connectionName);
+  const ComPtr<ILTVServerConnectionName2> name = TryAs<ILTVServerConnectionName2>(connectionName);
   Bstr text;
   if (name) name->get_ConnectionString(text.Put());
   return Bstr(platform::ServiceUtilities::RemoveConnectionStringCredentials(text.View()));
@@ -316,8 +312,9 @@ static HRESULT WriteLocatorDefaults(IPropertySet* properties, IUnknown* locatorO
       Bstr text;
       connection->get_ConnectionString(text.Put());
       // A definition is sent to a site: the locator's database password stays here.
-      SetText(properties, u"LocatorWorkspaceConnectionString",
-              Bstr(platform::ServiceUtilities::RemoveConnectionStringCredentials(text.View())).Get());
+      SetText(
+          properties, u"LocatorWorkspaceConnectionString",
+          Bstr(platform::ServiceUtilities::RemoveConnectionStringCredentials(text.View())).Get());
     }
   }
   return S_OK;

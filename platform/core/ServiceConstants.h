@@ -35,7 +35,8 @@ inline constexpr const char16_t* c_onlineResource = u"onlineResource";
 inline constexpr const char16_t* c_appSchemaURI = u"appSchemaURI";
 inline constexpr const char16_t* c_appSchemaPrefix = u"appSchemaPrefix";
 inline constexpr const char16_t* c_customGetCapabilities = u"customGetCapabilities";
-inline constexpr const char16_t* c_pathToCustomGetCapabilitiesFiles = u"pathToCustomGetCapabilitiesFiles";
+inline constexpr const char16_t* c_pathToCustomGetCapabilitiesFiles =
+    u"pathToCustomGetCapabilitiesFiles";
 inline constexpr const char16_t* c_wms_pathToCustomSLDFile = u"pathToCustomSLDFile";
 inline constexpr const char16_t* c_wms_inheritLayerNames = u"inheritLayerNames";
 inline constexpr const char16_t* c_name = u"name";
@@ -53,7 +54,8 @@ inline constexpr const char16_t* c_wms_postCode = u"postCode";
 inline constexpr const char16_t* c_country = u"country";
 inline constexpr const char16_t* c_wms_contactVoiceTelephone = u"contactVoiceTelephone";
 inline constexpr const char16_t* c_wms_contactFacsimileTelephone = u"contactFacsimileTelephone";
-inline constexpr const char16_t* c_wms_contactElectronicMailAddress = u"contactElectronicMailAddress";
+inline constexpr const char16_t* c_wms_contactElectronicMailAddress =
+    u"contactElectronicMailAddress";
 inline constexpr const char16_t* c_fees = u"fees";
 inline constexpr const char16_t* c_accessConstraints = u"accessConstraints";
 inline constexpr const char16_t* c_kml_imageSize = u"imageSize";
@@ -71,7 +73,8 @@ inline constexpr const char16_t* c_kml_useDefaultSnippets = u"useDefaultSnippets
 inline constexpr const char16_t* c_fs_enableZDefaults = u"enableZDefaults";
 inline constexpr const char16_t* c_fs_allowUpdateWithoutMValues = u"allowUpdateWithoutMValues";
 inline constexpr const char16_t* c_fs_zDefaultValue = u"zDefaultValue";
-inline constexpr const char16_t* c_fs_enableOwnershipBasedAccessControl = u"enableOwnershipBasedAccessControl";
+inline constexpr const char16_t* c_fs_enableOwnershipBasedAccessControl =
+    u"enableOwnershipBasedAccessControl";
 inline constexpr const char16_t* c_fs_allowOthersToQuery = u"allowOthersToQuery";
 inline constexpr const char16_t* c_fs_allowOthersToUpdate = u"allowOthersToUpdate";
 inline constexpr const char16_t* c_fs_allowOthersToDelete = u"allowOthersToDelete";
@@ -81,7 +84,8 @@ inline constexpr const char16_t* c_fs_versionedData = u"versionedData";
 inline constexpr const char16_t* c_fs_dataInGdb = u"dataInGdb";
 inline constexpr const char16_t* c_fs_realm = u"realm";
 inline constexpr const char16_t* c_fs_editorTrackingTimeZoneID = u"editorTrackingTimeZoneID";
-inline constexpr const char16_t* c_fs_editorTrackingRespectsDayLightSavingTime = u"editorTrackingRespectsDayLightSavingTime";
+inline constexpr const char16_t* c_fs_editorTrackingRespectsDayLightSavingTime =
+    u"editorTrackingRespectsDayLightSavingTime";
 inline constexpr const char16_t* c_fs_editorTrackingTimeInUTC = u"editorTrackingTimeInUTC";
 inline constexpr const char16_t* c_fs_allowTrueCurvesUpdates = u"allowTrueCurvesUpdates";
 inline constexpr const char16_t* c_fs_xssPreventionEnabled = u"xssPreventionEnabled";
@@ -119,63 +123,106 @@ inline constexpr const char16_t* c_wcs_zipcode = u"zipcode";
 inline constexpr const char16_t* c_wcs_serviceHour = u"serviceHour";
 inline constexpr const char16_t* c_wcs_contactInstructions = u"contactInstructions";
 inline constexpr const char16_t* c_na_saveLayerOnServerWhenError = u"saveLayerOnServerWhenError";
-inline constexpr const char16_t* c_na_defaultOutputGeometryPrecision = u"defaultOutputGeometryPrecision";
-inline constexpr const char16_t* c_na_defaultOutputGeometryPrecisionUnits = u"defaultOutputGeometryPrecisionUnits";
-inline constexpr const char16_t* c_na_saveLayerOnServerWhenDebugging = u"saveLayerOnServerWhenDebugging";
+inline constexpr const char16_t* c_na_defaultOutputGeometryPrecision =
+    u"defaultOutputGeometryPrecision";
+inline constexpr const char16_t* c_na_defaultOutputGeometryPrecisionUnits =
+    u"defaultOutputGeometryPrecisionUnits";
+inline constexpr const char16_t* c_na_saveLayerOnServerWhenDebugging =
+    u"saveLayerOnServerWhenDebugging";
 inline constexpr const char16_t* c_na_allowSaveLayerOnServer = u"allowSaveLayerOnServer";
 inline constexpr const char16_t* c_na_naLayerDir = u"naLayerDir";
 inline constexpr const char16_t* c_na_ignoreNetworkLocationFields = u"ignoreNetworkLocationFields";
 inline constexpr const char16_t* c_na_route_MaxBarriers = u"route_MaxBarriers";
-inline constexpr const char16_t* c_na_route_MaxFeaturesInLineBarriers = u"route_MaxFeaturesInLineBarriers";
-inline constexpr const char16_t* c_na_route_MaxFeaturesInPolygonBarriers = u"route_MaxFeaturesInPolygonBarriers";
+inline constexpr const char16_t* c_na_route_MaxFeaturesInLineBarriers =
+    u"route_MaxFeaturesInLineBarriers";
+inline constexpr const char16_t* c_na_route_MaxFeaturesInPolygonBarriers =
+    u"route_MaxFeaturesInPolygonBarriers";
 inline constexpr const char16_t* c_na_route_AllowTimeWindows = u"route_AllowTimeWindows";
 inline constexpr const char16_t* c_na_route_MaxStops = u"route_MaxStops";
-inline constexpr const char16_t* c_na_route_ForceHierarchyBeyondDistance = u"route_ForceHierarchyBeyondDistance";
-inline constexpr const char16_t* c_na_route_ForceHierarchyBeyondDistanceUnits = u"route_ForceHierarchyBeyondDistanceUnits";
+inline constexpr const char16_t* c_na_route_ForceHierarchyBeyondDistance =
+    u"route_ForceHierarchyBeyondDistance";
+inline constexpr const char16_t* c_na_route_ForceHierarchyBeyondDistanceUnits =
+    u"route_ForceHierarchyBeyondDistanceUnits";
 inline constexpr const char16_t* c_na_serviceArea_MaxBarriers = u"serviceArea_MaxBarriers";
-inline constexpr const char16_t* c_na_serviceArea_MaxFeaturesInLineBarriers = u"serviceArea_MaxFeaturesInLineBarriers";
-inline constexpr const char16_t* c_na_serviceArea_MaxFeaturesInPolygonBarriers = u"serviceArea_MaxFeaturesInPolygonBarriers";
+inline constexpr const char16_t* c_na_serviceArea_MaxFeaturesInLineBarriers =
+    u"serviceArea_MaxFeaturesInLineBarriers";
+inline constexpr const char16_t* c_na_serviceArea_MaxFeaturesInPolygonBarriers =
+    u"serviceArea_MaxFeaturesInPolygonBarriers";
 inline constexpr const char16_t* c_na_serviceArea_MaxFacilities = u"serviceArea_MaxFacilities";
-inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_Time = u"serviceArea_MaxBreakValue_Time";
-inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_TimeUnits = u"serviceArea_MaxBreakValue_TimeUnits";
-inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_Length = u"serviceArea_MaxBreakValue_Length";
-inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_LengthUnits = u"serviceArea_MaxBreakValue_LengthUnits";
-inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_Other = u"serviceArea_MaxBreakValue_Other";
-inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondTime = u"serviceArea_ForceHierarchyBeyondTime";
-inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondTimeUnits = u"serviceArea_ForceHierarchyBeyondTimeUnits";
-inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondDistance = u"serviceArea_ForceHierarchyBeyondDistance";
-inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondDistanceUnits = u"serviceArea_ForceHierarchyBeyondDistanceUnits";
-inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondOther = u"serviceArea_ForceHierarchyBeyondOther";
+inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_Time =
+    u"serviceArea_MaxBreakValue_Time";
+inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_TimeUnits =
+    u"serviceArea_MaxBreakValue_TimeUnits";
+inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_Length =
+    u"serviceArea_MaxBreakValue_Length";
+inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_LengthUnits =
+    u"serviceArea_MaxBreakValue_LengthUnits";
+inline constexpr const char16_t* c_na_serviceArea_MaxBreakValue_Other =
+    u"serviceArea_MaxBreakValue_Other";
+inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondTime =
+    u"serviceArea_ForceHierarchyBeyondTime";
+inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondTimeUnits =
+    u"serviceArea_ForceHierarchyBeyondTimeUnits";
+inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondDistance =
+    u"serviceArea_ForceHierarchyBeyondDistance";
+inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondDistanceUnits =
+    u"serviceArea_ForceHierarchyBeyondDistanceUnits";
+inline constexpr const char16_t* c_na_serviceArea_ForceHierarchyBeyondOther =
+    u"serviceArea_ForceHierarchyBeyondOther";
 inline constexpr const char16_t* c_na_closestFacility_MaxBarriers = u"closestFacility_MaxBarriers";
-inline constexpr const char16_t* c_na_closestFacility_MaxIncidents = u"closestFacility_MaxIncidents";
-inline constexpr const char16_t* c_na_closestFacility_MaxFeaturesInLineBarriers = u"closestFacility_MaxFeaturesInLineBarriers";
-inline constexpr const char16_t* c_na_closestFacility_MaxFacilitiesToFind = u"closestFacility_MaxFacilitiesToFind";
-inline constexpr const char16_t* c_na_closestFacility_MaxFeaturesInPolygonBarriers = u"closestFacility_MaxFeaturesInPolygonBarriers";
-inline constexpr const char16_t* c_na_closestFacility_MaxFacilities = u"closestFacility_MaxFacilities";
-inline constexpr const char16_t* c_na_closestFacility_ForceHierarchyBeyondDistance = u"closestFacility_ForceHierarchyBeyondDistance";
-inline constexpr const char16_t* c_na_closestFacility_ForceHierarchyBeyondDistanceUnits = u"closestFacility_ForceHierarchyBeyondDistanceUnits";
+inline constexpr const char16_t* c_na_closestFacility_MaxIncidents =
+    u"closestFacility_MaxIncidents";
+inline constexpr const char16_t* c_na_closestFacility_MaxFeaturesInLineBarriers =
+    u"closestFacility_MaxFeaturesInLineBarriers";
+inline constexpr const char16_t* c_na_closestFacility_MaxFacilitiesToFind =
+    u"closestFacility_MaxFacilitiesToFind";
+inline constexpr const char16_t* c_na_closestFacility_MaxFeaturesInPolygonBarriers =
+    u"closestFacility_MaxFeaturesInPolygonBarriers";
+inline constexpr const char16_t* c_na_closestFacility_MaxFacilities =
+    u"closestFacility_MaxFacilities";
+inline constexpr const char16_t* c_na_closestFacility_ForceHierarchyBeyondDistance =
+    u"closestFacility_ForceHierarchyBeyondDistance";
+inline constexpr const char16_t* c_na_closestFacility_ForceHierarchyBeyondDistanceUnits =
+    u"closestFacility_ForceHierarchyBeyondDistanceUnits";
 inline constexpr const char16_t* c_na_oDCostMatrix_MaxBarriers = u"oDCostMatrix_MaxBarriers";
-inline constexpr const char16_t* c_na_oDCostMatrix_MaxFeaturesInLineBarriers = u"oDCostMatrix_MaxFeaturesInLineBarriers";
-inline constexpr const char16_t* c_na_oDCostMatrix_MaxDestinationsToFind = u"oDCostMatrix_MaxDestinationsToFind";
-inline constexpr const char16_t* c_na_oDCostMatrix_MaxFeaturesInPolygonBarriers = u"oDCostMatrix_MaxFeaturesInPolygonBarriers";
-inline constexpr const char16_t* c_na_oDCostMatrix_MaxDestinations = u"oDCostMatrix_MaxDestinations";
+inline constexpr const char16_t* c_na_oDCostMatrix_MaxFeaturesInLineBarriers =
+    u"oDCostMatrix_MaxFeaturesInLineBarriers";
+inline constexpr const char16_t* c_na_oDCostMatrix_MaxDestinationsToFind =
+    u"oDCostMatrix_MaxDestinationsToFind";
+inline constexpr const char16_t* c_na_oDCostMatrix_MaxFeaturesInPolygonBarriers =
+    u"oDCostMatrix_MaxFeaturesInPolygonBarriers";
+inline constexpr const char16_t* c_na_oDCostMatrix_MaxDestinations =
+    u"oDCostMatrix_MaxDestinations";
 inline constexpr const char16_t* c_na_oDCostMatrix_MaxOrigins = u"oDCostMatrix_MaxOrigins";
-inline constexpr const char16_t* c_na_oDCostMatrix_ForceHierarchyBeyondDistance = u"oDCostMatrix_ForceHierarchyBeyondDistance";
-inline constexpr const char16_t* c_na_oDCostMatrix_ForceHierarchyBeyondDistanceUnits = u"oDCostMatrix_ForceHierarchyBeyondDistanceUnits";
+inline constexpr const char16_t* c_na_oDCostMatrix_ForceHierarchyBeyondDistance =
+    u"oDCostMatrix_ForceHierarchyBeyondDistance";
+inline constexpr const char16_t* c_na_oDCostMatrix_ForceHierarchyBeyondDistanceUnits =
+    u"oDCostMatrix_ForceHierarchyBeyondDistanceUnits";
 inline constexpr const char16_t* c_na_vRP_MaxBarriers = u"vRP_MaxBarriers";
-inline constexpr const char16_t* c_na_vRP_MaxFeaturesInLineBarriers = u"vRP_MaxFeaturesInLineBarriers";
-inline constexpr const char16_t* c_na_vRP_MaxFeaturesInPolygonBarriers = u"vRP_MaxFeaturesInPolygonBarriers";
+inline constexpr const char16_t* c_na_vRP_MaxFeaturesInLineBarriers =
+    u"vRP_MaxFeaturesInLineBarriers";
+inline constexpr const char16_t* c_na_vRP_MaxFeaturesInPolygonBarriers =
+    u"vRP_MaxFeaturesInPolygonBarriers";
 inline constexpr const char16_t* c_na_vRP_MaxOrders = u"vRP_MaxOrders";
 inline constexpr const char16_t* c_na_vRP_MaxRoutes = u"vRP_MaxRoutes";
-inline constexpr const char16_t* c_na_vRP_ForceHierarchyBeyondDistance = u"vRP_ForceHierarchyBeyondDistance";
-inline constexpr const char16_t* c_na_vRP_ForceHierarchyBeyondDistanceUnits = u"vRP_ForceHierarchyBeyondDistanceUnits";
-inline constexpr const char16_t* c_na_locationAllocation_MaxBarriers = u"locationAllocation_MaxBarriers";
-inline constexpr const char16_t* c_na_locationAllocation_MaxFeaturesInLineBarriers = u"locationAllocation_MaxFeaturesInLineBarriers";
-inline constexpr const char16_t* c_na_locationAllocation_MaxFeaturesInPolygonBarriers = u"locationAllocation_MaxFeaturesInPolygonBarriers";
-inline constexpr const char16_t* c_na_locationAllocation_MaxDemandPoints = u"locationAllocation_MaxDemandPoints";
-inline constexpr const char16_t* c_na_locationAllocation_MaxFacilities = u"locationAllocation_MaxFacilities";
-inline constexpr const char16_t* c_na_locationAllocation_ForceHierarchyBeyondDistance = u"locationAllocation_ForceHierarchyBeyondDistance";
-inline constexpr const char16_t* c_na_locationAllocation_ForceHierarchyBeyondDistanceUnits = u"locationAllocation_ForceHierarchyBeyondDistanceUnits";
+inline constexpr const char16_t* c_na_vRP_ForceHierarchyBeyondDistance =
+    u"vRP_ForceHierarchyBeyondDistance";
+inline constexpr const char16_t* c_na_vRP_ForceHierarchyBeyondDistanceUnits =
+    u"vRP_ForceHierarchyBeyondDistanceUnits";
+inline constexpr const char16_t* c_na_locationAllocation_MaxBarriers =
+    u"locationAllocation_MaxBarriers";
+inline constexpr const char16_t* c_na_locationAllocation_MaxFeaturesInLineBarriers =
+    u"locationAllocation_MaxFeaturesInLineBarriers";
+inline constexpr const char16_t* c_na_locationAllocation_MaxFeaturesInPolygonBarriers =
+    u"locationAllocation_MaxFeaturesInPolygonBarriers";
+inline constexpr const char16_t* c_na_locationAllocation_MaxDemandPoints =
+    u"locationAllocation_MaxDemandPoints";
+inline constexpr const char16_t* c_na_locationAllocation_MaxFacilities =
+    u"locationAllocation_MaxFacilities";
+inline constexpr const char16_t* c_na_locationAllocation_ForceHierarchyBeyondDistance =
+    u"locationAllocation_ForceHierarchyBeyondDistance";
+inline constexpr const char16_t* c_na_locationAllocation_ForceHierarchyBeyondDistanceUnits =
+    u"locationAllocation_ForceHierarchyBeyondDistanceUnits";
 inline constexpr const char16_t* c_wps_keywordsType = u"keywordsType";
 inline constexpr const char16_t* c_wps_profile = u"profile";
 inline constexpr const char16_t* c_wps_fee = u"fee";

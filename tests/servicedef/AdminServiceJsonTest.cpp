@@ -128,8 +128,8 @@ TEST(AdminServiceJson, LoadBalancingOtherThanRoundRobinIsKept) {
   const char* texts[] = {"", "LEAST_BUSY"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    const ComPtr<IServerObjectConfiguration5> site = FromJson(
-        (std::string(R"({"loadBalancing":")") + text + "\"}").c_str());
+    const ComPtr<IServerObjectConfiguration5> site =
+        FromJson((std::string(R"({"loadBalancing":")") + text + "\"}").c_str());
     LONG value = -1;
     site->get_LoadBalancing(&value);
     EXPECT_EQ(value, 0);
@@ -165,8 +165,7 @@ TEST(AdminServiceJson, PropertiesAreWrittenLowerFirstAsStrings) {
   site->put_Properties(
       NewSet({{u"MaxRecordCount", Variant::FromInt32(1000)}, {u"URL", Str(u"a\"b")}}).Get());
   const std::string json = ToJson(site.Get());
-  EXPECT_NE(json.find(R"("properties":{"maxRecordCount":"1000","uRL":"a\"b"})"),
-            std::string::npos)
+  EXPECT_NE(json.find(R"("properties":{"maxRecordCount":"1000","uRL":"a\"b"})"), std::string::npos)
       << json;
 }
 
@@ -258,10 +257,10 @@ TEST(AdminServiceJson, DatasetsNeedEveryElementToBeAString) {
 }
 
 TEST(AdminServiceJson, PortalPropertiesGoBothWays) {
-  const ComPtr<IServerObjectConfiguration5> site = FromJson(
-      R"({"serviceName":"S","portalProperties":{"isHosted":true,"portalItems":[)"
-      R"({"itemID":"a1","type":"Map","derived":"TRUE"},{"itemID":"","type":"Map"},)"
-      R"({"itemID":"b2","type":"Layer","derived":"false"}]}})");
+  const ComPtr<IServerObjectConfiguration5> site =
+      FromJson(R"({"serviceName":"S","portalProperties":{"isHosted":true,"portalItems":[)"
+               R"({"itemID":"a1","type":"Map","derived":"TRUE"},{"itemID":"","type":"Map"},)"
+               R"({"itemID":"b2","type":"Layer","derived":"false"}]}})");
   const std::string json = ToJson(site.Get());
   EXPECT_NE(json.find(R"("portalProperties":{"isHosted":true,"portalItems":[)"
                       R"({"itemID":"a1","type":"Map","derived":"TRUE"},)"
@@ -269,8 +268,8 @@ TEST(AdminServiceJson, PortalPropertiesGoBothWays) {
             std::string::npos)
       << json;
 
-  const ComPtr<IServerObjectConfiguration5> empty = FromJson(
-      R"({"serviceName":"S","portalProperties":{"isHosted":false,"portalItems":[]}})");
+  const ComPtr<IServerObjectConfiguration5> empty =
+      FromJson(R"({"serviceName":"S","portalProperties":{"isHosted":false,"portalItems":[]}})");
   EXPECT_NE(ToJson(empty.Get()).find(R"("portalProperties":{"isHosted":false,"portalItems":[]})"),
             std::string::npos);
 }
@@ -297,17 +296,16 @@ TEST(AdminServiceJson, ArgumentsAndServerTypesAreChecked) {
   ComPtr<IServerObjectConfiguration> made;
   EXPECT_EQ(helper->ConfigurationFromJSON(nullptr, nullptr, 0, made.Put()), E_POINTER);
   for (const LONG serverType : {3, -1}) {
-    EXPECT_EQ(helper->ConfigurationFromJSON(ParseJson("{}").Get(), nullptr, serverType,
-                                            made.Put()),
+    EXPECT_EQ(helper->ConfigurationFromJSON(ParseJson("{}").Get(), nullptr, serverType, made.Put()),
               E_FAIL);
     EXPECT_FALSE(made);
   }
 }
 
 TEST(AdminServiceJson, CopyLowerFirstKeepsValuesAndTheirTypes) {
-  const ComPtr<IPropertySet> source =
-      NewSet({{u"MinInstances", Variant::FromInt32(1)}, {u"URL", Str(u"x")},
-              {u"already", Variant::FromBool(true)}});
+  const ComPtr<IPropertySet> source = NewSet({{u"MinInstances", Variant::FromInt32(1)},
+                                              {u"URL", Str(u"x")},
+                                              {u"already", Variant::FromBool(true)}});
   ComPtr<IPropertySet> copy;
   CopyPropertySetLowerFirst(source.Get(), copy.Put());
   EXPECT_EQ(Entries(copy.Get()),

@@ -19,12 +19,9 @@ TEST(ConfigurationHelper, VariantToJsonTextGivesLiterals) {
   Variant null;
   null.vt = VT_NULL;
   const Case cases[] = {
-      {"true", Variant::FromBool(true), u"true"},
-      {"bool 1", oneAsBool, u"true"},
-      {"false", Variant::FromBool(false), u"false"},
-      {"null", null, u"null"},
-      {"text unquoted", Str(u"a\"b"), u"a\"b"},
-      {"integer", Variant::FromInt32(42), u"42"},
+      {"true", Variant::FromBool(true), u"true"},    {"bool 1", oneAsBool, u"true"},
+      {"false", Variant::FromBool(false), u"false"}, {"null", null, u"null"},
+      {"text unquoted", Str(u"a\"b"), u"a\"b"},      {"integer", Variant::FromInt32(42), u"42"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -101,9 +98,10 @@ struct MergeFixture : ::testing::Test {
 };
 
 TEST_F(MergeFixture, ReplacesTheConfigurationsAndTakesOverTheIdentity) {
-  AddExtension(old.Get(), u"WMSServer",
-               NewSet({{u"onlineResource", Str(u"http://o")}, {u"name", Str(u"W")},
-                       {u"title", Str(u"keep")}}));
+  AddExtension(
+      old.Get(), u"WMSServer",
+      NewSet(
+          {{u"onlineResource", Str(u"http://o")}, {u"name", Str(u"W")}, {u"title", Str(u"keep")}}));
   AddExtension(old.Get(), u"KMLServer", NewSet({{u"name", Str(u"K")}}));
   AddExtension(given.Get(), u"wmsserver", NewSet());
   EXPECT_EQ(NewHelper()->MergeConfiguration(manifest.Get(), given.Get(), nullptr), S_OK);
@@ -131,8 +129,8 @@ TEST_F(MergeFixture, ReplacesTheConfigurationsAndTakesOverTheIdentity) {
   extensions->Element(0, wms.Put());
   ComPtr<IPropertySet> props;
   wms->get_Props(props.Put());
-  EXPECT_EQ(Entries(props.Get()), (std::vector<std::u16string>{u"onlineResource=http://o",
-                                                               u"name=W"}));
+  EXPECT_EQ(Entries(props.Get()),
+            (std::vector<std::u16string>{u"onlineResource=http://o", u"name=W"}));
 }
 
 TEST_F(MergeFixture, ReplaceAllOptionDecidesWhetherTheCollectionChanges) {

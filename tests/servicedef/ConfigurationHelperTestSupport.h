@@ -53,7 +53,8 @@ inline std::vector<std::u16string> Entries(IPropertySet* set) {
 inline std::u16string TextOf(IPropertySet* set, const char16_t* name) {
   Variant value;
   set->GetProperty(Bstr(name).Get(), value.Put());
-  return value.vt == VT_BSTR ? std::u16string(value.bstrVal) : u"<" + std::u16string(platform::FormatWide(u"%d", value.vt)) + u">";
+  return value.vt == VT_BSTR ? std::u16string(value.bstrVal)
+                             : u"<" + std::u16string(platform::FormatWide(u"%d", value.vt)) + u">";
 }
 
 inline std::string JsonText(IJsonObject* json) {

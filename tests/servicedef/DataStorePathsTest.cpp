@@ -8,8 +8,12 @@ namespace {
 
 TEST(DataStorePaths, IdTextsHoldOnlyIdCharacters) {
   const std::pair<const char16_t*, bool> cases[] = {
-      {u"a1b2c3d4-e5f6_07", true}, {u"", false}, {u"x;PASSWORD=y", false},
-      {u"id=1", false}, {u"id 1", false}, {u"{GUID}", false},
+      {u"a1b2c3d4-e5f6_07", true},
+      {u"", false},
+      {u"x;PASSWORD=y", false},
+      {u"id=1", false},
+      {u"id 1", false},
+      {u"{GUID}", false},
   };
   for (const auto& [id, expected] : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(id));

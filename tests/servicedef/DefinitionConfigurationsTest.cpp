@@ -77,8 +77,7 @@ TEST(DefinitionConfigurations, SiteSettingsGoThereAndBack) {
   site->put_InstancesPerContainer(3);
   site->put_KeepAliveInterval(1500);
   site->put_StartupType(1);
-  site->put_RecycleProperties(
-      NewSet({{u"Start", Str(u"00:30")}, {u"Interval", Str(u"12")}}).Get());
+  site->put_RecycleProperties(NewSet({{u"Start", Str(u"00:30")}, {u"Interval", Str(u"12")}}).Get());
   site->put_Info(NewSet({{u"WebCapabilities", Str(u"Map,Query")}}).Get());
   site->put_Properties(NewSet({{u"FilePath", Str(u"/p.msd")}}).Get());
   const ComPtr<IMeridonServerObjectConfiguration> meridon =
@@ -89,13 +88,13 @@ TEST(DefinitionConfigurations, SiteSettingsGoThereAndBack) {
   site->SetExtensionProperties(Bstr(u"KMLServer").Get(), NewSet({{u"Dpi", Str(u"72")}}).Get());
 
   const ComPtr<ISVCConfiguration> filled = Fill(site.Get(), 0);
-  EXPECT_EQ(Entries(PropsOf(filled.Get()).Get()),
-            (std::vector<std::u16string>{
-                u"MinInstances=2", u"MaxInstances=5", u"WaitTimeout=70", u"UsageTimeout=700",
-                u"StartupTimeout=400", u"IdleTimeout=1900", u"Isolation=low",
-                u"InstancesPerContainer=3", u"keepAliveInterval=1500", u"recycleStartTime=00:30",
-                u"recycleInterval=12", u"configuredState=STOPPED",
-                u"frameworkProperties={\"a\":1}", u"provider=DMaps"}));
+  EXPECT_EQ(
+      Entries(PropsOf(filled.Get()).Get()),
+      (std::vector<std::u16string>{
+          u"MinInstances=2", u"MaxInstances=5", u"WaitTimeout=70", u"UsageTimeout=700",
+          u"StartupTimeout=400", u"IdleTimeout=1900", u"Isolation=low", u"InstancesPerContainer=3",
+          u"keepAliveInterval=1500", u"recycleStartTime=00:30", u"recycleInterval=12",
+          u"configuredState=STOPPED", u"frameworkProperties={\"a\":1}", u"provider=DMaps"}));
 
   const ComPtr<IServerObjectConfiguration5> back = Create(filled.Get());
   ASSERT_TRUE(back);
@@ -136,7 +135,8 @@ TEST(DefinitionConfigurations, SiteSettingsGoThereAndBack) {
   EXPECT_EQ(JsonText(TryAs<IJsonObject>(framework.Get()).Get()), R"({"a":1})");
 }
 
-ComPtr<ISVCConfiguration> WithProps(std::initializer_list<std::pair<const char16_t*, Variant>> props) {
+ComPtr<ISVCConfiguration> WithProps(
+    std::initializer_list<std::pair<const char16_t*, Variant>> props) {
   const ComPtr<ISVCConfiguration> configuration = New<ISVCConfiguration>(CLSID_SVCConfiguration);
   configuration->put_Name(Bstr(u"Parcels").Get());
   configuration->put_TypeName(Bstr(u"MapServer").Get());
@@ -176,15 +176,16 @@ TEST(DefinitionConfigurations, PropsTextsAreInterpreted) {
 TEST(DefinitionConfigurations, UnusableTextsLeaveTheClassDefaults) {
   const ComPtr<IServerObjectConfiguration5> defaults =
       New<IServerObjectConfiguration5>(CLSID_MeridonServerObjectConfiguration);
-  const ComPtr<IServerObjectConfiguration5> made = Create(
-      WithProps({{u"MinInstances", Variant::FromInt32(3)}, {u"frameworkProperties", Str(u"{bad")},
-                 {u"recycleStartTime", Str(u"")}})
-          .Get());
+  const ComPtr<IServerObjectConfiguration5> made =
+      Create(WithProps({{u"MinInstances", Variant::FromInt32(3)},
+                        {u"frameworkProperties", Str(u"{bad")},
+                        {u"recycleStartTime", Str(u"")}})
+                 .Get());
   LONG minInstances = -1, defaultMin = -1;
   made->get_MinInstances(&minInstances);
   // An integer that is not text reads as 0, which the setter then limits.
-  const ComPtr<IServerObjectConfiguration5> zero = New<IServerObjectConfiguration5>(
-      CLSID_MeridonServerObjectConfiguration);
+  const ComPtr<IServerObjectConfiguration5> zero =
+      New<IServerObjectConfiguration5>(CLSID_MeridonServerObjectConfiguration);
   zero->put_MinInstances(0);
   zero->get_MinInstances(&defaultMin);
   EXPECT_EQ(minInstances, defaultMin);

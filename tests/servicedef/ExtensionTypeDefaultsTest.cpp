@@ -19,8 +19,7 @@ ComPtr<ILTVServerConnectionName> ConnectionTo(const char16_t* url) {
   return name;
 }
 
-ComPtr<IPropertySet> Defaults(LONG serverType, const char16_t* type,
-                              const char16_t* folder = u"",
+ComPtr<IPropertySet> Defaults(LONG serverType, const char16_t* type, const char16_t* folder = u"",
                               ILTVServerConnectionName* connection = nullptr) {
   ComPtr<IPropertySet> set;
   EXPECT_EQ(NewHelper()->SetDefaultExtensionProperties(serverType, 6, Bstr(type).Get(),
@@ -32,9 +31,9 @@ ComPtr<IPropertySet> Defaults(LONG serverType, const char16_t* type,
 
 TEST(ExtensionTypeDefaults, EachTypeHasItsSetSize) {
   const std::pair<const char16_t*, std::size_t> cases[] = {
-      {u"WMSServer", 23}, {u"wmsserver", 23}, {u"WMSSERVER", 23}, {u"KMLServer", 12},
-      {u"FeatureServer", 21}, {u"WFSServer", 32}, {u"WCSServer", 26}, {u"NAServer", 58},
-      {u"WPSServer", 30}, {u"MobileServer", 0}, {u"JPIPServer", 0}, {u"SchematicsServer", 0},
+      {u"WMSServer", 23},     {u"wmsserver", 23},   {u"WMSSERVER", 23}, {u"KMLServer", 12},
+      {u"FeatureServer", 21}, {u"WFSServer", 32},   {u"WCSServer", 26}, {u"NAServer", 58},
+      {u"WPSServer", 30},     {u"MobileServer", 0}, {u"JPIPServer", 0}, {u"SchematicsServer", 0},
       {u"Unknown", 0},
   };
   for (const auto& [type, size] : cases) {
@@ -78,22 +77,22 @@ TEST(ExtensionTypeDefaults, OnlineResourceIsBuiltFromTheConnection) {
   const ComPtr<IPropertySet> wfs = Defaults(0, u"WFSServer", u"", connection.Get());
   EXPECT_EQ(TextOf(wfs.Get(), SC::c_appSchemaURI),
             u"https://127.0.0.1:6443/lintra/services/Roads/MapServer/WFSServer");
-  EXPECT_EQ(TextOf(Defaults(0, u"WMSServer", u"", ConnectionTo(u"").Get()).Get(),
-                   SC::c_onlineResource),
-            u"");
+  EXPECT_EQ(
+      TextOf(Defaults(0, u"WMSServer", u"", ConnectionTo(u"").Get()).Get(), SC::c_onlineResource),
+      u"");
 }
 
 TEST(ExtensionTypeDefaults, NullArgumentsAreRefused) {
   ComPtr<IPropertySet> set;
   const ComPtr<IConfigurationHelper> helper = NewHelper();
-  EXPECT_EQ(helper->SetDefaultExtensionProperties(0, 6, nullptr, Bstr(u"R").Get(), nullptr,
+  EXPECT_EQ(helper->SetDefaultExtensionProperties(0, 6, nullptr, Bstr(u"R").Get(), nullptr, nullptr,
+                                                  set.Put()),
+            E_FAIL);
+  EXPECT_EQ(helper->SetDefaultExtensionProperties(0, 6, Bstr(u"WMSServer").Get(), nullptr, nullptr,
                                                   nullptr, set.Put()),
             E_FAIL);
-  EXPECT_EQ(helper->SetDefaultExtensionProperties(0, 6, Bstr(u"WMSServer").Get(), nullptr,
-                                                  nullptr, nullptr, set.Put()),
-            E_FAIL);
-  EXPECT_EQ(helper->SetDefaultExtensionProperties(0, 6, Bstr(u"WMSServer").Get(),
-                                                  Bstr(u"R").Get(), nullptr, nullptr, nullptr),
+  EXPECT_EQ(helper->SetDefaultExtensionProperties(0, 6, Bstr(u"WMSServer").Get(), Bstr(u"R").Get(),
+                                                  nullptr, nullptr, nullptr),
             E_FAIL);
 }
 

@@ -40,8 +40,7 @@ class DirectoryList final : public ComObject<DirectoryList, IEnumServerDirectory
 };
 
 // Answers GetServerDirectories with its script: a failure, nothing, or the directories.
-class ScriptedAdmin final
-    : public ComObject<ScriptedAdmin, StubAdminSlots> {
+class ScriptedAdmin final : public ComObject<ScriptedAdmin, StubAdminSlots> {
  public:
   static constexpr const OLECHAR* kClassName = u"ScriptedAdmin";
   ScriptedAdmin(HRESULT result, std::vector<ComPtr<IServerDirectory>> directories, bool none)
@@ -60,8 +59,7 @@ class ScriptedAdmin final
 };
 
 ComPtr<IServerDirectory> Directory(LONG type, const char16_t* physical, const char16_t* virt) {
-  const ComPtr<IServerDirectory2> directory =
-      New<IServerDirectory2>(CLSID_MeridonServerDirectory);
+  const ComPtr<IServerDirectory2> directory = New<IServerDirectory2>(CLSID_MeridonServerDirectory);
   directory->put_DirectoryType(type);
   directory->put_PhysicalPath(Bstr(physical).Get());
   directory->put_VirtualPath(Bstr(virt).Get());
@@ -109,15 +107,19 @@ TEST(ServiceTypeDefaults, EachServiceTypeWritesItsSetOnASite) {
   };
   const ComPtr<IServerObjectAdmin> site = SiteWithDirectories();
   const Case cases[] = {
-      {6, 20, {Entry(SC::c_outputDir, u"/srv/out"), Entry(SC::c_virtualOutputDir, u"/out"),
-               Entry(SC::c_supportedImageReturnTypes, u"URL"), Entry(SC::c_cacheDir, u"/srv/cache"),
-               Entry(SC::c_maxRecordCount, SC::c_maxRecordCountDefault),
-               Entry(SC::c_maxDomainCodeCount, u"25000")}},
+      {6,
+       20,
+       {Entry(SC::c_outputDir, u"/srv/out"), Entry(SC::c_virtualOutputDir, u"/out"),
+        Entry(SC::c_supportedImageReturnTypes, u"URL"), Entry(SC::c_cacheDir, u"/srv/cache"),
+        Entry(SC::c_maxRecordCount, SC::c_maxRecordCountDefault),
+        Entry(SC::c_maxDomainCodeCount, u"25000")}},
       {3, 6, {Entry(SC::c_cacheDir, u"/srv/cache"), Entry(SC::c_maxBufferCount, u"100")}},
       {10, 6, {Entry(SC::c_outputDir, u"/srv/out")}},
       {1, 3, {Entry(SC::c_virtualOutputDir, u"/out")}},
-      {4, 10, {u"jobsDirectory=/srv/jobs", u"jobsVirtualDirectory=/jobs", u"outputDir=/srv/out",
-               u"executionType=Asynchronous", u"toolbox:0"}},
+      {4,
+       10,
+       {u"jobsDirectory=/srv/jobs", u"jobsVirtualDirectory=/jobs", u"outputDir=/srv/out",
+        u"executionType=Asynchronous", u"toolbox:0"}},
       {9, 6, {Entry(SC::c_outputDir, u"/srv/out"), u"manualTransactions:2", u"connectionString="}},
       {5, 13, {u"Path:0", u"Description=", Entry(SC::c_cacheDir, u"/srv/cache")}},
       {8, 2, {Entry(SC::c_fs_allowGeometryUpdates, u"true")}},
@@ -173,8 +175,9 @@ TEST(ServiceTypeDefaults, PortalAddsIsCachedEvenWithoutDefaults) {
 }
 
 TEST(ServiceTypeDefaults, FilePathMovesAndCallerValuesAreReplaced) {
-  const std::vector<std::u16string> gp = Defaults(
-      0, 4, nullptr, NewSet({{u"FilePath", Str(u"/tb/Tools.tbx")}, {u"showMessages", Str(u"x")}}).Get());
+  const std::vector<std::u16string> gp =
+      Defaults(0, 4, nullptr,
+               NewSet({{u"FilePath", Str(u"/tb/Tools.tbx")}, {u"showMessages", Str(u"x")}}).Get());
   EXPECT_TRUE(Has(gp, u"toolbox=/tb/Tools.tbx"));
   EXPECT_TRUE(Has(gp, u"showMessages=none"));
   EXPECT_FALSE(Has(gp, u"FilePath=/tb/Tools.tbx"));
@@ -229,7 +232,8 @@ class StandInWorkspace final
 class StandInLocator final : public ComObject<StandInLocator, ILocator> {
  public:
   static constexpr const OLECHAR* kClassName = u"StandInLocator";
-  explicit StandInLocator(ComPtr<ILocatorWorkspace> workspace) : m_workspace(std::move(workspace)) {}
+  explicit StandInLocator(ComPtr<ILocatorWorkspace> workspace)
+      : m_workspace(std::move(workspace)) {}
   HRESULT get_Name(BSTR* out) override { return Bstr(u"Streets").CopyTo(out); }
   HRESULT get_LocatorWorkspace(ILocatorWorkspace** out) override {
     *out = nullptr;
@@ -251,9 +255,9 @@ TEST(ServiceTypeDefaults, GeocodeServerFollowsItsLocator) {
                                             u"MaxBatchSize=1000", u"MaxResultSize=500"};
   auto locator = [](LONG kind, bool database, bool workspace) {
     return TryAs<IUnknown>(
-        MakeObject<StandInLocator>(workspace ? TryAs<ILocatorWorkspace>(
-                                                   MakeObject<StandInWorkspace>(kind, database).Get())
-                                             : ComPtr<ILocatorWorkspace>())
+        MakeObject<StandInLocator>(
+            workspace ? TryAs<ILocatorWorkspace>(MakeObject<StandInWorkspace>(kind, database).Get())
+                      : ComPtr<ILocatorWorkspace>())
             .Get());
   };
   auto with = [&](std::initializer_list<std::u16string> more) {
@@ -294,17 +298,18 @@ TEST(ServiceTypeDefaults, TaskServiceTakesTheConnectionStringWithoutPassword) {
   const ComPtr<ILTVServerConnectionName2> name =
       New<ILTVServerConnectionName2>(CLSID_LTVServerConnectionName);
   ASSERT_TRUE(name);
-  const ComPtr<IPropertySet> connection =
-      NewSet({{u"URL", Str(u"http://127.0.0.1:1/lintra/admin")}, {u"USER", Str(u"pub")},
-              {u"PASSWORD", Str(u"pw")}, {u"CONNECTIONTYPE", Str(u"1")}});
+  const ComPtr<IPropertySet> connection = NewSet({{u"URL", Str(u"http://127.0.0.1:1/lintra/admin")},
+                                                  {u"USER", Str(u"pub")},
+                                                  {u"PASSWORD", Str(u"pw")},
+                                                  {u"CONNECTIONTYPE", Str(u"1")}});
   ComPtr<ILTVServerConnectionName> plain = TryAs<ILTVServerConnectionName>(name.Get());
   plain->put_ConnectionProperties(connection.Get());
   Bstr full;
   name->get_ConnectionString(full.Put());
   const ComPtr<IPropertySet> set = NewSet();
-  ASSERT_EQ(NewHelper()->SetDefaultServiceProperties(0, 9, nullptr, nullptr, plain.Get(),
-                                                     set.Get()),
-            S_OK);
+  ASSERT_EQ(
+      NewHelper()->SetDefaultServiceProperties(0, 9, nullptr, nullptr, plain.Get(), set.Get()),
+      S_OK);
   const std::u16string text = TextOf(set.Get(), u"connectionString");
   EXPECT_EQ(text.find(u"PASSWORD"), std::u16string::npos) << full.ToUtf8();
   EXPECT_NE(text.find(u"USER=pub"), std::u16string::npos) << full.ToUtf8();

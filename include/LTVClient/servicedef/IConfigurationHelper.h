@@ -19,8 +19,7 @@ struct IConfigurationHelper : IUnknown {
   using BaseInterface = IUnknown;
   // A new SVCConfiguration filled as FillSVCConfiguration does. E_INVALIDARG for a NULL
   // argument; E_FAIL when none could be filled (a configuration without name or type name).
-  virtual HRESULT CreateSVCConfiguration(IServerObjectConfiguration* configuration,
-                                         LONG serverType,
+  virtual HRESULT CreateSVCConfiguration(IServerObjectConfiguration* configuration, LONG serverType,
                                          ISVCConfiguration** outConfiguration) = 0;  // 3
   // A new configuration of the class of the server type (0 site, 1 portal, 2 spatial data
   // server) named folder/name, with the definition's settings. E_FAIL for a NULL argument, a
@@ -32,8 +31,8 @@ struct IConfigurationHelper : IUnknown {
   // or portal the pooling settings and extensions. E_INVALIDARG for a NULL argument; E_FAIL for
   // a configuration without name or type name (nothing written) or without
   // IServerObjectConfiguration2.
-  virtual HRESULT FillSVCConfiguration(IServerObjectConfiguration* configuration,
-                                       LONG serverType, ISVCConfiguration* target) = 0;  // 5
+  virtual HRESULT FillSVCConfiguration(IServerObjectConfiguration* configuration, LONG serverType,
+                                       ISVCConfiguration* target) = 0;  // 5
   // Writes the default properties of a new service of `serviceType` into `properties`.
   // `admin` (may be NULL) gives the site's server directories, `locator` the published locator
   // of a geocoding service, `connectionName` (may be NULL) the connection of a task service.
@@ -67,8 +66,8 @@ struct IConfigurationHelper : IUnknown {
   // Whether the connection that `connectionName` opens offers a service of the name, folder
   // ("" the root folder, "Ignore_Folders" any) and type (-1 any). E_INVALIDARG for a NULL
   // connection name or an empty name, E_POINTER for a NULL out-pointer.
-  virtual HRESULT ServiceExists(IUnknown* connectionName, LONG serviceType, BSTR folder,
-                                BSTR name, VARIANT_BOOL* outExists) = 0;  // 11
+  virtual HRESULT ServiceExists(IUnknown* connectionName, LONG serviceType, BSTR folder, BSTR name,
+                                VARIANT_BOOL* outExists) = 0;  // 11
   // Gives `configuration` the identity of the manifest's first configuration and, unless the
   // option "ReplaceAll" is a text other than "true", makes it the manifest's only one.
   // E_INVALIDARG for a NULL manifest or configuration, E_FAIL for a manifest without
