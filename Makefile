@@ -7,7 +7,7 @@ CHECK_DIR := build/check
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps fuzz-deps install-packages build check demo bench fuzz clean
+.PHONY: all deps fuzz-deps install-packages build check demo bench fuzz fuzz-run tsan clean
 
 all: build
 
@@ -57,7 +57,13 @@ fuzz-deps:
 
 fuzz: deps fuzz-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@echo "fuzz targets are in $(FUZZ_DIR)/fuzz/; run one with a corpus folder, e.g. $(FUZZ_DIR)/fuzz/JsonReaderFuzz corpus/"
+	fuzz/fuzz-run.sh $(FUZZ_DIR)/fuzz 0
+	@echo "fuzz targets are in $(FUZZ_DIR)/fuzz/; run them all with make fuzz-run FUZZ_SECONDS=<seconds each>"
+
+# Every fuzz target for FUZZ_SECONDS each; fails on any crash, leak or time-out.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	fuzz/fuzz-run.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -156,7 +156,6 @@ class LTVServerConnection final
   double m_restVersion = -1.0;
   double m_adminVersion = -1.0;
   bool m_byValue = false;
-  bool m_connected = false;
   ClientLogSettings m_log;
   std::map<platform::String, ComPtr<IUnknown>> m_serverObjects;
 };

@@ -877,7 +877,6 @@ HRESULT MeridonServerObjectConfiguration::ReadXML(IXmlReader* reader,
     result = reader->GetName(name.Put());
     if (FAILED(result)) break;
     Bstr text;
-    std::optional<LONG> ignored;
     if (IsName(name, u"Description") || IsName(name, u"TargetCluster")) {
       result = reader->GetText(text.Put());
       if (SUCCEEDED(result)) {
