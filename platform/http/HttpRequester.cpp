@@ -12,7 +12,7 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/http/AnswerResult.h"
 #include "platform/http/CertificatePolicy.h"
-#include "platform/http/CurlTransport.h"
+#include "platform/http/HttpTransport.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResponseObject.h"
@@ -692,7 +692,7 @@ class HttpRequester final
     for (;;) {
       ProxyPolicy::Apply(request);
       CertificatePolicy::Apply(props, settings.verifyPeer, caFile, request);
-      const HRESULT hr = m_transport.Send(request, sink, head);
+      const HRESULT hr = m_transport->Send(request, sink, head);
       if (FAILED(hr)) {
         if (hr == E_HTTP_CERTIFICATE_ERROR || hr == E_HTTP_CERTIFICATE_ERROR2) {
           CertificatePolicy::NoteRefused(request.url, head.refusedCertificateSha256);
@@ -806,7 +806,7 @@ class HttpRequester final
   SecretText m_token;
   std::string m_tokenKey;
   std::chrono::steady_clock::time_point m_tokenExpiry;
-  CurlTransport m_transport;
+  std::unique_ptr<HttpTransport> m_transport = MakeTransport();
 };
 
 }  // namespace

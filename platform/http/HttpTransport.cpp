@@ -3,6 +3,10 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
+#include "platform/http/CurlTransport.h"
+
 namespace ltv::platform {
 
 const HttpHeader* FindHeader(const std::vector<HttpHeader>& headers, std::string_view name) {
@@ -14,5 +18,45 @@ const HttpHeader* FindHeader(const std::vector<HttpHeader>& headers, std::string
   }
   return nullptr;
 }
+
+static std::string Trim(std::string_view text) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                         text[end - 1] == '\n')) {
+    --end;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
+HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySink& sink) {
+  if (line.rfind("HTTP/", 0) == 0) {
+    const std::size_t space = line.find(' ');
+    head.status = space == std::string_view::npos
+                      ? 0
+                      : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    head.headers.clear();
+  } else if (line == "\r\n" || line == "\n") {
+    return sink.Start(head.status);
+  } else {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+      head.headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
+    }
+  }
+  return S_OK;
+}
+
+namespace {
+std::unique_ptr<HttpTransport> MakeCurlTransport() { return std::make_unique<CurlTransport>(); }
+std::atomic<TransportMaker> g_transportMaker{&MakeCurlTransport};
+}  // namespace
+
+void SetTransportMaker(TransportMaker maker) {
+  g_transportMaker = maker ? maker : &MakeCurlTransport;
+}
+
+std::unique_ptr<HttpTransport> MakeTransport() { return g_transportMaker.load()(); }
 
 }  // namespace ltv::platform
