@@ -161,6 +161,8 @@ struct OpenBatch {
   int depth = 0;
   FileDescriptor folderLock{-1};
   std::array<bool, 3> changed{};
+  // A change threw: the tree may hold part of it, so the batch writes nothing.
+  bool broken = false;
 };
 static thread_local OpenBatch t_batch;
 
@@ -277,9 +279,13 @@ static LONG ChangeHive(Hive hive, const std::function<LONG(RegistryKey& root)>& 
 
 LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change) {
   if (t_batch.depth) {
-    const LONG error = ChangeHive(hive, change);
-    if (error == ERROR_SUCCESS) t_batch.changed[static_cast<int>(hive)] = true;
-    return error;
+    t_batch.changed[static_cast<int>(hive)] = true;
+    try {
+      return ChangeHive(hive, change);
+    } catch (...) {
+      t_batch.broken = true;
+      throw;
+    }
   }
   std::lock_guard lock(StoreMutex());
   const std::string dir = RegistryDirectory();
@@ -295,17 +301,21 @@ RegistryWriteBatch::RegistryWriteBatch() {
     ++t_batch.depth;
     return;
   }
-  StoreMutex().lock();
-  const std::string dir = RegistryDirectory();
-  FileDescriptor folderLock = LockFolder(dir);
-  if (folderLock.Get() < 0) {
-    StoreMutex().unlock();  // each write then tries the lock for itself
-    m_open = false;
+  std::unique_lock lock(StoreMutex());
+  try {
+    const std::string dir = RegistryDirectory();
+    t_batch.folderLock = LockFolder(dir);
+    if (t_batch.folderLock.Get() >= 0) RemoveStaleTemporaries(dir);
+  } catch (...) {
+    t_batch.folderLock = FileDescriptor(-1);
+  }
+  if (t_batch.folderLock.Get() < 0) {
+    m_open = false;  // each write then tries the lock for itself
     return;
   }
-  RemoveStaleTemporaries(dir);
-  t_batch.folderLock = std::move(folderLock);
+  lock.release();  // held until Commit
   t_batch.changed = {};
+  t_batch.broken = false;
   t_batch.depth = 1;
 }
 
@@ -318,7 +328,10 @@ LONG RegistryWriteBatch::Commit() {
   m_result = ERROR_SUCCESS;
   for (int hive = 0; hive < 3; ++hive) {
     if (!t_batch.changed[hive]) continue;
-    if (const LONG error = WriteCachedHive(static_cast<Hive>(hive)); error != ERROR_SUCCESS) {
+    if (t_batch.broken) {
+      Cache()[hive].root.reset();  // the file, as it was, is read again
+      m_result = ERROR_OUTOFMEMORY;
+    } else if (const LONG error = WriteCachedHive(static_cast<Hive>(hive)); error != ERROR_SUCCESS) {
       m_result = error;
     }
   }
