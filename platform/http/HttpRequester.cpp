@@ -781,8 +781,12 @@ class HttpRequester final
           static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count());
-      lifetime =
-          std::chrono::minutes(static_cast<long long>(std::max(0.0, (expires - nowMs) / 60000.0)));
+      // Whatever the answer names, the lifetime stays between none and a year, so the
+      // expiry time never overflows the clock.
+      constexpr double kLongestMinutes = 366.0 * 24 * 60;
+      const double minutes = (expires - nowMs) / 60000.0;
+      lifetime = std::chrono::minutes(static_cast<long long>(
+          minutes > 0 ? std::min(minutes, kLongestMinutes) : 0.0));
     }
     std::lock_guard lock(m_stateMutex);
     m_token.Assign(token.Utf8());
