@@ -18,9 +18,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
 
-namespace {
-
-ltv::Variant ValueOf(std::string_view text) {
+static ltv::Variant ValueOf(std::string_view text) {
   const std::string_view body = text.size() >= 2 && text[1] == ':' ? text.substr(2) : text;
   const std::string number(body);
   switch (text.size() >= 2 && text[1] == ':' ? text[0] : ' ') {
@@ -40,8 +38,6 @@ ltv::Variant ValueOf(std::string_view text) {
       return ltv::Variant::FromString(ltv::platform::Utf8ToUtf16(text).c_str());
   }
 }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;
@@ -65,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!row) std::abort();
   ltv::ComPtr<IClassFactory> factory = ltv::ComPtr<IClassFactory>::Adopt(row->createFactory());
   ltv::ComPtr<ILTVServerConnectionImpl> connection;
-  if (FAILED(factory->CreateInstance(nullptr, IID_ILTVServerConnectionImpl, connection.PutVoid()))) {
+  if (FAILED(
+          factory->CreateInstance(nullptr, IID_ILTVServerConnectionImpl, connection.PutVoid()))) {
     std::abort();
   }
   // Twice: a second set is parsed over what the first one left.

@@ -2,13 +2,13 @@
 // scratch folder for targets whose parser reads a file.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "frame/ComPtr.h"
 #include "frame/ObjectMap.h"

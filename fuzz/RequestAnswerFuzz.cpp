@@ -29,9 +29,9 @@ namespace lp = ltv::platform;
 using lp::http::BstrHolder;
 using lp::http::Ref;
 
-namespace {
+static std::deque<std::string_view> s_answers;
 
-std::deque<std::string_view> g_answers;
+namespace {
 
 // Answers each exchange with the next answer of the input, line by line as a server would.
 class ScriptedTransport final : public lp::HttpTransport {
@@ -45,9 +45,9 @@ class ScriptedTransport final : public lp::HttpTransport {
       }
     }
     outHead = lp::HttpResponseHead();
-    if (g_answers.empty()) return lp::E_HTTP_CONNECTION_LOST;
-    std::string_view answer = g_answers.front();
-    g_answers.pop_front();
+    if (s_answers.empty()) return lp::E_HTTP_CONNECTION_LOST;
+    std::string_view answer = s_answers.front();
+    s_answers.pop_front();
     // Head lines up to an empty line; an interim (1xx) head is followed by another one.
     for (;;) {
       const std::size_t end = answer.find('\n');
@@ -63,9 +63,13 @@ class ScriptedTransport final : public lp::HttpTransport {
   }
 };
 
-std::unique_ptr<lp::HttpTransport> MakeScripted() { return std::make_unique<ScriptedTransport>(); }
+}  // namespace
 
-void SetText(IPropertySet* set, const char16_t* name, const char16_t* text) {
+static std::unique_ptr<lp::HttpTransport> MakeScripted() {
+  return std::make_unique<ScriptedTransport>();
+}
+
+static void SetText(IPropertySet* set, const char16_t* name, const char16_t* text) {
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BSTR;
@@ -74,15 +78,13 @@ void SetText(IPropertySet* set, const char16_t* name, const char16_t* text) {
   VariantClear(&value);
 }
 
-void SetBool(IPropertySet* set, const char16_t* name, bool on) {
+static void SetBool(IPropertySet* set, const char16_t* name, bool on) {
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BOOL;
   value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
   set->SetProperty(BstrHolder(name).Get(), value);
 }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
@@ -93,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(s_scripted);
   const std::uint8_t flags = data[0];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  g_answers.clear();
+  s_answers.clear();
   for (;;) {
     const std::size_t separator = rest.find("\n#next\n");
-    g_answers.push_back(rest.substr(0, separator == std::string_view::npos ? rest.size()
-                                                                            : separator + 1));
+    s_answers.push_back(
+        rest.substr(0, separator == std::string_view::npos ? rest.size() : separator + 1));
     if (separator == std::string_view::npos) break;
     rest.remove_prefix(separator + 7);
   }

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(s_installed);
   ltv::fuzz::WriteFile(ltv::fuzz::ScratchFolder() + "/Bin/ServerTypes.dat", data, size);
 
-  auto catalog = ltv::fuzz::CreateLibraryObject<IMeridonDefaultServerTypes>(
-      CLSID_MeridonDefaultServerTypes);
+  auto catalog =
+      ltv::fuzz::CreateLibraryObject<IMeridonDefaultServerTypes>(CLSID_MeridonDefaultServerTypes);
   ltv::ComPtr<IEnumServerObjectType> types;
   if (catalog->GetServerObjectTypes(types.Put()) != S_OK || !types) return 0;
   types->Reset();

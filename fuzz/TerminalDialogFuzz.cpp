@@ -1,12 +1,12 @@
 // Fuzz target of the terminal dialog input: the bytes are what the user types (through a pipe)
 // while a dialog of every control kind runs on the terminal driver, then a Yes/No message box.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/Resources.h"

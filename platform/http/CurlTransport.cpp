@@ -83,8 +83,8 @@ static void EnsureGlobalInit() {
 
 static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
-  exchange->sinkFailure = ReadAnswerHeadLine(std::string_view(data, size * count),
-                                             *exchange->head, *exchange->sink);
+  exchange->sinkFailure =
+      ReadAnswerHeadLine(std::string_view(data, size * count), *exchange->head, *exchange->sink);
   return FAILED(exchange->sinkFailure) ? 0 : size * count;
 }
 

@@ -785,8 +785,8 @@ class HttpRequester final
       // expiry time never overflows the clock.
       constexpr double kLongestMinutes = 366.0 * 24 * 60;
       const double minutes = (expires - nowMs) / 60000.0;
-      lifetime = std::chrono::minutes(static_cast<long long>(
-          minutes > 0 ? std::min(minutes, kLongestMinutes) : 0.0));
+      lifetime = std::chrono::minutes(
+          static_cast<long long>(minutes > 0 ? std::min(minutes, kLongestMinutes) : 0.0));
     }
     std::lock_guard lock(m_stateMutex);
     m_token.Assign(token.Utf8());

@@ -1,11 +1,12 @@
-// Helpers of the transport's value types.
+// Helpers of the transport's value types, the answer-head reader and the transport maker.
 #include "platform/http/HttpTransport.h"
 
-#include <strings.h>
+#include "platform/http/CurlTransport.h"
 
+#include <atomic>
 #include <cstdlib>
 
-#include "platform/http/CurlTransport.h"
+#include <strings.h>
 
 namespace ltv::platform {
 
@@ -48,15 +49,15 @@ HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySi
   return S_OK;
 }
 
-namespace {
-std::unique_ptr<HttpTransport> MakeCurlTransport() { return std::make_unique<CurlTransport>(); }
-std::atomic<TransportMaker> g_transportMaker{&MakeCurlTransport};
-}  // namespace
+static std::unique_ptr<HttpTransport> MakeCurlTransport() {
+  return std::make_unique<CurlTransport>();
+}
+static std::atomic<TransportMaker> s_transportMaker{&MakeCurlTransport};
 
 void SetTransportMaker(TransportMaker maker) {
-  g_transportMaker = maker ? maker : &MakeCurlTransport;
+  s_transportMaker = maker ? maker : &MakeCurlTransport;
 }
 
-std::unique_ptr<HttpTransport> MakeTransport() { return g_transportMaker.load()(); }
+std::unique_ptr<HttpTransport> MakeTransport() { return s_transportMaker.load()(); }
 
 }  // namespace ltv::platform

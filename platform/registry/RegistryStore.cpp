@@ -164,10 +164,10 @@ struct OpenBatch {
   // A change threw: the tree may hold part of it, so the batch writes nothing.
   bool broken = false;
 };
-static thread_local OpenBatch t_batch;
+static thread_local OpenBatch s_batch;
 
 LONG ReadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
-  if (t_batch.depth) return LoadHive(hive, outRoot);
+  if (s_batch.depth) return LoadHive(hive, outRoot);
   std::lock_guard lock(StoreMutex());
   return LoadHive(hive, outRoot);
 }
@@ -191,8 +191,8 @@ static constexpr std::string_view kTemporarySuffix = ".XXXXXX";
 static bool IsTemporaryName(std::string_view name) {
   for (const char* hiveName : kHiveFileNames) {
     const std::string_view hive(hiveName);
-    if (name.size() != hive.size() + kTemporarySuffix.size() || name.substr(0, hive.size()) != hive ||
-        name[hive.size()] != '.') {
+    if (name.size() != hive.size() + kTemporarySuffix.size() ||
+        name.substr(0, hive.size()) != hive || name[hive.size()] != '.') {
       continue;
     }
     for (const char c : name.substr(hive.size() + 1)) {
@@ -214,8 +214,8 @@ static void RemoveStaleTemporaries(const std::string& dir) {
   if (!folder) return;
   while (const dirent* entry = readdir(folder)) {
     if (!IsTemporaryName(entry->d_name)) continue;
-    FileDescriptor file(openat(dirfd(folder), entry->d_name,
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor file(
+        openat(dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -278,12 +278,12 @@ static LONG ChangeHive(Hive hive, const std::function<LONG(RegistryKey& root)>& 
 }
 
 LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change) {
-  if (t_batch.depth) {
-    t_batch.changed[static_cast<int>(hive)] = true;
+  if (s_batch.depth) {
+    s_batch.changed[static_cast<int>(hive)] = true;
     try {
       return ChangeHive(hive, change);
     } catch (...) {
-      t_batch.broken = true;
+      s_batch.broken = true;
       throw;
     }
   }
@@ -297,26 +297,26 @@ LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change)
 }
 
 RegistryWriteBatch::RegistryWriteBatch() {
-  if (t_batch.depth) {
-    ++t_batch.depth;
+  if (s_batch.depth) {
+    ++s_batch.depth;
     return;
   }
   std::unique_lock lock(StoreMutex());
   try {
     const std::string dir = RegistryDirectory();
-    t_batch.folderLock = LockFolder(dir);
-    if (t_batch.folderLock.Get() >= 0) RemoveStaleTemporaries(dir);
+    s_batch.folderLock = LockFolder(dir);
+    if (s_batch.folderLock.Get() >= 0) RemoveStaleTemporaries(dir);
   } catch (...) {
-    t_batch.folderLock = FileDescriptor(-1);
+    s_batch.folderLock = FileDescriptor(-1);
   }
-  if (t_batch.folderLock.Get() < 0) {
+  if (s_batch.folderLock.Get() < 0) {
     m_open = false;  // each write then tries the lock for itself
     return;
   }
   lock.release();  // held until Commit
-  t_batch.changed = {};
-  t_batch.broken = false;
-  t_batch.depth = 1;
+  s_batch.changed = {};
+  s_batch.broken = false;
+  s_batch.depth = 1;
 }
 
 RegistryWriteBatch::~RegistryWriteBatch() { Commit(); }
@@ -324,18 +324,19 @@ RegistryWriteBatch::~RegistryWriteBatch() { Commit(); }
 LONG RegistryWriteBatch::Commit() {
   if (!m_open) return m_result;
   m_open = false;
-  if (--t_batch.depth) return ERROR_SUCCESS;
+  if (--s_batch.depth) return ERROR_SUCCESS;
   m_result = ERROR_SUCCESS;
   for (int hive = 0; hive < 3; ++hive) {
-    if (!t_batch.changed[hive]) continue;
-    if (t_batch.broken) {
+    if (!s_batch.changed[hive]) continue;
+    if (s_batch.broken) {
       Cache()[hive].root.reset();  // the file, as it was, is read again
       m_result = ERROR_OUTOFMEMORY;
-    } else if (const LONG error = WriteCachedHive(static_cast<Hive>(hive)); error != ERROR_SUCCESS) {
+    } else if (const LONG error = WriteCachedHive(static_cast<Hive>(hive));
+               error != ERROR_SUCCESS) {
       m_result = error;
     }
   }
-  t_batch.folderLock = FileDescriptor(-1);
+  s_batch.folderLock = FileDescriptor(-1);
   StoreMutex().unlock();
   return m_result;
 }

@@ -153,7 +153,7 @@ TEST_F(RegistrationTest, UnregisteringRemovesEveryKey) {
 // Hive files written in the store folder while `action` runs, by hive file name: each write
 // creates a temporary file of its own ("<hive file>.XXXXXX") and renames it over the hive.
 std::map<std::string, int> HiveWrites(const std::string& folder,
-                                            const std::function<void()>& action) {
+                                      const std::function<void()>& action) {
   std::filesystem::create_directories(folder);
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   EXPECT_GE(watch, 0);
@@ -165,7 +165,8 @@ std::map<std::string, int> HiveWrites(const std::string& folder,
     for (char* at = buffer; at < buffer + size;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
       const std::string name = event->len ? event->name : "";
-      if (name.size() > 7 && name[name.size() - 7] == '.') ++counts[name.substr(0, name.size() - 7)];
+      if (name.size() > 7 && name[name.size() - 7] == '.')
+        ++counts[name.substr(0, name.size() - 7)];
       at += sizeof(inotify_event) + event->len;
     }
   }
@@ -175,12 +176,12 @@ std::map<std::string, int> HiveWrites(const std::string& folder,
 
 TEST_F(RegistrationTest, RegisteringAndUnregisteringWriteTheHiveOnce) {
   const std::map<std::string, int> once = {{"HKEY_CLASSES_ROOT.hive", 1}};
-  EXPECT_EQ(HiveWrites(m_registry.Directory(),
-                             [&] { ASSERT_EQ(Call("quorDllRegisterServer"), S_OK); }),
-            once);
-  EXPECT_EQ(HiveWrites(m_registry.Directory(),
-                             [&] { ASSERT_EQ(Call("quorDllUnregisterServer"), S_OK); }),
-            once);
+  EXPECT_EQ(
+      HiveWrites(m_registry.Directory(), [&] { ASSERT_EQ(Call("quorDllRegisterServer"), S_OK); }),
+      once);
+  EXPECT_EQ(
+      HiveWrites(m_registry.Directory(), [&] { ASSERT_EQ(Call("quorDllUnregisterServer"), S_OK); }),
+      once);
   EXPECT_FALSE(ClassKeyExists(u"CLSID\\" + GuidText(CLSID_LTVServerConnection)));
 }
 

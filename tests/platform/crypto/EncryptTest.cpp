@@ -142,11 +142,13 @@ TEST_F(EncryptTest, AlteredTruncatedOrForeignDataIsRefused) {
 // they were, so two different passwords never decrypt to the same text.
 TEST_F(EncryptTest, EveryUtf16UnitComesBackAsItWas) {
   Encrypt encrypt;
-  const std::u16string passwords[] = {
-      std::u16string(u"a") + char16_t(0xD800) + u"b",     std::u16string(u"a") + char16_t(0xD801) + u"b",
-      std::u16string(u"x") + char16_t(0xDFFF),            std::u16string(1, char16_t(0xDBFF)),
-      std::u16string{char16_t(0xDC00), char16_t(0xD800)}, std::u16string(u"\U0001F600\u00e9\uFFFD"),
-      std::u16string{char16_t(0xD83D), u'!', char16_t(0xDE00)}};
+  const std::u16string passwords[] = {std::u16string(u"a") + char16_t(0xD800) + u"b",
+                                      std::u16string(u"a") + char16_t(0xD801) + u"b",
+                                      std::u16string(u"x") + char16_t(0xDFFF),
+                                      std::u16string(1, char16_t(0xDBFF)),
+                                      std::u16string{char16_t(0xDC00), char16_t(0xD800)},
+                                      std::u16string(u"\U0001F600\u00e9\uFFFD"),
+                                      std::u16string{char16_t(0xD83D), u'!', char16_t(0xDE00)}};
   for (const std::u16string& password : passwords) {
     for (bool legacy : {false, true}) {
       SCOPED_TRACE(testing::Message() << password.size() << " units, legacy " << legacy);

@@ -384,7 +384,8 @@ TEST_F(RegistryTest, AHiveFileCutShortOrDamagedIsRefusedAndNotOverwritten) {
   ASSERT_EQ(SetDword(key.Get(), u"B", 2), ERROR_SUCCESS);
   const std::string whole = m_registry.HiveText("HKEY_CURRENT_USER");
   std::vector<std::string> damaged;
-  for (std::size_t end = whole.find('\n'); end + 1 < whole.size(); end = whole.find('\n', end + 1)) {
+  for (std::size_t end = whole.find('\n'); end + 1 < whole.size();
+       end = whole.find('\n', end + 1)) {
     damaged.push_back(whole.substr(0, end + 1));
   }
   damaged.push_back("");
@@ -406,9 +407,13 @@ TEST_F(RegistryTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
   const std::string folder = m_registry.Directory();
   std::filesystem::create_directories(folder);
   const char* stale[] = {"HKEY_CURRENT_USER.hive.a1B2c3", "HKEY_CLASSES_ROOT.hive.ZZZZZZ"};
-  const char* kept[] = {"HKEY_CURRENT_USER.hive.held00", "HKEY_CURRENT_USER.hive.a1B2c",
-                        "HKEY_CURRENT_USER.hive.a1B2c3d", "HKEY_CURRENT_USER.hive.a-B2c3",
-                        "OTHER.hive.a1B2c3", "HKEY_CURRENT_USER.hive_a1B2c3", "notes.txt"};
+  const char* kept[] = {"HKEY_CURRENT_USER.hive.held00",
+                        "HKEY_CURRENT_USER.hive.a1B2c",
+                        "HKEY_CURRENT_USER.hive.a1B2c3d",
+                        "HKEY_CURRENT_USER.hive.a-B2c3",
+                        "OTHER.hive.a1B2c3",
+                        "HKEY_CURRENT_USER.hive_a1B2c3",
+                        "notes.txt"};
   for (const char* name : stale) std::ofstream(folder + "/" + name) << "[Cut";
   for (const char* name : kept) std::ofstream(folder + "/" + name) << "keep";
   const int held = open((folder + "/HKEY_CURRENT_USER.hive.held00").c_str(), O_RDONLY | O_CLOEXEC);
