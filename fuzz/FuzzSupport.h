@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,15 +28,23 @@ ComPtr<I> CreateLibraryObject(REFCLSID clsid) {
   return object;
 }
 
-// A folder of this process's own under the temporary folder, made on first use.
+// A folder of this process's own under the temporary folder, made on first use and removed at
+// exit.
 inline const std::string& ScratchFolder() {
-  static const std::string s_folder = [] {
+  struct Folder {
+    std::string path;
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder s_folder{[] {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/ltv-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
-  }();
-  return s_folder;
+  }()};
+  return s_folder.path;
 }
 
 // Writes the bytes to `path` (replacing it).
