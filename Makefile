@@ -7,7 +7,7 @@ CHECK_DIR := build/check
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 
-.PHONY: all deps fuzz-deps install-packages build check demo bench fuzz clean
+.PHONY: all deps fuzz-deps install-packages build check demo bench fuzz fuzz-run tsan clean
 
 all: build
 
@@ -67,7 +67,27 @@ fuzz-deps:
 
 fuzz: deps fuzz-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@echo "fuzz targets are in $(FUZZ_DIR)/fuzz/; run one with a corpus folder, e.g. $(FUZZ_DIR)/fuzz/JsonReaderFuzz corpus/"
+	fuzz/fuzz-run.sh $(FUZZ_DIR)/fuzz 0
+	@echo "fuzz targets are in $(FUZZ_DIR)/fuzz/; run them all with make fuzz-run FUZZ_SECONDS=<seconds each>"
+
+# Every fuzz target for FUZZ_SECONDS each; fails on any crash, leak or time-out.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	fuzz/fuzz-run.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+
+# The tests that use threads (registry store, per-thread factories and singletons, remembered
+# credentials, the request component) built with ThreadSanitizer, library included. Races inside
+# cpp-httplib, which only the local test servers use, are suppressed in tests/tsan.supp.
+TSAN_DIR := build/tsan
+TSAN_TESTS := ^(.*/)?(Registry[A-Za-z]*|Registration[A-Za-z]*|SingletonFactoryTest|SingletonModuleTest|ObjectMap|ClassFactory|CriticalSectionTest|ThreadStateTest|ErrorInfoTest|Activation[A-Za-z]*|HttpRequester[A-Za-z]*|CurlTransport[A-Za-z]*|LocalServerTest|LTVServerConnectionFactory[A-Za-z]*|ProxyDialogTest|LogLevelTest|HashTable|Encrypt[A-Za-z]*)\.
+
+$(TSAN_DIR)/build.ninja:
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLTV_TSAN=ON
+
+tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)'
 
 clean:
 	rm -rf build

@@ -6,6 +6,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
@@ -302,6 +303,8 @@ HRESULT RegisterImplementedCategory(REFCLSID clsid, REFCATID catid) {
 
 HRESULT RegisterObjectMap(std::span<const ObjectMapEntry> map, REFGUID libid,
                           const OLECHAR* libraryName) {
+  // Each hive is written once, when every entry is in.
+  platform::RegistryWriteBatch batch;
   HRESULT hr = S_OK;
   for (const ObjectMapEntry& entry : map) {
     if (!entry.className || FAILED(hr)) break;
@@ -327,7 +330,7 @@ HRESULT RegisterObjectMap(std::span<const ObjectMapEntry> map, REFGUID libid,
       hr = E_FAIL;
     }
   }
-  return hr;
+  return batch.Commit() != ERROR_SUCCESS && SUCCEEDED(hr) ? SELFREG_E_CLASS : hr;
 }
 
 HRESULT RegisterObjectMap(REFGUID libid, const OLECHAR* libraryName) {
@@ -335,6 +338,7 @@ HRESULT RegisterObjectMap(REFGUID libid, const OLECHAR* libraryName) {
 }
 
 HRESULT UnregisterObjectMap(std::span<const ObjectMapEntry> map) {
+  platform::RegistryWriteBatch batch;
   HRESULT hr = S_OK;
   for (const ObjectMapEntry& entry : map) {
     if (!entry.className || FAILED(hr)) break;
@@ -361,7 +365,7 @@ HRESULT UnregisterObjectMap(std::span<const ObjectMapEntry> map) {
       hr = SELFREG_E_CLASS;
     }
   }
-  return hr;
+  return batch.Commit() != ERROR_SUCCESS && SUCCEEDED(hr) ? SELFREG_E_CLASS : hr;
 }
 
 HRESULT UnregisterObjectMap() { return UnregisterObjectMap(ComponentModule::Library().Entries()); }

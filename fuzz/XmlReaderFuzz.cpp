@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/com/ComApi.h"
+#include "platform/data/IPropertySet.h"
 #include "platform/data/IStream.h"
 #include "platform/data/PersistHolders.h"
 #include "platform/xml/IXmlReader.h"
@@ -51,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sink->Write(data, static_cast<ULONG>(size), nullptr);
   if (reader->SetInput(stream.Get()) != S_OK) return 0;
   Walk(reader.Get(), 0);
-  // A type table naming no class: objects are looked up but never created.
+  // The type table names the property set, so a document naming it is loaded as one.
+  static const ltv::platform::XmlTypeEntry kTypes[] = {{u"PropertySet", &CLSID_PropertySet}};
   Ref<IXmlTypeResolver> types;
-  ltv::platform::CreateXmlTypeTable(nullptr, 0, types.Put());
+  ltv::platform::CreateXmlTypeTable(kTypes, 1, types.Put());
   reader->SetInput(stream.Get());
   Ref<IUnknown> object;
   serializer->Deserialize(reader.Get(), types.Get(), nullptr, object.Put());

@@ -56,6 +56,59 @@ class WipedText {
 };
 }  // namespace
 
+// The clear text inside both forms is UTF-8. A password may hold UTF-16 units that UTF-8
+// cannot carry (unpaired surrogates); those are written as the three bytes UTF-8 would give
+// their value, so every unit comes back as it was. Texts without them encrypt to the same
+// bytes as before, and older readers still read those.
+static void AppendUnits(std::u16string_view units, std::string& out) {
+  out.reserve(3 * units.size());  // at most three bytes a unit: no copy is left unwiped
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+}
+
+// The inverse of AppendUnits: a surrogate's three bytes give the unit, everything else is read
+// as UTF-8 always was.
+static void ReadUnits(std::string_view bytes, std::u16string& out) {
+  out.reserve(bytes.size());  // never more units than bytes
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  std::size_t plainStart = 0;
+  const auto flush = [&](std::size_t end) {
+    std::u16string part = Utf8ToUtf16(bytes.substr(plainStart, end - plainStart));
+    out += part;
+    sodium_memzero(part.data(), part.size() * sizeof(char16_t));
+  };
+  for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+    if (at(i) != 0xED || at(i + 1) < 0xA0 || at(i + 1) > 0xBF || (at(i + 2) & 0xC0) != 0x80) {
+      continue;
+    }
+    flush(i);
+    out += static_cast<char16_t>(0xD000 | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F));
+    i += 2;
+    plainStart = i + 1;
+  }
+  flush(bytes.size());
+}
+
 static bool DecodeConfiguredKey(const char* text, BYTE* key) {
   const std::size_t length = std::strlen(text);
   std::size_t decoded = 0;
@@ -209,7 +262,7 @@ HRESULT Encrypt::EncryptString(const char16_t* clearText, VARIANT* outEncrypted,
   HRESULT hr = LoadKey();
   if (FAILED(hr)) return hr;
   WipedText plain;
-  plain.text = Utf16ToUtf8(clearText ? clearText : u"");
+  AppendUnits(clearText ? clearText : u"", plain.text);
   if (kHeaderSize + plain.text.size() + kTagSize > kMaxFormSize) return E_INVALIDARG;
   std::vector<BYTE> form(kHeaderSize + plain.text.size() + kTagSize);
   std::memcpy(form.data(), legacyForm ? kLegacyMarker : kCurrentMarker, kMarkerSize);
@@ -242,7 +295,8 @@ HRESULT Encrypt::DecryptString(const VARIANT& encrypted, BSTR* outClearText) try
           m_key->Bytes()) != 0) {
     return kEncryptBadData;
   }
-  std::u16string wide = Utf8ToUtf16(std::string_view(plain.text.data(), plainLength));
+  std::u16string wide;
+  ReadUnits(std::string_view(plain.text.data(), plainLength), wide);
   *outClearText = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   sodium_memzero(wide.data(), wide.size() * sizeof(char16_t));
   return *outClearText ? S_OK : E_OUTOFMEMORY;

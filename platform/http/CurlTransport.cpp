@@ -83,37 +83,11 @@ static void EnsureGlobalInit() {
   std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-static std::string Trim(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
-  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
-                         text[end - 1] == '\n')) {
-    --end;
-  }
-  return std::string(text.substr(start, end - start));
-}
-
 static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
-  const std::string_view line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) {
-    const std::size_t space = line.find(' ');
-    exchange->head->status = space == std::string_view::npos
-                                 ? 0
-                                 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
-    exchange->head->headers.clear();
-  } else if (line == "\r\n" || line == "\n") {
-    exchange->sinkFailure = exchange->sink->Start(exchange->head->status);
-    if (FAILED(exchange->sinkFailure)) return 0;
-  } else {
-    const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos) {
-      exchange->head->headers.push_back(
-          {Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
-    }
-  }
-  return size * count;
+  exchange->sinkFailure =
+      ReadAnswerHeadLine(std::string_view(data, size * count), *exchange->head, *exchange->sink);
+  return FAILED(exchange->sinkFailure) ? 0 : size * count;
 }
 
 static size_t OnWrite(char* data, size_t size, size_t count, void* user) {

@@ -13,7 +13,7 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/http/AnswerResult.h"
 #include "platform/http/CertificatePolicy.h"
-#include "platform/http/CurlTransport.h"
+#include "platform/http/HttpTransport.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResponseObject.h"
@@ -752,7 +752,7 @@ class HttpRequester final
       ProxyPolicy::Apply(request);
       CertificatePolicy::Apply(props, settings.verifyPeer, caFile, request);
       request.tls.addedCaFile = settings.addedCaFile;
-      const HRESULT hr = m_transport.Send(request, sink, head);
+      const HRESULT hr = m_transport->Send(request, sink, head);
       if (FAILED(hr)) {
         if (hr == E_HTTP_CERTIFICATE_ERROR || hr == E_HTTP_CERTIFICATE_ERROR2) {
           CertificatePolicy::NoteRefused(request.url, head.refusedCertificateSha256);
@@ -841,8 +841,12 @@ class HttpRequester final
           static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count());
-      lifetime =
-          std::chrono::minutes(static_cast<long long>(std::max(0.0, (expires - nowMs) / 60000.0)));
+      // Whatever the answer names, the lifetime stays between none and a year, so the
+      // expiry time never overflows the clock.
+      constexpr double kLongestMinutes = 366.0 * 24 * 60;
+      const double minutes = (expires - nowMs) / 60000.0;
+      lifetime = std::chrono::minutes(
+          static_cast<long long>(minutes > 0 ? std::min(minutes, kLongestMinutes) : 0.0));
     }
     std::lock_guard lock(m_stateMutex);
     m_token.Assign(token.Utf8());
@@ -866,7 +870,7 @@ class HttpRequester final
   SecretText m_token;
   std::string m_tokenKey;
   std::chrono::steady_clock::time_point m_tokenExpiry;
-  CurlTransport m_transport;
+  std::unique_ptr<HttpTransport> m_transport = MakeTransport();
 };
 
 }  // namespace

@@ -1,5 +1,10 @@
-// Helpers of the transport's value types.
+// Helpers of the transport's value types, the answer-head reader and the transport maker.
 #include "platform/http/HttpTransport.h"
+
+#include "platform/http/CurlTransport.h"
+
+#include <atomic>
+#include <cstdlib>
 
 #include <strings.h>
 
@@ -14,5 +19,45 @@ const HttpHeader* FindHeader(const std::vector<HttpHeader>& headers, std::string
   }
   return nullptr;
 }
+
+static std::string Trim(std::string_view text) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                         text[end - 1] == '\n')) {
+    --end;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
+HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySink& sink) {
+  if (line.rfind("HTTP/", 0) == 0) {
+    const std::size_t space = line.find(' ');
+    head.status = space == std::string_view::npos
+                      ? 0
+                      : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    head.headers.clear();
+  } else if (line == "\r\n" || line == "\n") {
+    return sink.Start(head.status);
+  } else {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+      head.headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
+    }
+  }
+  return S_OK;
+}
+
+static std::unique_ptr<HttpTransport> MakeCurlTransport() {
+  return std::make_unique<CurlTransport>();
+}
+static std::atomic<TransportMaker> s_transportMaker{&MakeCurlTransport};
+
+void SetTransportMaker(TransportMaker maker) {
+  s_transportMaker = maker ? maker : &MakeCurlTransport;
+}
+
+std::unique_ptr<HttpTransport> MakeTransport() { return s_transportMaker.load()(); }
 
 }  // namespace ltv::platform

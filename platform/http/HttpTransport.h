@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,18 @@ class LTV_PLATFORM_API HttpTransport {
   // Fails only when no complete answer arrived; any HTTP status is success here.
   virtual HRESULT Send(const HttpRequest& request, BodySink& sink, HttpResponseHead& outHead) = 0;
 };
+
+// Reads one line of an answer's head as it arrives (line end included): a status line
+// ("HTTP/<version> <code> ...") starts a new head, an empty line ends it and starts the sink,
+// any other line is a "name: value" header (one without ':' is skipped). The sink's failure,
+// else S_OK.
+LTV_PLATFORM_API HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head,
+                                            BodySink& sink);
+
+// The transport each new request object sends through: the libcurl one unless a maker is set.
+// Tests and fuzz targets set one that answers without a network; NULL restores the default.
+using TransportMaker = std::unique_ptr<HttpTransport> (*)();
+LTV_PLATFORM_API void SetTransportMaker(TransportMaker maker);
+LTV_PLATFORM_API std::unique_ptr<HttpTransport> MakeTransport();
 
 }  // namespace ltv::platform

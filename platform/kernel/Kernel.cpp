@@ -212,7 +212,13 @@ void* InterlockedExchangePointer(void* volatile* target, void* value) {
   return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
 
-void MemoryBarrier() { std::atomic_thread_fence(std::memory_order_seq_cst); }
+// A sequentially consistent read-modify-write is a full barrier on every processor; all barriers
+// use the one variable, so each also orders against the others (which the thread sanitizer
+// models, while it does not model a bare fence).
+void MemoryBarrier() {
+  static std::atomic<int> s_barrier{0};
+  s_barrier.fetch_add(0, std::memory_order_seq_cst);
+}
 
 DWORD GetCurrentThreadId() {
   thread_local const auto id = static_cast<DWORD>(::syscall(SYS_gettid));

@@ -79,6 +79,25 @@ namespace ltv::platform {
 // folder ($XDG_CONFIG_HOME or ~/.config) followed by "ltvclient/registry".
 LTV_PLATFORM_API std::string RegistryDirectory();
 
+// Makes the registry writes of this thread, while the batch lives, one transaction per hive:
+// the store stays locked meanwhile (other threads and processes wait), the thread's own reads
+// see its changes, and each hive that changed is written once, atomically, when the batch ends.
+// Batches nest; the outermost one writes.
+class LTV_PLATFORM_API RegistryWriteBatch {
+ public:
+  RegistryWriteBatch();
+  ~RegistryWriteBatch();
+  RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+  RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+  // Ends the batch: ERROR_SUCCESS, or the error of a hive that could not be written (its
+  // changes are then lost, the file stays as it was). Later calls give the same answer.
+  LONG Commit();
+
+ private:
+  bool m_open = true;
+  LONG m_result = ERROR_SUCCESS;
+};
+
 // The core library's integer setting: the DWORD value, or the default when it is missing.
 LTV_PLATFORM_API DWORD GetRegInt(LPCWSTR keyPath, LPCWSTR valueName, DWORD defaultValue,
                                  HKEY root);

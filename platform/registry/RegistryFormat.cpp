@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 namespace ltv::platform {
@@ -21,8 +22,16 @@ struct TypeTag {
 
 static constexpr TypeTag kTextTypes[] = {
     {REG_SZ, "sz"}, {REG_EXPAND_SZ, "expand_sz"}, {REG_MULTI_SZ, "multi_sz"}};
+// Files of the first form ("# LTVClient registry hive: a [key path] line ...") end nowhere in
+// particular, so a file cut at a line boundary read as a smaller hive; they are still read as
+// they are. Files of the present form start with kHeader and end with kEndMarker and the
+// checksum of everything before that line, so a cut or damaged file is refused. Readers that
+// know only the first form skip both lines as comments.
 static constexpr std::string_view kHeader =
-    "# LTVClient registry hive: a [key path] line for each key, then its values.\n";
+    "# LTVClient registry hive, form 2: a [key path] line for each key, then its values; the "
+    "last line checks the rest.\n";
+static constexpr std::string_view kEndMarker = "# end of hive, checksum ";
+static constexpr int kChecksumDigits = 16;
 
 // Case folding keeps the length, so the cheap length test comes first.
 static bool SameName(const std::u16string& a, const std::u16string& b) {
@@ -246,11 +255,43 @@ static void AppendKey(std::string& out, const RegistryKey& key, std::u16string& 
   }
 }
 
+// 64-bit FNV-1a: enough to tell a damaged or cut file from the one written.
+static std::uint64_t Checksum(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
 std::string SerializeHive(const RegistryKey& root) {
   std::string out(kHeader);
   std::u16string scratch;
   AppendKey(out, root, scratch);
+  const std::uint64_t checksum = Checksum(out);
+  out += kEndMarker;
+  AppendHex(out, checksum, kChecksumDigits);
+  out += '\n';
   return out;
+}
+
+// The lines of a present-form file before its end line, or nothing when that line is missing
+// or does not match them; a file of the first form (or one written by hand) as it is.
+static std::optional<std::string_view> CheckedBody(std::string_view text) {
+  if (text.substr(0, kHeader.size()) != kHeader) return text;
+  if (text.back() != '\n') return std::nullopt;
+  const std::size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+  const std::string_view body = text.substr(0, lastLine);
+  std::string_view end = text.substr(lastLine, text.size() - 1 - lastLine);
+  if (end.substr(0, kEndMarker.size()) != kEndMarker) return std::nullopt;
+  end.remove_prefix(kEndMarker.size());
+  std::uint64_t checksum = 0;
+  if (end.size() != kChecksumDigits || !ParseHexNumber(end, checksum) ||
+      checksum != Checksum(body)) {
+    return std::nullopt;
+  }
+  return body;
 }
 
 // The parse so far. The folded paths of the keys and values already read let a line that
@@ -385,8 +426,13 @@ static bool ParseValueLine(std::string_view line, HiveParse& parse) {
   return true;
 }
 
-bool ParseHive(std::string_view text, RegistryKey& outRoot) {
+bool ParseHive(std::string_view file, RegistryKey& outRoot) {
   outRoot = RegistryKey();
+  // No writer leaves an empty file: it is one cut short.
+  if (file.empty()) return false;
+  const std::optional<std::string_view> body = CheckedBody(file);
+  if (!body) return false;
+  std::string_view text = *body;
   HiveParse parse{outRoot, &outRoot, {}, {}, {}};
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

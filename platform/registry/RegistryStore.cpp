@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -25,6 +26,13 @@ class FileDescriptor {
     if (m_fd >= 0) close(m_fd);
   }
   FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      if (m_fd >= 0) close(m_fd);
+      m_fd = other.Release();
+    }
+    return *this;
+  }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const { return m_fd; }
@@ -147,7 +155,19 @@ static LONG LoadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
   return ERROR_SUCCESS;
 }
 
+// The write batch this thread has open: while it is, the thread holds StoreMutex and the folder
+// lock, and changed hives are written when the batch ends.
+struct OpenBatch {
+  int depth = 0;
+  FileDescriptor folderLock{-1};
+  std::array<bool, 3> changed{};
+  // A change threw: the tree may hold part of it, so the batch writes nothing.
+  bool broken = false;
+};
+static thread_local OpenBatch s_batch;
+
 LONG ReadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
+  if (s_batch.depth) return LoadHive(hive, outRoot);
   std::lock_guard lock(StoreMutex());
   return LoadHive(hive, outRoot);
 }
@@ -164,15 +184,58 @@ static FileDescriptor LockFolder(const std::string& dir) {
   return lock;
 }
 
+// The temporary files a write makes beside a hive: the hive file's name, '.' and six letters
+// or digits (mkstemp's pattern).
+static constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+static bool IsTemporaryName(std::string_view name) {
+  for (const char* hiveName : kHiveFileNames) {
+    const std::string_view hive(hiveName);
+    if (name.size() != hive.size() + kTemporarySuffix.size() ||
+        name.substr(0, hive.size()) != hive || name[hive.size()] != '.') {
+      continue;
+    }
+    for (const char c : name.substr(hive.size() + 1)) {
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+        return false;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+// Removes the temporary files that writers killed during a write left behind. The caller holds
+// the folder's lock, so no writer of this store is between creating and renaming one now;
+// a writer also holds a flock on its temporary file while it writes, so one that is still
+// locked (a writer that does not take the folder lock) is left alone.
+static void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return;
+  while (const dirent* entry = readdir(folder)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    FileDescriptor file(
+        openat(dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    unlinkat(dirfd(folder), entry->d_name, 0);
+  }
+  closedir(folder);
+}
+
 // Writes the text to a temporary file beside the hive and renames it over the hive file.
 // The folder itself is not synced: after a crash the rename may be lost, never half done.
 static bool ReplaceFile(const std::string& path, std::string_view text, FileIdentity& outIdentity) {
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + std::string(kTemporarySuffix);
   FileDescriptor file(mkstemp(temporary.data()));
   if (file.Get() < 0) return false;
   struct stat info {};
-  const bool written = WriteAll(file.Get(), text) && fsync(file.Get()) == 0 &&
-                       fstat(file.Get(), &info) == 0 && close(file.Release()) == 0 &&
+  // The file stays open, and so locked, until it has its final name.
+  const bool written = flock(file.Get(), LOCK_EX) == 0 && WriteAll(file.Get(), text) &&
+                       fsync(file.Get()) == 0 && fstat(file.Get(), &info) == 0 &&
                        rename(temporary.c_str(), path.c_str()) == 0;
   if (!written) {
     unlink(temporary.c_str());
@@ -182,31 +245,100 @@ static bool ReplaceFile(const std::string& path, std::string_view text, FileIden
   return true;
 }
 
-LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change) {
-  std::lock_guard lock(StoreMutex());
-  const std::string dir = RegistryDirectory();
-  const FileDescriptor folderLock = LockFolder(dir);
-  if (folderLock.Get() < 0) return ERROR_CANTWRITE;
+// Writes the hive's cached tree to its file; the caller holds both locks. On failure the cache
+// is emptied, so the next call reads the file again.
+static LONG WriteCachedHive(Hive hive) noexcept try {
+  CachedHive& cached = Cache()[static_cast<int>(hive)];
+  std::shared_ptr<const RegistryKey> root = std::move(cached.root);
+  FileIdentity identity;
+  if (!root || !ReplaceFile(cached.path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
+  cached.identity = identity;
+  cached.root = std::move(root);
+  return ERROR_SUCCESS;
+} catch (...) {
+  return ERROR_OUTOFMEMORY;
+}
+
+// Applies the change to the cached tree; the caller holds both locks.
+static LONG ChangeHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change) {
   std::shared_ptr<const RegistryKey> current;
   if (const LONG error = LoadHive(hive, current); error != ERROR_SUCCESS) return error;
   CachedHive& cached = Cache()[static_cast<int>(hive)];
   // Trees leave the cache only under StoreMutex: when no reader holds this one, it is changed
-  // in place instead of copied. Until the new file is in place the cache holds nothing, so a
-  // failure (or an exception) makes the next call read the file again.
+  // in place instead of copied. Until the change is done the cache holds nothing, so an
+  // exception makes the next call read the file again.
   const bool unshared = current == cached.root && current.use_count() == 2;
   std::shared_ptr<RegistryKey> root = unshared ? std::const_pointer_cast<RegistryKey>(current)
                                                : std::make_shared<RegistryKey>(*current);
   current.reset();
   cached.root.reset();
-  if (const LONG error = change(*root); error != ERROR_SUCCESS) {
-    cached.root = std::move(root);  // a change that fails has left the tree as it was
-    return error;
+  const LONG error = change(*root);
+  cached.root = std::move(root);  // a change that fails has left the tree as it was
+  return error;
+}
+
+LONG ModifyHive(Hive hive, const std::function<LONG(RegistryKey& root)>& change) {
+  if (s_batch.depth) {
+    s_batch.changed[static_cast<int>(hive)] = true;
+    try {
+      return ChangeHive(hive, change);
+    } catch (...) {
+      s_batch.broken = true;
+      throw;
+    }
   }
-  FileIdentity identity;
-  if (!ReplaceFile(cached.path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
-  cached.identity = identity;
-  cached.root = std::move(root);
-  return ERROR_SUCCESS;
+  std::lock_guard lock(StoreMutex());
+  const std::string dir = RegistryDirectory();
+  const FileDescriptor folderLock = LockFolder(dir);
+  if (folderLock.Get() < 0) return ERROR_CANTWRITE;
+  RemoveStaleTemporaries(dir);
+  if (const LONG error = ChangeHive(hive, change); error != ERROR_SUCCESS) return error;
+  return WriteCachedHive(hive);
+}
+
+RegistryWriteBatch::RegistryWriteBatch() {
+  if (s_batch.depth) {
+    ++s_batch.depth;
+    return;
+  }
+  std::unique_lock lock(StoreMutex());
+  try {
+    const std::string dir = RegistryDirectory();
+    s_batch.folderLock = LockFolder(dir);
+    if (s_batch.folderLock.Get() >= 0) RemoveStaleTemporaries(dir);
+  } catch (...) {
+    s_batch.folderLock = FileDescriptor(-1);
+  }
+  if (s_batch.folderLock.Get() < 0) {
+    m_open = false;  // each write then tries the lock for itself
+    return;
+  }
+  lock.release();  // held until Commit
+  s_batch.changed = {};
+  s_batch.broken = false;
+  s_batch.depth = 1;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch() { Commit(); }
+
+LONG RegistryWriteBatch::Commit() {
+  if (!m_open) return m_result;
+  m_open = false;
+  if (--s_batch.depth) return ERROR_SUCCESS;
+  m_result = ERROR_SUCCESS;
+  for (int hive = 0; hive < 3; ++hive) {
+    if (!s_batch.changed[hive]) continue;
+    if (s_batch.broken) {
+      Cache()[hive].root.reset();  // the file, as it was, is read again
+      m_result = ERROR_OUTOFMEMORY;
+    } else if (const LONG error = WriteCachedHive(static_cast<Hive>(hive));
+               error != ERROR_SUCCESS) {
+      m_result = error;
+    }
+  }
+  s_batch.folderLock = FileDescriptor(-1);
+  StoreMutex().unlock();
+  return m_result;
 }
 
 }  // namespace ltv::platform

@@ -47,9 +47,12 @@ KeyPath SplitKeyPath(const char16_t* text);
 const RegistryKey* FindKey(const RegistryKey& root, const KeyPath& path);
 RegistryKey* FindKey(RegistryKey& root, const KeyPath& path);
 
-// The hive file's text: UTF-8 lines, "[path]" for each key followed by its values.
+// The hive file's text: UTF-8 lines, "[path]" for each key followed by its values, and a last
+// line with the checksum of the others.
 std::string SerializeHive(const RegistryKey& root);
-// False when the text does not parse; outRoot is then unspecified.
+// False when the text does not parse, or is empty, or is a file of the present form whose
+// checksum line is missing or does not match (a file cut short or damaged); outRoot is then
+// unspecified.
 bool ParseHive(std::string_view text, RegistryKey& outRoot);
 
 // The current content of a hive, re-read when its file changed (ERROR_BADDB for a file

@@ -14,8 +14,13 @@
 #include "support/TestObjects.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +148,41 @@ TEST_F(RegistrationTest, UnregisteringRemovesEveryKey) {
     EXPECT_FALSE(ClassKeyExists(name + u".1"));
     EXPECT_FALSE(ClassKeyExists(u"CLSID\\" + GuidText(*row.clsid)));
   }
+}
+
+// Hive files written in the store folder while `action` runs, by hive file name: each write
+// creates a temporary file of its own ("<hive file>.XXXXXX") and renames it over the hive.
+std::map<std::string, int> HiveWrites(const std::string& folder,
+                                      const std::function<void()>& action) {
+  std::filesystem::create_directories(folder);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  action();
+  std::map<std::string, int> counts;
+  alignas(inotify_event) char buffer[65536];
+  for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const std::string name = event->len ? event->name : "";
+      if (name.size() > 7 && name[name.size() - 7] == '.')
+        ++counts[name.substr(0, name.size() - 7)];
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  return counts;
+}
+
+TEST_F(RegistrationTest, RegisteringAndUnregisteringWriteTheHiveOnce) {
+  const std::map<std::string, int> once = {{"HKEY_CLASSES_ROOT.hive", 1}};
+  EXPECT_EQ(
+      HiveWrites(m_registry.Directory(), [&] { ASSERT_EQ(Call("quorDllRegisterServer"), S_OK); }),
+      once);
+  EXPECT_EQ(
+      HiveWrites(m_registry.Directory(), [&] { ASSERT_EQ(Call("quorDllUnregisterServer"), S_OK); }),
+      once);
+  EXPECT_FALSE(ClassKeyExists(u"CLSID\\" + GuidText(CLSID_LTVServerConnection)));
 }
 
 TEST_F(RegistrationTest, StandardRegistrationExportsDoNothing) {

@@ -138,6 +138,60 @@ TEST_F(EncryptTest, AlteredTruncatedOrForeignDataIsRefused) {
   VariantClear(&foreign);
 }
 
+// Passwords are UTF-16 units: those that UTF-8 cannot carry (unpaired surrogates) come back as
+// they were, so two different passwords never decrypt to the same text.
+TEST_F(EncryptTest, EveryUtf16UnitComesBackAsItWas) {
+  Encrypt encrypt;
+  const std::u16string passwords[] = {std::u16string(u"a") + char16_t(0xD800) + u"b",
+                                      std::u16string(u"a") + char16_t(0xD801) + u"b",
+                                      std::u16string(u"x") + char16_t(0xDFFF),
+                                      std::u16string(1, char16_t(0xDBFF)),
+                                      std::u16string{char16_t(0xDC00), char16_t(0xD800)},
+                                      std::u16string(u"\U0001F600\u00e9\uFFFD"),
+                                      std::u16string{char16_t(0xD83D), u'!', char16_t(0xDE00)}};
+  for (const std::u16string& password : passwords) {
+    for (bool legacy : {false, true}) {
+      SCOPED_TRACE(testing::Message() << password.size() << " units, legacy " << legacy);
+      VARIANT value;
+      BSTR text = SysAllocStringLen(password.data(), static_cast<UINT>(password.size()));
+      ASSERT_EQ(encrypt.EncryptString(text, &value, legacy), S_OK);
+      SysFreeString(text);
+      HRESULT hr = E_FAIL;
+      EXPECT_EQ(Decrypted(encrypt, value, &hr), password);
+      EXPECT_EQ(hr, S_OK);
+      VariantClear(&value);
+    }
+  }
+}
+
+// Values written before surrogates were kept, in both forms, under a configured key.
+TEST_F(EncryptTest, ValuesWrittenEarlierStillDecrypt) {
+  setenv(ltv::platform::kEncryptKeyVariable,
+         "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", 1);
+  Encrypt encrypt;
+  struct Case {
+    const char16_t* stored;
+    std::u16string clear;
+  };
+  const Case cases[] = {
+      {u"TFRFMhlMYJ6OsV+BmeUG6ovgeErLkBAlb+qdV3jNZN/DJRyDOWyymCGcgReqghLMBljxG5MtV9ln",
+       u"p\u00e4ss;w\U0001F600rd"},
+      {u"TFRFMX1JeSpglFZcPYaAdcvcIfyQnjtsvmT7ZczfoS979QNl7NC9ZHhVfXY/PzYMTaV43NzXpmYp",
+       u"p\u00e4ss;w\U0001F600rd"},
+      {u"TFRFMnCwUTLSmRoC+5usXyF3Qk3TvaYqprg5oz7sPoR+TjUJBkjIDbcAVQI=", u""},
+      {u"TFRFMf7Ge3EiuHGOW9er6DAQ/oadMoCj/rHBr8dpbwErt6msGesLi8sxBnw=", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(c.stored));
+    VARIANT value;
+    ASSERT_EQ(encrypt.FromString(c.stored, &value), S_OK);
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(Decrypted(encrypt, value, &hr), c.clear);
+    EXPECT_EQ(hr, S_OK);
+    VariantClear(&value);
+  }
+}
+
 TEST_F(EncryptTest, ProcessesStartingTogetherShareOneKeyFile) {
   constexpr int kProcesses = 6;
   std::vector<int> readEnds;

@@ -301,6 +301,26 @@ TEST_F(HttpRequesterTest, AcquiresTokensAndSendsThemInAHeader) {
   EXPECT_EQ(ErrorDescription(), u"Unable to generate token.: Invalid username or password.");
 }
 
+// Whatever expiry a token answer names (far future, past, not a number), the token is used and
+// kept without its lifetime overflowing the clock.
+TEST_F(HttpRequesterTest, AnyTokenExpiryIsHeldWithinTheClock) {
+  const char* expiries[] = {"1e300", "9.2e18", "-1e300", "0", "\"soon\""};
+  for (std::size_t i = 0; i < std::size(expiries); ++i) {
+    SCOPED_TRACE(expiries[i]);
+    const std::string tokens = "/tokens-x" + std::to_string(i);
+    const std::string data = "/data-x" + std::to_string(i);
+    s_secure->Answer(tokens, 200, std::string(R"({"token":"tokx","expires":)") + expiries[i] + "}");
+    s_secure->RequireToken(data, "tokx", "{}");
+    Requester requester;
+    SetText(requester.props.Get(), u"USER", "ann");
+    SetText(requester.props.Get(), u"PASSWORD", "pw");
+    SetText(requester.props.Get(), u"TOKENSERVICEURL", s_secure->Url(tokens));
+    EXPECT_EQ(requester.Send(s_secure->Url(data), 1, Fields({}).Get()), S_OK);
+    EXPECT_EQ(requester.Send(s_secure->Url(data), 1, Fields({}).Get()), S_OK);
+    EXPECT_GE(s_secure->RequestsTo(tokens).size(), 1u);
+  }
+}
+
 TEST_F(HttpRequesterTest, EncryptedPasswordIsDecryptedForTheTokenRequest) {
   setenv(kEncryptKeyVariable, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", 1);
   s_secure->ServeTokens("/tokens-e", "ann", "s3cret", "tok3");

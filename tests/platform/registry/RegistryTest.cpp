@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -79,6 +82,14 @@ class RegistryTest : public ::testing::Test {
   }
   void RereadCurrentUser() {
     ReplaceHiveFile("HKEY_CURRENT_USER", m_registry.HiveText("HKEY_CURRENT_USER"));
+  }
+  // With `text` as the current user's hive file, reads and writes fail and the file stays.
+  void ExpectRefusedAndKept(const std::string& text) {
+    ReplaceHiveFile("HKEY_CURRENT_USER", text);
+    Key key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, key.Put()), ERROR_BADDB);
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Other", key.Put()), ERROR_BADDB);
+    EXPECT_EQ(m_registry.HiveText("HKEY_CURRENT_USER"), text);
   }
 
   TempRegistry m_registry;
@@ -343,13 +354,106 @@ TEST_F(RegistryTest, ReadsAHiveFileWrittenByHand) {
 }
 
 TEST_F(RegistryTest, ACorruptHiveFileIsReportedAndNotOverwritten) {
-  const std::string corrupt = "[Software\\Fine]\n\"V\"=dword:12\n";
-  ReplaceHiveFile("HKEY_CURRENT_USER", corrupt);
+  ExpectRefusedAndKept("[Software\\Fine]\n\"V\"=dword:12\n");
+}
+
+// A hive file written before files carried their checksum line still loads, and is written
+// in the present form on the next change.
+TEST_F(RegistryTest, ReadsAHiveFileOfTheFirstForm) {
+  ReplaceHiveFile("HKEY_CURRENT_USER",
+                  "# LTVClient registry hive: a [key path] line for each key, then its values.\n"
+                  "[Software]\n[Software\\Old]\n\"Name\"=sz:\"kept\\0\"\n\"N\"=dword:00000007\n");
+  EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\Old", u"N", 0, HKEY_CURRENT_USER), 7u);
   Key key;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Fine", 0, KEY_READ, key.Put()),
-            ERROR_BADDB);
-  EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Other", key.Put()), ERROR_BADDB);
-  EXPECT_EQ(m_registry.HiveText("HKEY_CURRENT_USER"), corrupt);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Old", 0, KEY_ALL_ACCESS, key.Put()),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Query(key.Get(), u"Name")->bytes, TextBytes(u"kept"));
+  ASSERT_EQ(SetDword(key.Get(), u"N", 8), ERROR_SUCCESS);
+  const std::string text = m_registry.HiveText("HKEY_CURRENT_USER");
+  EXPECT_NE(text.find("\"Name\"=sz:\"kept\\0\"\n\"N\"=dword:00000008\n# end of hive, checksum "),
+            std::string::npos)
+      << text;
+}
+
+// A file the store wrote, cut at any line boundary (down to nothing) or with one byte changed,
+// is refused and left as it is, instead of reading as a smaller hive that the next write keeps.
+TEST_F(RegistryTest, AHiveFileCutShortOrDamagedIsRefusedAndNotOverwritten) {
+  Key key;
+  ASSERT_EQ(CreateKey(u"Software\\Whole\\Deep", key), static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  ASSERT_EQ(SetDword(key.Get(), u"A", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key.Get(), u"B", 2), ERROR_SUCCESS);
+  const std::string whole = m_registry.HiveText("HKEY_CURRENT_USER");
+  std::vector<std::string> damaged;
+  for (std::size_t end = whole.find('\n'); end + 1 < whole.size();
+       end = whole.find('\n', end + 1)) {
+    damaged.push_back(whole.substr(0, end + 1));
+  }
+  damaged.push_back("");
+  std::string changed = whole;
+  changed[changed.find("dword:00000002") + 13] = '3';
+  damaged.push_back(changed);
+  ASSERT_GE(damaged.size(), 6u);
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text);
+    ExpectRefusedAndKept(text);
+  }
+  ReplaceHiveFile("HKEY_CURRENT_USER", whole);
+  EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\Whole\\Deep", u"B", 0, HKEY_CURRENT_USER), 2u);
+}
+
+// A writer killed during a write leaves its temporary file; the next write removes it, but
+// not a temporary that a live writer still holds locked, nor any other file.
+TEST_F(RegistryTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
+  const std::string folder = m_registry.Directory();
+  std::filesystem::create_directories(folder);
+  const char* stale[] = {"HKEY_CURRENT_USER.hive.a1B2c3", "HKEY_CLASSES_ROOT.hive.ZZZZZZ"};
+  const char* kept[] = {"HKEY_CURRENT_USER.hive.held00",
+                        "HKEY_CURRENT_USER.hive.a1B2c",
+                        "HKEY_CURRENT_USER.hive.a1B2c3d",
+                        "HKEY_CURRENT_USER.hive.a-B2c3",
+                        "OTHER.hive.a1B2c3",
+                        "HKEY_CURRENT_USER.hive_a1B2c3",
+                        "notes.txt"};
+  for (const char* name : stale) std::ofstream(folder + "/" + name) << "[Cut";
+  for (const char* name : kept) std::ofstream(folder + "/" + name) << "keep";
+  const int held = open((folder + "/HKEY_CURRENT_USER.hive.held00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::filesystem::create_symlink(folder + "/notes.txt", folder + "/HKEY_CURRENT_USER.hive.link00");
+
+  Key key;
+  ASSERT_EQ(CreateKey(u"Software\\After", key), static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(folder + "/" + name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/HKEY_CURRENT_USER.hive.link00"));
+  close(held);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\After"));
+}
+
+// Inside a batch the thread reads its own writes; the file changes once, when the batch ends.
+TEST_F(RegistryTest, ABatchWritesEachChangedHiveOnceAtItsEnd) {
+  Key key;
+  ASSERT_EQ(CreateKey(u"Software\\Before", key), static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  const std::string before = m_registry.HiveText("HKEY_CURRENT_USER");
+  {
+    platform::RegistryWriteBatch batch;
+    {
+      platform::RegistryWriteBatch inner;  // nested: the outer batch writes
+      ASSERT_EQ(CreateKey(u"Software\\Batched", key), static_cast<DWORD>(REG_CREATED_NEW_KEY));
+      EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(SetDword(key.Get(), u"N", 5), ERROR_SUCCESS);
+    EXPECT_EQ(platform::GetRegInt(u"Software\\Batched", u"N", 0, HKEY_CURRENT_USER), 5u);
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Before"), ERROR_SUCCESS);
+    EXPECT_EQ(m_registry.HiveText("HKEY_CURRENT_USER"), before);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+  }
+  const std::string after = m_registry.HiveText("HKEY_CURRENT_USER");
+  EXPECT_NE(after.find("[Software\\Batched]\n\"N\"=dword:00000005\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Before"), std::string::npos) << after;
+  EXPECT_EQ(m_registry.HiveText("HKEY_CLASSES_ROOT"), "");
+  RereadCurrentUser();
+  EXPECT_EQ(platform::GetRegInt(u"Software\\Batched", u"N", 0, HKEY_CURRENT_USER), 5u);
 }
 
 TEST_F(RegistryTest, CreatesTheStoreFolderOnTheFirstWrite) {
