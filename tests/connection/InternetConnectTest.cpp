@@ -349,6 +349,10 @@ class InternetOpenTest : public InternetConnectTest {
     detail::UserInterfaceGate::Install(m_previousGate);
     platform::SetPortalSignIn({});
   }
+  // Lets go of the connections the factory holds, before the sites they talk to stop.
+  void ForgetConnections() {
+    m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+  }
   HRESULT Open(IPropertySet* set, ComPtr<ILTVServerConnection>& outConnection) {
     outConnection = nullptr;
     return m_factory->Open(set, 0, outConnection.Put());
@@ -404,6 +408,8 @@ TEST_F(InternetOpenTest, SiteAdministrationOverHttpsAsksForTheLoginAfterARefusal
   ComPtr<IMeridonServerObjectAdmin> site2 = admin.TryAs<IMeridonServerObjectAdmin>();
   ComPtr<IJsonObject> config;
   EXPECT_TRUE(FAILED(site2->GetSecurityConfig(config.Put())) || config);
+  site2 = nullptr;
+  admin = nullptr;
 }
 
 TEST_F(InternetOpenTest, SpatialDataServerAndPortalAreAdministered) {
@@ -442,6 +448,9 @@ TEST_F(InternetOpenTest, SpatialDataServerAndPortalAreAdministered) {
   lhb->get_HostedServerHostedFolder(folder.Put());
   EXPECT_EQ(folder.View(), u"Hosted");
   EXPECT_EQ(PathsOf(portal), std::vector<std::string>{"/portal/sharing/portals/self"});
+  portalConnection = nullptr;
+  connection = nullptr;
+  ForgetConnections();
 }
 
 TEST_F(InternetOpenTest, ConsumerOpensThroughAnAuthenticatingProxy) {
@@ -467,6 +476,8 @@ TEST_F(InternetOpenTest, ConsumerOpensThroughAnAuthenticatingProxy) {
   EXPECT_EQ(proxy.Refusals(), 1);
   EXPECT_EQ(m_driver->DialogCount(), 1u);
   EXPECT_FALSE(site.CatalogCalls().empty());
+  connection = nullptr;
+  ForgetConnections();
 }
 
 TEST_F(InternetOpenTest, ConsumerAcceptsTheCertificateItWasShownOnce) {
@@ -484,6 +495,8 @@ TEST_F(InternetOpenTest, ConsumerAcceptsTheCertificateItWasShownOnce) {
   VARIANT_BOOL connected = VARIANT_FALSE;
   connection.TryAs<ILTVServerConnectionImpl>()->get_IsConnected(&connected);
   EXPECT_EQ(connected, VARIANT_TRUE);
+  connection = nullptr;
+  ForgetConnections();
 }
 
 TEST_F(InternetOpenTest, MachineConnectionsGoThroughTheMachineTable) {
