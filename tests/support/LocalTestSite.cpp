@@ -132,6 +132,9 @@ void LocalTestSite::AddAdministrationRoutes() {
   };
   m_server.Route(m_base + "/admin/generateToken", tokens);
   m_server.Route(m_base + "/admin/generateToken/", tokens);
+  m_server.Route(m_base + "/admin/mode", [](const RecordedRequest&) {
+    return Json(R"({"siteMode":"EDITABLE"})");
+  });
   m_server.Route(m_base + "/admin/security/config", [this](const RecordedRequest&) {
     std::lock_guard lock(m_mutex);
     return Json("{\"portalProperties\":{\"portalSecretKey\":" + JsonText(m_state.secretKey) +

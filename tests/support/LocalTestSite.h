@@ -80,6 +80,7 @@ class LocalTestSite {
   void SetSupportsSsl(bool supports);
   // Once a login is given, the admin root answers only requests with "Bearer <token>".
   void SetAdminLogin(std::string user, std::string password, std::string token);
+  // <base>/admin/mode answers {"siteMode":"EDITABLE"}.
   // <base>/admin/security/config: {"portalProperties":{"portalSecretKey":key}}.
   void SetPortalSecretKey(std::string key);
   // A portal's <base>/sharing/portals/self (default isPortal true, folder "Hosted").
