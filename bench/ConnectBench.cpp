@@ -142,6 +142,7 @@ std::vector<Replayed> Recorded(const test::LocalTestSite& site) {
 
 std::map<std::string, double> g_openMedians;
 std::map<std::string, double> g_replayMedians;
+std::map<std::string, double> g_freshReplayMedians;
 std::map<std::string, std::size_t> g_requestCounts;
 
 double Median(std::vector<double> samples) {
@@ -167,14 +168,10 @@ void BM_FreshOpen(benchmark::State& state) {
   g_requestCounts[road.name] = sequence.size();
   std::vector<double> opens;
   std::vector<double> replays;
-  platform::CurlTransport transport;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (FAILED(OpenOnce(factory.Get(), road.properties.Get()))) state.SkipWithError("Open failed");
-    opens.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
-    start = std::chrono::steady_clock::now();
+  std::vector<double> freshReplays;
+  platform::CurlTransport kept;
+  const auto replay = [&sequence](platform::CurlTransport& transport) {
+    const auto start = std::chrono::steady_clock::now();
     for (const Replayed& replayed : sequence) {
       platform::MemorySource body(replayed.body);
       platform::HttpRequest request;
@@ -186,9 +183,19 @@ void BM_FreshOpen(benchmark::State& state) {
       platform::HttpResponseHead head;
       transport.Send(request, sink, head);
     }
-    replays.push_back(
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (FAILED(OpenOnce(factory.Get(), road.properties.Get()))) state.SkipWithError("Open failed");
+    opens.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());
+    // On the handle kept from the last round, and on a new one (which connects first).
+    replays.push_back(replay(kept));
+    platform::CurlTransport fresh;
+    freshReplays.push_back(replay(fresh));
   }
   road.site->ClearLog();
   state.counters["requests"] = static_cast<double>(sequence.size());
@@ -196,6 +203,7 @@ void BM_FreshOpen(benchmark::State& state) {
   state.counters["requests_alone_us"] = Median(replays);
   g_openMedians[road.name] = Median(opens);
   g_replayMedians[road.name] = Median(replays);
+  g_freshReplayMedians[road.name] = Median(freshReplays);
 }
 BENCHMARK(BM_FreshOpen)->DenseRange(0, 3)->Iterations(200);
 
@@ -211,10 +219,11 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   for (const auto& [name, open] : ltv::g_openMedians) {
     const double alone = ltv::g_replayMedians[name];
-    std::printf("fresh Open, %s: %zu requests, median %.0f us; the requests alone %.0f us "
-                "(ratio %.2f, goal <= 1.20)\n",
+    const double fresh = ltv::g_freshReplayMedians[name];
+    std::printf("fresh Open, %s: %zu requests, median %.0f us; the requests alone on a kept "
+                "handle %.0f us (ratio %.2f, goal <= 1.20), on a new handle %.0f us (ratio %.2f)\n",
                 name.c_str(), ltv::g_requestCounts[name], open, alone,
-                alone > 0 ? open / alone : 0.0);
+                alone > 0 ? open / alone : 0.0, fresh, fresh > 0 ? open / fresh : 0.0);
   }
   ltv::Roads().clear();
   return 0;
