@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,41 @@ TEST_F(InternetConnectTest, ACatalogThatIsNotXmlIsAClassicServer) {
   EXPECT_TRUE(site.Server().RequestsTo("/site/admin/publicKey").empty());
 }
 
+TEST_F(InternetConnectTest, CatalogFormatsAndTheOwningPortalsTokenService) {
+  struct Case {
+    const char* formats;
+    std::optional<LONG> callers;
+    LONG expected;
+  };
+  const Case cases[] = {
+      {"quorServiceCatalogMessageFormatBin", 1, 2},
+      {"quorServiceCatalogMessageFormatSoap", 2, 1},
+      {"quorServiceCatalogMessageFormatSoapOrBin", 1, 1},
+      {"quorServiceCatalogMessageFormatSoapOrBin", 7, 2},
+      {"quorServiceCatalogMessageFormatSoapOrBin", std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formats);
+    LocalTestSite site(ServerTls::None, "/site");
+    site.SetMessageFormats(c.formats);
+    site.SetInfo(R"({"currentVersion":11.1,"owningSystemUrl":"https://portal.invalid/p"})");
+    site.SetTokenServiceUrl(std::string("https://site.invalid/tokens"));
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(U16(site.Url("/services")).c_str())}});
+    if (c.callers) SetProperty(set.Get(), u"MESSAGEFORMAT", Int(*c.callers));
+    ComPtr<ILTVServerConnection4> connection = Connection(set.Get());
+    ASSERT_EQ(Connect(connection), S_OK);
+    ComPtr<IPropertySet> working = Working(connection);
+    Variant format;
+    ASSERT_TRUE(HasProperty(working.Get(), u"MESSAGEFORMAT", &format));
+    EXPECT_EQ(format.lVal, c.expected);
+    EXPECT_EQ(TextOf(working.Get(), u"owningSystemUrl"), u"https://portal.invalid/p");
+    EXPECT_EQ(TextOf(working.Get(), u"TOKENSERVICEURL"),
+              u"https://portal.invalid/p/sharing/generateToken/");
+    // The catalog itself always speaks SOAP.
+    for (const CatalogCall& call : site.CatalogCalls()) EXPECT_TRUE(call.hasSoapAction);
+  }
+}
+
 // ---- Token-service security -----------------------------------------------------------------
 
 ComPtr<IPropertySet> SiteAdminSet(const LocalTestSite& site, std::initializer_list<Property> more) {
@@ -451,6 +487,51 @@ TEST_F(InternetOpenTest, SpatialDataServerAndPortalAreAdministered) {
   portalConnection = nullptr;
   connection = nullptr;
   ForgetConnections();
+}
+
+TEST_F(InternetOpenTest, EveryRoadOpensOverHttpAndHttps) {
+  struct RoadCase {
+    const char* base;
+    LONG mode;
+    LONG type;
+    const char* path;
+  };
+  const RoadCase roads[] = {
+      {"/site", 0, 0, "/services"}, {"/site", 1, 1, "/admin"}, {"/vdp", 1, 2, "/admin"},
+      {"/portal", 2, 3, ""}};
+  for (const ServerTls tls : {ServerTls::None, ServerTls::CaSigned}) {
+    for (const RoadCase& road : roads) {
+      SCOPED_TRACE(std::string(road.base) + (tls == ServerTls::None ? " http" : " https"));
+      LocalTestSite site(tls, road.base);
+      if (road.type == 2) site.SetAdminAnswer(R"({"currentVersion":10.9,"serverType":"Java VDP"})");
+      platform::PortalSignInSettings signIn;
+      signIn.connectedToPortal = true;
+      signIn.portalUrl = U16(site.Url("/"));
+      signIn.signedInUser = u"ann";
+      platform::SetPortalSignIn(signIn);
+      ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(U16(site.Url(road.path)).c_str())},
+                                                 {u"LTV_CA_FILE", Text(CaFile().c_str())}});
+      if (road.mode) {
+        SetProperty(set.Get(), u"CONNECTIONMODE", Int(road.mode));
+        SetProperty(set.Get(), u"SERVERTYPE", Int(road.type));
+      }
+      // A site reached over plain http is administered only when the caller allows it.
+      if (tls == ServerTls::None && road.type == 1) {
+        SetProperty(set.Get(), u"ALLOWINSECURETOKENURL", Bool(true));
+      }
+      ComPtr<ILTVServerConnection> connection;
+      ASSERT_EQ(Open(set.Get(), connection), S_OK);
+      ComPtr<IServerObjectAdmin> admin;
+      const HRESULT hasAdmin =
+          connection.TryAs<ILTVServerConnectionAdmin>()->get_ServerObjectAdmin(admin.Put());
+      EXPECT_EQ(hasAdmin, road.mode ? S_OK : E_ACCESSDENIED);
+      for (const RecordedRequest& request : site.Server().Requests()) {
+        EXPECT_EQ(request.secure, tls != ServerTls::None);
+      }
+      connection = nullptr;
+      ForgetConnections();
+    }
+  }
 }
 
 TEST_F(InternetOpenTest, ConsumerOpensThroughAnAuthenticatingProxy) {
