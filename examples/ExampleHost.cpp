@@ -183,6 +183,13 @@ int ConnectToSite(const std::string& url, const std::string& password) {
     connection->Release();
   }
   set->Release();
+  // The factory's cache and its connections hold each other until the cache is cleared.
+  ILTVServerConnectionFactoryImpl3* cache = nullptr;
+  factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
+  if (cache) {
+    cache->ClearConnectionCache();
+    cache->Release();
+  }
   factory->Release();
   return result;
 }
