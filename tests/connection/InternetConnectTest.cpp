@@ -336,6 +336,26 @@ TEST_F(InternetConnectTest, PublicKeyAnswersDecideBeforeTheTokenService) {
   EXPECT_TRUE(SupportsSoap(redirected));
 }
 
+TEST_F(InternetConnectTest, WithoutAPublicKeyTheTokenServicesSslAnswerDecides) {
+  for (const bool supportsSsl : {true, false}) {
+    SCOPED_TRACE(supportsSsl);
+    LocalTestSite site(ServerTls::CaSigned, "/site");
+    site.SetSupportsSsl(supportsSsl);
+    ComPtr<ILTVServerConnection4> connection = Connection(SiteAdminSet(site, {}).Get());
+    ComPtr<IPropertySet> working = Working(connection);
+    ASSERT_EQ(Inside(connection)->BuildServerUrls(working.Get()), S_OK);
+    // A public-key probe that cannot be sent at all (nothing listens there).
+    SetProperty(working.Get(), u"RsaUrl", Text(u"https://127.0.0.1:1/site/admin/publicKey"));
+    const HRESULT hr = Inside(connection)->CheckTokenServiceSecurity();
+    EXPECT_EQ(hr, supportsSsl ? S_OK : E_LTV_INSECURE_TOKENSERVICE_URL);
+    EXPECT_FALSE(HasProperty(working.Get(), u"SupportsRSA"));
+    ASSERT_EQ(site.Server().Requests().size(), 1u);
+    EXPECT_EQ(site.Server().Requests()[0].path, "/site/admin/generateToken");
+    EXPECT_EQ(site.Server().Requests()[0].method, "GET");
+    EXPECT_FALSE(SupportsSoap(connection));
+  }
+}
+
 TEST_F(InternetConnectTest, ACatalogTokenServiceOverHttpIsRefusedForALogin) {
   LocalTestSite site(ServerTls::None, "/site");
   site.SetTokenServiceUrl(site.Url("/admin/generateToken"));
