@@ -509,6 +509,32 @@ TEST_F(InternetOpenTest, SpatialDataServerAndPortalAreAdministered) {
   ForgetConnections();
 }
 
+// The factory retries on the same connection: a failed connect leaves nothing bound behind.
+TEST_F(InternetOpenTest, AFailedPortalConnectKeepsNothingAndTakesNewProperties) {
+  LocalTestSite portal(ServerTls::None, "/portal");
+  portal.Server().Answer("/portal/sharing/portals/self", 404, R"({"error":{"code":404}})");
+  platform::PortalSignInSettings signIn;
+  signIn.connectedToPortal = true;
+  signIn.portalUrl = U16(portal.Url("/"));
+  platform::SetPortalSignIn(signIn);
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(U16(portal.Url("")).c_str())},
+                                             {u"CONNECTIONMODE", Int(2)},
+                                             {u"SERVERTYPE", Int(3)}});
+  ComPtr<ILTVServerConnection4> connection = Connection(set.Get());
+  EXPECT_EQ(Connect(connection), E_FAIL);
+  ComPtr<IServerObjectAdmin> admin;
+  EXPECT_EQ(connection.TryAs<ILTVServerConnectionAdmin>()->get_ServerObjectAdmin(admin.Put()),
+            E_ACCESSDENIED);
+  ComPtr<IUnknown> requester;
+  connection.TryAs<ILTVServerConnectionImpl2>()->get_Requester(requester.Put());
+  EXPECT_FALSE(requester);
+  EXPECT_FALSE(IsConnected(connection));
+  EXPECT_EQ(connection.TryAs<ILTVServerConnectionImpl>()->SetConnectionProperties(set.Get()), S_OK);
+  portal.Server().Answer("/portal/sharing/portals/self", 200, R"({"isPortal":false})");
+  EXPECT_EQ(Connect(connection), S_OK);
+  EXPECT_TRUE(IsConnected(connection));
+}
+
 TEST_F(InternetOpenTest, EveryRoadOpensOverHttpAndHttps) {
   struct RoadCase {
     const char* base;
