@@ -229,6 +229,7 @@ int main(int argc, char** argv) {
     std::getline(std::cin, siteUrl);
     std::getline(std::cin, password);
     connected = ConnectToSite(siteUrl, password);
+    std::fflush(stdout);
     // The demo's site stops when it is told to.
     IRestRequester* requester = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_HttpRequester, nullptr, CLSCTX_INPROC_SERVER,
