@@ -55,7 +55,7 @@ check: build
 
 # The demo uses a registry store of its own under the build tree (cmake/RunDemo.cmake).
 demo: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ltv_example_host
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ltv_example_host ltv_demo_site
 	@cmake -DBINARY_DIR=$(CURDIR)/$(RELEASE_DIR) -DSOURCE_DIR=$(CURDIR) -P cmake/RunDemo.cmake
 
 bench: deps $(RELEASE_DIR)/build.ninja

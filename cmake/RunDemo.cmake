@@ -9,7 +9,13 @@ set(ENV{LTV_REGISTRY_DIR} ${demo}/registry)
 set(ENV{LTV_INSTALL_DIR} ${demo}/install)
 message(STATUS "The demo registers into its own registry store, ${demo}/registry; "
                "the default store (~/.config/ltvclient/registry) is not touched.")
-execute_process(COMMAND ${BINARY_DIR}/examples/ltv_example_host RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the example host failed (${result})")
-endif()
+# The demo's own site on 127.0.0.1 hands the host its URL and login through a pipe; the host
+# tells it to stop when it is done.
+execute_process(COMMAND ${BINARY_DIR}/examples/ltv_demo_site
+                COMMAND ${BINARY_DIR}/examples/ltv_example_host --site-from-stdin
+                RESULTS_VARIABLE results)
+foreach(result IN LISTS results)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the demo failed (${results})")
+  endif()
+endforeach()

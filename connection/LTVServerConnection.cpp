@@ -669,7 +669,6 @@ HRESULT LTVServerConnection::get_HostedServerHostedFolder(BSTR* outFolder) try {
 
 // ---- Done by the connects, service URLs and listings ------------------------------------------
 
-HRESULT LTVServerConnection::Connect(LONG) { return E_NOTIMPL; }
 
 HRESULT LTVServerConnection::get_ServerObjectNames(ILTVEnumServerObjectName** outNames) {
   RETURN_IF_NULL_ARG(outNames);

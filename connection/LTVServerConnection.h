@@ -13,6 +13,7 @@
 #include "connection/RestServerInfo.h"
 #include "connection/SecretBuffer.h"
 #include "frame/ComObject.h"
+#include "platform/core/CExpiringCache.h"
 #include "platform/crypto/Encrypt.h"
 #include "platform/crypto/SecretDigest.h"
 #include "platform/data/IPropertySet.h"
@@ -20,8 +21,27 @@
 #include "platform/ui/ComponentLocator.h"
 
 struct IServerObjectProxy;
+struct IHttpRequest;
+struct IHttpResponse;
 
 namespace ltv {
+
+// The URL rules of the internet connect, shared with the tests.
+namespace detail {
+// Splits `url` at its last '/' that is not at its end (trailing slashes are dropped first);
+// both parts are the whole URL when it holds no '/'; an empty URL changes nothing.
+void SplitLastUrlSegment(const platform::String& url, platform::String& outHead,
+                         platform::String& outTail);
+// The spatial data server's admin URL: the URL itself when it ends in "/admin" (or "/admin"
+// and one more character), else the URL with "admin" appended.
+platform::String MakeVdpAdminUrl(const platform::String& url);
+// Whether a path segment after the scheme's "://" is "rest" (letter case ignored).
+bool UrlHasRestSegment(const platform::String& url);
+// Whether the host of `url` is the hosted portal service's domain or a host under it.
+bool IsHostedPortalUrl(const platform::String& url);
+// Whether `url` is a plain http address (scheme compared without regard to case).
+bool IsPlainHttpUrl(std::u16string_view url);
+}  // namespace detail
 
 // Server types and connection modes as the connection keys carry them.
 enum class ServerType : LONG { Unknown = -1, Classic = 0, Meridon = 1, VDP = 2, LHB = 3 };
@@ -95,6 +115,37 @@ class LTVServerConnection final
   bool IsSiteReadOnly();
   // Removes the keys a new internet connect derives again; S_OK.
   HRESULT DropDerivedKeys();
+
+  // The internet connect and its steps.
+  HRESULT ConnectInternet();
+  // Writes "serverType" 1 and the five site URLs derived from "URL" into `properties`.
+  HRESULT BuildServerUrls(IPropertySet* properties);
+  // Trims `url` in place and gives the site root: the URL without a last "services", "admin",
+  // "rest" or "rest/services"; E_INVALIDARG with a text for an empty URL or another ending.
+  HRESULT NormalizeServerUrl(platform::String& url, BSTR* outSiteRoot);
+  // The SOAP catalog probe of a consumer connection: S_OK and the configured catalog, S_FALSE
+  // when the server refuses the catalog (then no catalog), a failure otherwise.
+  HRESULT ProbeServer(const char16_t* catalogUrl, IUnknown** outCatalog);
+  // The site catalog on "soapURL" of the site road.
+  HRESULT QueryServiceCatalogInfo(IUnknown** outCatalog);
+  HRESULT CreateCatalogProxy(const char16_t* url, IPropertySet* channelProperties,
+                             IUnknown** outCatalog);
+  HRESULT SetPortalTokenServiceUrl(IUnknown* catalog, LONG messageVersion);
+  HRESULT SetCatalogChannelProperties(IUnknown* catalog);
+  // Makes sure the site's token service may receive credentials before any are sent.
+  HRESULT CheckTokenServiceSecurity();
+  // S_OK and true when the site answers a public key; S_FALSE when the probe could not be sent.
+  HRESULT QueryRsaPublicKey(bool* outSupportsRsa);
+  // The request object of the connection, made anew and marked "HandshakeFinished".
+  HRESULT FinishHandshake();
+  // The identity of the request a server process serves, as a server token of the owning
+  // portal: S_OK when one was stored, S_FALSE when it does not apply.
+  HRESULT ResolveFederatedIdentity();
+  HRESULT ReadPortalSecretKey(BSTR* outKey);
+  // Adds the portal secret key to a request's fields as "serverkey".
+  HRESULT AddServerKey(IHttpRequest* request, BSTR key);
+  // The connection's cached JSON answers.
+  platform::CExpiringCache& AnswerCache() { return m_answerCache; }
   // Binds `admin`, the administration object a connect created for the server type, to this
   // connection and keeps it as the connection's administration object (replacing an earlier
   // one). E_FAIL for NULL, E_NOINTERFACE for an object that cannot be bound or administered;
@@ -150,6 +201,19 @@ class LTVServerConnection final
   void UnbindPortalAdmin();
   // Learns the server-object proxy classes of the category, once, at construction.
   void LoadProxyClasses();
+  // The roads of the internet connect.
+  HRESULT ConnectSite();
+  HRESULT ConnectVdpServer();
+  HRESULT ConnectPortal();
+  HRESULT ConnectConsumer();
+  HRESULT ConnectRestOnly();
+  // A new request object for the working property set, replacing the connection's.
+  HRESULT RenewRequester();
+  // A GET of `url` with "f" = "json" on a requester of its own that reports redirections;
+  // `outSent` tells whether an answer came at all.
+  HRESULT SendProbe(const platform::String& url, ComPtr<IJsonObject>& outJson, bool& outSent);
+  // Lets go of what a failed connect made, so a retry starts clean.
+  void DropConnectResults();
 
   bool m_supportsSoap = true;
   bool m_isPortal = false;
@@ -181,13 +245,14 @@ class LTVServerConnection final
   double m_restVersion = -1.0;
   double m_adminVersion = -1.0;
   bool m_byValue = false;
-  [[maybe_unused]] bool m_connected = false;  // set by the connects once they land
+  bool m_connected = false;  // set by Connect once a connect landed
   ClientLogSettings m_log;
   std::map<platform::String, ComPtr<IUnknown>> m_serverObjects;
   // Proxy class ids by lower-cased service type, for the local network and the internet.
   std::map<platform::String, ComPtr<IUidValue>> m_lanProxyClasses;
   std::map<platform::String, ComPtr<IUidValue>> m_internetProxyClasses;
   platform::String m_xmlNamespace;
+  platform::CExpiringCache m_answerCache;
 };
 
 }  // namespace ltv

@@ -611,7 +611,12 @@ HRESULT LTVServerConnectionFactory::ConnectNew(IPropertySet* properties, LONG pa
   if (hr == E_HTTP_REQUEST_CANCELLED) return ReportCancelled();
 
   for (int rounds = 0; FAILED(hr);) {
-    if (IsHandledError(hr) || !ConnectionSupportsSoap(impl.Get())) break;
+    // A set without a URL (a local-network connection) has nothing to be redirected: its
+    // connect's own error stays the answer.
+    if (IsHandledError(hr) || !ConnectionSupportsSoap(impl.Get()) ||
+        !HoldsKey(properties, keys::kUrl)) {
+      break;
+    }
     if (rounds == kMaxRedirections) break;
     ++rounds;
     // The probe must not replace the connect's error object unless it fails itself.

@@ -8,6 +8,7 @@
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
+#include "connection/AdminBinding.h"
 #include "portal/PortalSignInLookups.h"
 
 namespace ltv {
@@ -62,6 +63,20 @@ HRESULT LHBServerObjectAdmin::GetServerObjectTypes(IEnumServerObjectType** outTy
 HRESULT LHBServerObjectAdmin::GetExtensionTypes(BSTR type,
                                                 IEnumServerObjectExtensionType** outTypes) {
   return CatalogExtensionTypes(m_serverTypes, type, outTypes);
+}
+
+HRESULT LHBServerObjectAdmin::GetPortalSelf(IJsonObject** outSelf) try {
+  RETURN_HR_IF(E_FAIL, !outSelf || !m_context.Requester());
+  *outSelf = nullptr;
+  Bstr portalUrl;
+  RETURN_IF_FAILED(GetPortalUrl(portalUrl.Put()));
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(SendTimedJsonRequest(m_context.Requester(), m_context.Timeout(),
+                                        portalUrl.ToString() + u"sharing/portals/self", answer));
+  *outSelf = answer.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 }  // namespace ltv

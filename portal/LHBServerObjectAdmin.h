@@ -92,7 +92,8 @@ class LHBServerObjectAdmin final
     return E_NOTIMPL;
   }
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
-  HRESULT GetPortalSelf(IJsonObject**) override { return E_NOTIMPL; }
+  // The portal's self description ("sharing/portals/self" of the signed-in portal).
+  HRESULT GetPortalSelf(IJsonObject** outSelf) override;
   HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo**) override { return E_NOTIMPL; }
   HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
   HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }

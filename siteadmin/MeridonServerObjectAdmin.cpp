@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "frame/Result.h"
+
 namespace ltv {
 
 bool MeridonServerObjectAdmin::SupportsErrorInfo(REFIID iid) {
@@ -36,6 +38,19 @@ HRESULT MeridonServerObjectAdmin::ForgetConnection() {
 
 HRESULT MeridonServerObjectAdmin::GetServerVersion(double* outVersion) {
   return m_context.GetServerVersion(outVersion);
+}
+
+HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try {
+  RETURN_IF_NULL_ARG(outConfig);
+  *outConfig = nullptr;
+  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(SendTimedJsonRequest(m_context.Requester(), m_context.Timeout(),
+                                        m_context.AdminUrl() + u"/security/config", answer));
+  *outConfig = answer.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 }  // namespace ltv

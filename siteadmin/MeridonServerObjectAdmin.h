@@ -101,7 +101,8 @@ class MeridonServerObjectAdmin final
   HRESULT GetDataItemWithOptions(BSTR, IPropertySet*, IMeridonDataSpaceItem**) override {
     return E_NOTIMPL;
   }
-  HRESULT GetSecurityConfig(IJsonObject**) override { return E_NOTIMPL; }
+  // The site's security configuration ("security/config" of the admin URL).
+  HRESULT GetSecurityConfig(IJsonObject** outConfig) override;
   HRESULT EditDataItem(BSTR, IMeridonDataSpaceItem*) override { return E_NOTIMPL; }
   HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
                            BSTR*) override {

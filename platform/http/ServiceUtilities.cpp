@@ -1,7 +1,12 @@
 // ServiceUtilities.
 #include "platform/http/ServiceUtilities.h"
 
+#include "platform/com/ComponentObject.h"
+#include "platform/core/HxCoreUtil.h"
 #include "platform/core/String.h"
+#include "platform/data/IJsonObject.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/http/HttpHolders.h"
 
 #include <algorithm>
 #include <iterator>
@@ -144,6 +149,34 @@ std::u16string GetServerHttpsUrl(std::u16string_view url) {
     authority.erase(colon);
   }
   return u"https://" + authority + rest;
+}
+
+HRESULT GetCurrRequestIdentity(IServerEnvironment* environment, BSTR* outToken,
+                               BSTR* outReferer) try {
+  if (!environment || !outToken || !outReferer) return E_POINTER;
+  *outToken = *outReferer = nullptr;
+  http::Ref<IPropertySet> entries;
+  if (const HRESULT hr = environment->GetProperties(entries.Put()); FAILED(hr)) return hr;
+  if (!entries.Get()) return E_FAIL;
+  http::VariantHolder text;
+  if (FAILED(entries->GetProperty(http::BstrHolder(u"requestProperties").Get(), text.Put())) ||
+      text.Get().vt != VT_BSTR || SysStringLen(text.Get().bstrVal) == 0) {
+    return E_FAIL;
+  }
+  http::Ref<IJsonObject> request;
+  if (const HRESULT hr = BqCreateInstance(CLSID_JsonObject, request.Put()); FAILED(hr)) return hr;
+  if (FAILED(request->Parse(text.Get().bstrVal))) return E_FAIL;
+  http::BstrHolder token, referer;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  request->GetString(http::BstrHolder(u"token").Get(), token.Put(), &found);
+  if (found != VARIANT_TRUE || SysStringLen(token.Get()) == 0) return E_FAIL;
+  found = VARIANT_FALSE;
+  request->GetString(http::BstrHolder(u"referer").Get(), referer.Put(), &found);
+  *outToken = token.Detach();
+  *outReferer = found == VARIANT_TRUE && referer.Get() ? referer.Detach() : SysAllocString(u"");
+  return S_OK;
+} catch (...) {
+  return http::HresultFromException();
 }
 
 }  // namespace ltv::platform::ServiceUtilities

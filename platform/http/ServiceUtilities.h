@@ -6,6 +6,8 @@
 
 #include "platform/com/ComTypes.h"
 
+struct IServerEnvironment;
+
 namespace ltv::platform::ServiceUtilities {
 
 // 300, 301, 302, 303, 307 and 308: answers that send the client elsewhere (304 and 305 do not).
@@ -35,6 +37,12 @@ LTV_PLATFORM_API std::u16string RemoveConnectionStringCredentials(std::u16string
 // compare without regard to case; plug-in values (paths among them) exactly.
 LTV_PLATFORM_API bool IsOleDBConnectionStringSame(std::u16string_view a, std::u16string_view b);
 LTV_PLATFORM_API bool IsPlugInConnectionStringSame(std::u16string_view a, std::u16string_view b);
+
+// The identity of the request a server process serves: "token" and "referer" of the JSON text
+// in the environment's "requestProperties" (new BSTRs). E_POINTER for NULL; E_FAIL when the
+// environment names no request or the request carries no token; a referer may be empty.
+LTV_PLATFORM_API HRESULT GetCurrRequestIdentity(IServerEnvironment* environment, BSTR* outToken,
+                                                BSTR* outReferer);
 
 // Whether the process's user is connected to a hosted portal (see platform/http/PortalSignIn.h).
 LTV_PLATFORM_API bool IsUserConnectedToLHB();

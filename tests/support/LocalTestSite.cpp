@@ -85,6 +85,124 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
     std::lock_guard lock(m_mutex);
     return Reply{200, m_state.info, "application/json", {}, 0};
   });
+  // The REST catalog root of a REST-only connection answers the same version.
+  for (const char* path : {"/rest/services", "/rest/services/"}) {
+    m_server.Route(m_base + path, [this](const RecordedRequest&) {
+      std::lock_guard lock(m_mutex);
+      return Reply{200, m_state.info, "application/json", {}, 0};
+    });
+  }
+  AddAdministrationRoutes();
+  AddPortalRoutes();
+}
+
+static Reply Json(std::string body) { return Reply{200, std::move(body), "application/json", {}, 0}; }
+static Reply JsonError(int code, const std::string& message) {
+  return Json("{\"error\":{\"code\":" + std::to_string(code) + ",\"message\":\"" + message +
+              "\",\"details\":[]}}");
+}
+static std::string JsonText(const std::string& text) { return "\"" + text + "\""; }
+
+void LocalTestSite::AddAdministrationRoutes() {
+  const RouteHandler root = [this](const RecordedRequest& request) {
+    std::lock_guard lock(m_mutex);
+    if (!m_state.adminToken.empty() &&
+        request.Header("Authorization") != "Bearer " + m_state.adminToken) {
+      return JsonError(request.HasHeader("Authorization") ? 498 : 499, "Token Required");
+    }
+    return Json(m_state.admin);
+  };
+  m_server.Route(m_base + "/admin", root);
+  m_server.Route(m_base + "/admin/", root);
+  m_server.Route(m_base + "/admin/publicKey", [this](const RecordedRequest&) {
+    std::lock_guard lock(m_mutex);
+    return Json(m_state.publicKey);
+  });
+  const RouteHandler tokens = [this](const RecordedRequest& request) {
+    std::lock_guard lock(m_mutex);
+    if (request.method != "POST" || request.Field("username").empty()) {
+      return Json(std::string("{\"ssl\":{\"supportsSSL\":") +
+                  (m_state.supportsSsl ? "true" : "false") + "}}");
+    }
+    if (m_state.adminToken.empty() || request.Field("username") != m_state.adminUser ||
+        request.Field("password") != m_state.adminPassword) {
+      return JsonError(400, "Unable to generate token.");
+    }
+    return Json("{\"token\":" + JsonText(m_state.adminToken) + ",\"expires\":4102444800000}");
+  };
+  m_server.Route(m_base + "/admin/generateToken", tokens);
+  m_server.Route(m_base + "/admin/generateToken/", tokens);
+  m_server.Route(m_base + "/admin/mode", [](const RecordedRequest&) {
+    return Json(R"({"siteMode":"EDITABLE"})");
+  });
+  m_server.Route(m_base + "/admin/security/config", [this](const RecordedRequest&) {
+    std::lock_guard lock(m_mutex);
+    return Json("{\"portalProperties\":{\"portalSecretKey\":" + JsonText(m_state.secretKey) +
+                "}}");
+  });
+}
+
+void LocalTestSite::AddPortalRoutes() {
+  m_server.Route(m_base + "/sharing/portals/self", [this](const RecordedRequest&) {
+    std::lock_guard lock(m_mutex);
+    return Json(m_state.portalSelf);
+  });
+  m_server.Route(m_base + "/sharing/rest/portals/self/servers",
+                 [this](const RecordedRequest& request) {
+                   std::lock_guard lock(m_mutex);
+                   if (request.method != "POST" || request.Field("serverkey") != m_state.secretKey ||
+                       request.Header("Authorization") != "Bearer " + m_state.requestToken) {
+                     return JsonError(403, "Not allowed.");
+                   }
+                   std::string servers;
+                   for (const std::string& url : m_state.federated) {
+                     servers += (servers.empty() ? "" : ",") +
+                                std::string("{\"adminUrl\":") + JsonText(url) + "}";
+                   }
+                   return Json("{\"servers\":[" + servers + "]}");
+                 });
+  m_server.Route(m_base + "/sharing/rest/generateToken", [this](const RecordedRequest& request) {
+    std::lock_guard lock(m_mutex);
+    if (request.Header("Authorization") != "Bearer " + m_state.requestToken) {
+      return JsonError(498, "Invalid token.");
+    }
+    return Json("{\"token\":" + JsonText(m_state.serverToken) + ",\"expires\":4102444800000}");
+  });
+}
+
+void LocalTestSite::SetAdminAnswer(std::string json) {
+  std::lock_guard lock(m_mutex);
+  m_state.admin = std::move(json);
+}
+void LocalTestSite::SetPublicKeyAnswer(std::string json) {
+  std::lock_guard lock(m_mutex);
+  m_state.publicKey = std::move(json);
+}
+void LocalTestSite::SetSupportsSsl(bool supports) {
+  std::lock_guard lock(m_mutex);
+  m_state.supportsSsl = supports;
+}
+void LocalTestSite::SetAdminLogin(std::string user, std::string password, std::string token) {
+  std::lock_guard lock(m_mutex);
+  m_state.adminUser = std::move(user);
+  m_state.adminPassword = std::move(password);
+  m_state.adminToken = std::move(token);
+}
+void LocalTestSite::SetPortalSecretKey(std::string key) {
+  std::lock_guard lock(m_mutex);
+  m_state.secretKey = std::move(key);
+}
+void LocalTestSite::SetPortalSelf(std::string json) {
+  std::lock_guard lock(m_mutex);
+  m_state.portalSelf = std::move(json);
+}
+void LocalTestSite::SetFederation(std::string key, std::string requestToken,
+                                  std::vector<std::string> adminUrls, std::string serverToken) {
+  std::lock_guard lock(m_mutex);
+  m_state.secretKey = std::move(key);
+  m_state.requestToken = std::move(requestToken);
+  m_state.federated = std::move(adminUrls);
+  m_state.serverToken = std::move(serverToken);
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {

@@ -1,7 +1,9 @@
 // The one stateful local test site over LocalHttpServer (HTTP or HTTPS): the SOAP service
 // catalog and the REST "info" answer of a site, with switches for the ways a site misbehaves
-// and a log of the catalog messages that arrived. Further site resources (REST catalog,
-// administration, portal, spatial data server) are added to this class as routes of its server.
+// and a log of the catalog messages that arrived; the site's administration (its root, public
+// key, token service and security configuration), which a spatial data server's admin root
+// shares; and a portal's self description, federated servers and server tokens. Further site
+// resources are added to this class as routes of its server.
 #pragma once
 
 #include <mutex>
@@ -68,6 +70,27 @@ class LocalTestSite {
   // The catalog answers `method` with a SOAP fault.
   void FaultOn(std::string method);
 
+  // The admin root <base>/admin (and <base>/admin/), default {"currentVersion":11.1}; a spatial
+  // data server answers with its "serverType" too.
+  void SetAdminAnswer(std::string json);
+  // <base>/admin/publicKey (default a key and a modulus).
+  void SetPublicKeyAnswer(std::string json);
+  // <base>/admin/generateToken: a GET answers {"ssl":{"supportsSSL":...}} (default true); a POST
+  // with "username" and "password" is the token protocol for the login given here.
+  void SetSupportsSsl(bool supports);
+  // Once a login is given, the admin root answers only requests with "Bearer <token>".
+  void SetAdminLogin(std::string user, std::string password, std::string token);
+  // <base>/admin/mode answers {"siteMode":"EDITABLE"}.
+  // <base>/admin/security/config: {"portalProperties":{"portalSecretKey":key}}.
+  void SetPortalSecretKey(std::string key);
+  // A portal's <base>/sharing/portals/self (default isPortal true, folder "Hosted").
+  void SetPortalSelf(std::string json);
+  // A portal's <base>/sharing/rest/portals/self/servers: a POST whose "serverkey" is `key` and
+  // whose Bearer token is `requestToken` gets {"servers":[{"adminUrl":...}...]}; anything else a
+  // JSON error 403. <base>/sharing/rest/generateToken gives `serverToken` for that token.
+  void SetFederation(std::string key, std::string requestToken, std::vector<std::string> adminUrls,
+                     std::string serverToken);
+
   // Back to the defaults of a new site, with an empty log.
   void Reset();
 
@@ -78,6 +101,8 @@ class LocalTestSite {
  private:
   Reply AnswerCatalog(const RecordedRequest& request);
   Reply AnswerMessage(const CatalogCall& call);
+  void AddAdministrationRoutes();
+  void AddPortalRoutes();
 
   // What the site answers; a new site's defaults.
   struct State {
@@ -93,6 +118,16 @@ class LocalTestSite {
     std::string redirect;
     int redirectStatus = 302;
     std::set<std::string> faults;
+    std::string admin = R"({"currentVersion":11.1})";
+    std::string publicKey = R"({"publicKey":"AQAB","modulus":"c2l0ZS1rZXk"})";
+    bool supportsSsl = true;
+    std::string adminUser, adminPassword, adminToken;
+    std::string secretKey = "portal-secret";
+    std::string portalSelf =
+        R"({"isPortal":true,"hostedServerHostedFolder":"Hosted","supportsHostedServices":true})";
+    std::string requestToken = "request-token";
+    std::vector<std::string> federated;
+    std::string serverToken = "server-token";
   };
 
   LocalHttpServer m_server;
