@@ -199,6 +199,7 @@ set(LTV_PUBLIC_HEADERS
   platform/data/IJsonWriter.h
   platform/data/JsonErrors.h
   platform/data/IExtent.h
+  platform/data/IItemInfo.h
   platform/data/INoPersistInLintraDocument.h
   # The request component.
   platform/http/HttpComponents.h

@@ -23,6 +23,7 @@
 #include "LTVClient/platform/data/IJsonWriter.h"
 #include "LTVClient/platform/data/JsonErrors.h"
 #include "LTVClient/platform/data/IExtent.h"
+#include "LTVClient/platform/data/IItemInfo.h"
 #include "LTVClient/platform/data/INoPersistInLintraDocument.h"
 #include "LTVClient/platform/http/HttpComponents.h"
 #include "LTVClient/platform/http/HttpResults.h"

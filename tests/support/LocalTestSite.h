@@ -4,6 +4,7 @@
 // administration, portal, spatial data server) are added to this class as routes of its server.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -27,10 +28,10 @@ struct SiteService {
 
 // One catalog message as it arrived.
 struct CatalogCall {
-  std::string method;             // local name of the body's element
-  std::string messageNamespace;   // its namespace
-  NameValues parameters;          // its child elements, texts unescaped
-  std::string soapAction;         // the SOAPAction header
+  std::string method;            // local name of the body's element
+  std::string messageNamespace;  // its namespace
+  NameValues parameters;         // its child elements, texts unescaped
+  std::string soapAction;        // the SOAPAction header
   bool hasSoapAction = false;
   RecordedRequest request;
 };
@@ -68,6 +69,17 @@ class LocalTestSite {
   // The catalog answers `method` with a SOAP fault.
   void FaultOn(std::string method);
 
+  // The REST root <base>/rest (also "/rest/") answers the "info" answer. The REST catalog of
+  // <base>/rest/services: the root (also with a trailing "/") answers the
+  // "info" answer's members with "folders" and the root's "services" ({"name","type"} and "url"
+  // when the service has one); <base>/rest/services/<folder> answers that folder's services.
+  // A service's "info" resources: <base>/rest/services/<name>/<type>/info/<leaf> ("iteminfo",
+  // "iteminfo/thumbnail/thumbnail.png", "metadata") answer `body` with `status`.
+  void SetServiceInfo(const std::string& name, const std::string& type, const std::string& leaf,
+                      int status, std::string body, std::string contentType = "application/json");
+  std::string ServiceInfoPath(const std::string& name, const std::string& type,
+                              const std::string& leaf) const;
+
   // Back to the defaults of a new site, with an empty log.
   void Reset();
 
@@ -78,6 +90,9 @@ class LocalTestSite {
  private:
   Reply AnswerCatalog(const RecordedRequest& request);
   Reply AnswerMessage(const CatalogCall& call);
+  void AddRestCatalogRoutes();
+  void RouteRestFolder(const std::string& folder);
+  Reply AnswerRestFolder(const std::string& folder);
 
   // What the site answers; a new site's defaults.
   struct State {
@@ -93,6 +108,7 @@ class LocalTestSite {
     std::string redirect;
     int redirectStatus = 302;
     std::set<std::string> faults;
+    std::map<std::string, Reply> serviceInfo;  // path to answer
   };
 
   LocalHttpServer m_server;
