@@ -184,7 +184,8 @@ HRESULT RestServerInfo::GetFolders(BSTR, IEnumBSTR** outFolders) try {
 HRESULT RestServerInfo::GetServices(BSTR folder,
                                     IEnumServerObjectConfigurationInfo** outServices) try {
   RETURN_HR_IF(E_FAIL, !m_bound);
-  if (outServices) *outServices = nullptr;
+  RETURN_IF_NULL_ARG(outServices);
+  *outServices = nullptr;
   platform::String url = m_restUrl;
   if (!IsEmpty(folder)) {
     std::u16string encoded;
@@ -213,7 +214,6 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
     RETURN_IF_FAILED(ReadEntry(element.Get(), entry.Get()));
     RETURN_IF_FAILED(list->Add(entry.Get(), false));
   }
-  RETURN_HR_IF(E_POINTER, !outServices);
   return list->QueryInterface(IidOf<IEnumServerObjectConfigurationInfo>(),
                               reinterpret_cast<void**>(outServices));
 } catch (...) {

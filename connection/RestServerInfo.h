@@ -43,7 +43,7 @@ class RestServerInfo {
   HRESULT GetFolders(BSTR folder, IEnumBSTR** outFolders);
   // The services of `folder` (empty: the root) as spatial-data-server list entries; E_FAIL
   // unbound, without "services", or for one element that is not a service with "name" and
-  // "type" (the whole list fails). E_INVALIDARG for a folder with a "." or ".." segment. An
+  // "type" (the whole list fails); E_POINTER for NULL. E_INVALIDARG for a folder with a "." or ".." segment. An
   // entry's "url" is kept only under the connection's own scheme, host and port; otherwise the
   // connection's REST URL of the service stands in.
   HRESULT GetServices(BSTR folder, IEnumServerObjectConfigurationInfo** outServices);

@@ -172,6 +172,7 @@ TEST_F(RestServerInfoTest, OneBadServiceEntryFailsTheList) {
   ASSERT_EQ(record.Bind(connection.Get()), S_OK);
   EXPECT_EQ(record.GetServices(nullptr, list.Put()), E_FAIL);
   EXPECT_FALSE(list);
+  EXPECT_EQ(record.GetServices(nullptr, nullptr), E_POINTER);
   // A folder that would leave the services path is not requested.
   s_server->ClearLog();
   EXPECT_EQ(record.GetServices(Bstr(u"..").Get(), list.Put()), E_INVALIDARG);
