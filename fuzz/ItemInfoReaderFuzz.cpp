@@ -1,14 +1,16 @@
 // Fuzz target of what a site's REST catalog hands the item-information road: any text read as
 // an item-information answer (and its thumbnail path made into a URL path and a file
-// extension), and as a metadata document.
+// extension), as an item-information file and as a metadata document.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
+#include "platform/core/LTVClientUtils.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/Persist.h"
@@ -66,6 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
   stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
   metadata->Load(stream.Get());
+
+  // The same bytes as an item-information file of a service definition.
+  static const ltv::platform::String s_file = [] {
+    ltv::platform::String path;
+    if (FAILED(ltv::platform::LTVClientUtils::GenerateTempFile(u".xml", path))) std::abort();
+    return path;
+  }();
+  std::ofstream(s_file.ToUtf8(), std::ios::binary | std::ios::trunc) << bytes;
+  Create<IItemInfoIO>(CLSID_ItemInfo)->LoadFromFile(ltv::Bstr(s_file).Get());
 
   auto json = Create<IJsonObject>(CLSID_JsonObject);
   if (FAILED(json->Parse(text.Get()))) return 0;

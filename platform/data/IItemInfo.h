@@ -62,6 +62,12 @@ struct IItemInfoIO : IUnknown {
   virtual HRESULT LoadThumbnail(BSTR path) = 0;  // slot 4
   // Writes the thumbnail's bytes to a file; E_FAIL without a thumbnail.
   virtual HRESULT SaveThumbnail(BSTR path) = 0;  // slot 5
+  // Replaces the texts with those of an item-information file that SaveToFile wrote (an XML
+  // document "ItemInfo" with one element per text); the thumbnail stays. The failure of the
+  // read, or E_INVALIDARG for another document, leaves the texts.
+  virtual HRESULT LoadFromFile(BSTR path) = 0;  // slot 6
+  // Writes the texts as an item-information file.
+  virtual HRESULT SaveToFile(BSTR path) = 0;  // slot 7
 };
 template <>
 constexpr const IID& IidOf<IItemInfoIO>() {

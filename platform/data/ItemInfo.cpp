@@ -14,7 +14,9 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/xml/IXmlReader.h"
 #include "platform/xml/IXmlStream.h"
+#include "platform/xml/IXmlWriter.h"
 #include "platform/xml/XmlComponents.h"
 
 namespace ltv::platform {
@@ -62,6 +64,9 @@ constexpr std::array<const char16_t*, kTextCount> kMembers = {u"title",
                                                               u"licenseInfo",
                                                               u"culture",
                                                               u"thumbnail"};
+
+// The document element of an item-information file; its children are named as the members.
+constexpr const char16_t* kFileElement = u"ItemInfo";
 
 class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO> {
  public:
@@ -132,6 +137,63 @@ class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO> 
     if (bytes.empty()) return E_INVALIDARG;
     m_thumbnail = std::move(bytes);
     return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+
+  HRESULT LoadFromFile(BSTR path) override try {
+    if (!path) return E_POINTER;
+    persist::Ref<IXmlStream> stream;
+    persist::Ref<IXmlReader> reader;
+    HRESULT hr = XmlStreamFactory()->CreateInstance(nullptr, IID_IXmlStream, stream.PutVoid());
+    if (SUCCEEDED(hr)) {
+      hr = XmlReaderFactory()->CreateInstance(nullptr, IID_IXmlReader, reader.PutVoid());
+    }
+    if (SUCCEEDED(hr)) hr = stream->LoadFromFile(path);
+    if (SUCCEEDED(hr)) hr = reader->SetInput(stream.Get());
+    if (FAILED(hr)) return hr;
+    persist::BstrHolder name;
+    if (FAILED(reader->GetName(name.Put())) || name.Text() != kFileElement) return E_INVALIDARG;
+    std::array<std::u16string, kTextCount> texts;
+    if (SUCCEEDED(reader->EnterElement())) {
+      do {
+        if (FAILED(reader->GetName(name.Put()))) return E_INVALIDARG;
+        for (std::size_t i = 0; i < kTextCount; ++i) {
+          if (name.Text() != kMembers[i]) continue;
+          persist::BstrHolder text;
+          if (FAILED(reader->GetText(text.Put()))) return E_INVALIDARG;
+          texts[i] = text.Text();
+        }
+      } while (reader->MoveToNextSibling() == S_OK);
+    }
+    m_texts = std::move(texts);
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+
+  HRESULT SaveToFile(BSTR path) override try {
+    if (!path) return E_POINTER;
+    persist::Ref<IXmlStream> stream;
+    persist::Ref<IXmlWriter> writer;
+    HRESULT hr = XmlStreamFactory()->CreateInstance(nullptr, IID_IXmlStream, stream.PutVoid());
+    if (SUCCEEDED(hr)) {
+      hr = XmlWriterFactory()->CreateInstance(nullptr, IID_IXmlWriter, writer.PutVoid());
+    }
+    if (SUCCEEDED(hr)) hr = writer->SetOutput(stream.Get());
+    const persist::BstrHolder root(SysAllocString(kFileElement));
+    if (SUCCEEDED(hr)) hr = writer->StartElement(root.Get(), nullptr, nullptr, nullptr, 0);
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < kTextCount; ++i) {
+      const persist::BstrHolder element(SysAllocString(kMembers[i]));
+      const persist::BstrHolder text(
+          SysAllocStringLen(m_texts[i].data(), static_cast<UINT>(m_texts[i].size())));
+      hr = writer->StartElement(element.Get(), nullptr, nullptr, nullptr, 0);
+      if (SUCCEEDED(hr)) hr = writer->WriteText(text.Get());
+      if (SUCCEEDED(hr)) hr = writer->EndElement();
+    }
+    if (SUCCEEDED(hr)) hr = writer->EndElement();
+    if (SUCCEEDED(hr)) hr = stream->SaveToFile(path);
+    return hr;
   } catch (...) {
     return E_OUTOFMEMORY;
   }

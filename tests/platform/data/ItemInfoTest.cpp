@@ -33,8 +33,8 @@ TEST(ItemInfo, TakesTheAnswersTextsAndKeepsWhatIsMissing) {
   ASSERT_TRUE(info);
   ASSERT_EQ(info->put_Description(Bstr(u"kept").Get()), S_OK);
   ASSERT_EQ(io->LoadFromJson(ParseObject(R"({"title":"Roads","snippet":"All roads",)"
-                                          R"("tags":["a",3,"b",null],"culture":{"x":1},)"
-                                          R"("thumbnail":"thumbnail/t.png"})")
+                                         R"("tags":["a",3,"b",null],"culture":{"x":1},)"
+                                         R"("thumbnail":"thumbnail/t.png"})")
                                  .Get()),
             S_OK);
   EXPECT_EQ(Text(info.Get(), &IItemInfo::get_Title), u"Roads");
@@ -73,6 +73,31 @@ TEST(ItemInfo, ThumbnailRoundTripsThroughFiles) {
   VARIANT_BOOL has = VARIANT_FALSE;
   EXPECT_EQ(io.TryAs<IItemInfo>()->get_HasThumbnail(&has), S_OK);
   EXPECT_EQ(has, VARIANT_TRUE);
+}
+
+TEST(ItemInfo, FileFormKeepsEveryText) {
+  ComPtr<IItemInfoIO> io = NewItemInfo();
+  ComPtr<IItemInfo> info = io.TryAs<IItemInfo>();
+  ASSERT_EQ(info->put_Title(Bstr(u"Roads & <Rails>").Get()), S_OK);
+  ASSERT_EQ(info->put_Tags(Bstr(u"a,b").Get()), S_OK);
+  ASSERT_EQ(info->put_Culture(Bstr(u"fr-FR").Get()), S_OK);
+  platform::String path;
+  ASSERT_EQ(platform::LTVClientUtils::GenerateTempFile(u".xml", path), S_OK);
+  ASSERT_EQ(io->SaveToFile(Bstr(path).Get()), S_OK);
+  ComPtr<IItemInfoIO> readIo = NewItemInfo();
+  ComPtr<IItemInfo> read = readIo.TryAs<IItemInfo>();
+  ASSERT_EQ(read->put_Description(Bstr(u"replaced").Get()), S_OK);
+  ASSERT_EQ(readIo->LoadFromFile(Bstr(path).Get()), S_OK);
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Title), u"Roads & <Rails>");
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Tags), u"a,b");
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Culture), u"fr-FR");
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Description), u"");
+  // Another document is refused and leaves the texts.
+  std::ofstream(path.ToUtf8(), std::ios::trunc) << "<other><title>x</title></other>";
+  EXPECT_EQ(readIo->LoadFromFile(Bstr(path).Get()), E_INVALIDARG);
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Title), u"Roads & <Rails>");
+  std::filesystem::remove(path.ToUtf8());
+  EXPECT_TRUE(FAILED(readIo->LoadFromFile(Bstr(path).Get())));
 }
 
 TEST(ItemMetadata, LoadsXmlAndRefusesOtherText) {
