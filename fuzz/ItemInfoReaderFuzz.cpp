@@ -2,6 +2,7 @@
 // an item-information answer (and its thumbnail path made into a URL path and a file
 // extension), as an item-information file and as a metadata document.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -75,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (FAILED(ltv::platform::LTVClientUtils::GenerateTempFile(u".xml", path))) std::abort();
     return path;
   }();
+  // Registered once the path exists, so it runs before the path is destroyed.
+  static const bool s_removed = std::atexit([] { std::remove(s_file.ToUtf8().c_str()); }) == 0;
+  static_cast<void>(s_removed);
   std::ofstream(s_file.ToUtf8(), std::ios::binary | std::ios::trunc) << bytes;
   Create<IItemInfoIO>(CLSID_ItemInfo)->LoadFromFile(ltv::Bstr(s_file).Get());
 

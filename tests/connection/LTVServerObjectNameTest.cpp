@@ -55,6 +55,17 @@ std::u16string UrlOf(ILTVServerObjectName* name) {
   return std::u16string(url.View());
 }
 
+// The kind of the name's connection name; -1 when it has none.
+LONG ConnectionKindOf(ILTVServerObjectName* name) {
+  ComPtr<ILTVServerConnectionName> connection;
+  EXPECT_EQ(name->get_ServerConnectionName(connection.Put()), S_OK);
+  LONG kind = -1;
+  if (connection) {
+    EXPECT_EQ(connection->get_ConnectionKind(&kind), S_OK);
+  }
+  return kind;
+}
+
 struct ComposeCase {
   const char16_t* connectionUrl;
   const char16_t* name;
@@ -148,12 +159,7 @@ TEST(LTVServerObjectName, ConnectionStringBothWays) {
   EXPECT_EQ(read->get_ParentType(field.Put()), S_OK);
   EXPECT_EQ(field.View(), u"MapServer");
   EXPECT_EQ(UrlOf(read.Get()), u"https://h/a/services/Maps/Roads/MapServer/KmlServer");
-  ComPtr<ILTVServerConnectionName> connection;
-  ASSERT_EQ(read->get_ServerConnectionName(connection.Put()), S_OK);
-  ASSERT_TRUE(connection);
-  LONG kind = 0;
-  EXPECT_EQ(connection->get_ConnectionKind(&kind), S_OK);
-  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(ConnectionKindOf(read.Get()), 2);
 
   // An extension type without a parent: refused, but the texts read stay set.
   ComPtr<ILTVServerObjectName3> bad = NewObjectName();
@@ -260,12 +266,7 @@ TEST(LTVServerObjectName, XmlFormRoundTrips) {
   EXPECT_EQ(read->get_Description(text.Put()), S_OK);
   EXPECT_EQ(text.View(), u"The roads");
   EXPECT_EQ(UrlOf(read.Get()), u"https://h/a/services/Roads/MapServer");
-  ComPtr<ILTVServerConnectionName> connection;
-  ASSERT_EQ(read->get_ServerConnectionName(connection.Put()), S_OK);
-  ASSERT_TRUE(connection);
-  LONG kind = 0;
-  EXPECT_EQ(connection->get_ConnectionKind(&kind), S_OK);
-  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(ConnectionKindOf(read.Get()), 2);
 }
 
 TEST(LTVServerObjectName, StatusFieldsAndNameString) {
