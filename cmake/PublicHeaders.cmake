@@ -21,6 +21,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/ILTVClientLogger.h
   include/LTVClient/connection/ILTVConnectionCache.h
   include/LTVClient/connection/ILTVConnectionCacheImpl.h
+  include/LTVClient/connection/ILTVEnumServerObjectExtension.h
   include/LTVClient/connection/ILTVServerConnection.h
   include/LTVClient/connection/ILTVServerConnection2.h
   include/LTVClient/connection/ILTVServerConnection3.h
@@ -34,6 +35,11 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/ILTVServerConnectionFactoryImpl3.h
   include/LTVClient/connection/ILTVServerConnectionImpl.h
   include/LTVClient/connection/ILTVServerConnectionImpl2.h
+  include/LTVClient/connection/ILTVServerObjectExtension.h
+  include/LTVClient/connection/ILTVServerObjectName.h
+  include/LTVClient/connection/ILTVServerObjectName2.h
+  include/LTVClient/connection/ILTVServerObjectName3.h
+  include/LTVClient/connection/ILTVServerObjectNameImpl.h
   include/LTVClient/connection/ISecurityDialogImpl.h
   include/LTVClient/connection/ISetDefaultLtvConnectionInfo.h
   include/LTVClient/connection/ILTVServerConnectionName.h
@@ -67,6 +73,9 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/model/IEnumServerObjectConfigurationInfo.h
   include/LTVClient/model/IEnumServerObjectExtensionType.h
   include/LTVClient/model/IEnumServerObjectType.h
+  include/LTVClient/model/ILHBServerObjectConfiguration.h
+  include/LTVClient/model/ILHBServerObjectConfigurationImpl.h
+  include/LTVClient/model/ILHBServerObjectConfigurationInfo.h
   include/LTVClient/model/IMeridonDefaultServerTypes.h
   include/LTVClient/model/IMeridonServerObjectConfiguration.h
   include/LTVClient/model/IMeridonServerObjectConfigurationInfo.h
@@ -127,7 +136,12 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/portal/IEnumLHBGroupInfo.h
   include/LTVClient/portal/ILHBEnumPortalHelperServerInfo.h
   include/LTVClient/portal/ILHBEnumPortalHelperServiceInfo.h
+  include/LTVClient/portal/ILHBFederatedServerInfo.h
+  include/LTVClient/portal/ILHBGroupInfo.h
+  include/LTVClient/portal/ILHBPortalHelperServerInfo.h
+  include/LTVClient/portal/ILHBPortalHelperServiceInfo.h
   include/LTVClient/portal/ILHBServerObjectAdmin.h
+  include/LTVClient/portal/ILHBSharingOptions.h
   include/LTVClient/siteadmin/IEnumCustomServerObjectExtensionType.h
   include/LTVClient/siteadmin/IEnumMeridonCluster.h
   include/LTVClient/siteadmin/IEnumMeridonDataSpaceItem.h
@@ -186,6 +200,7 @@ set(LTV_PUBLIC_HEADERS
   platform/data/IJsonWriter.h
   platform/data/JsonErrors.h
   platform/data/IExtent.h
+  platform/data/IItemInfo.h
   platform/data/INoPersistInLintraDocument.h
   platform/data/IGeocodingLocator.h
   platform/data/IWorkspaceNames.h

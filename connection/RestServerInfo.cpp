@@ -1,14 +1,32 @@
 // RestServerInfo: binding to a connection's REST endpoint and reading its version.
 #include "connection/RestServerInfo.h"
 
+#include <filesystem>
+#include <vector>
+
+#include "LTVClient/Clsids.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
+#include "LTVClient/model/IServerObjectConfigurationInfo.h"
+#include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
+#include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
+#include "frame/EnumeratorFamilies.h"
 #include "frame/Result.h"
+#include "frame/Variant.h"
+#include "model/ValueLists.h"
 #include "platform/com/ComApi.h"
+#include "platform/core/LTVClientUtils.h"
+#include "platform/data/IItemInfo.h"
+#include "platform/data/IJsonArray.h"
+#include "platform/data/StreamComponents.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/IFileDownloader.h"
 #include "platform/http/IMessageChannel.h"
+#include "platform/http/RedirectPolicy.h"
+#include "platform/http/ServiceUtilities.h"
 
 namespace ltv {
 
@@ -80,6 +98,257 @@ HRESULT RestServerInfo::GetCurrentVersion(double* outVersion) {
   m_version = version;
   *outVersion = version;
   return S_OK;
+}
+
+namespace {
+
+bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
+
+std::u16string_view ViewOf(BSTR text) {
+  return std::u16string_view(text ? text : u"", text ? SysStringLen(text) : 0);
+}
+
+// A string member of `object` when it is found as one.
+bool ReadString(IJsonObject* object, const char16_t* name, Bstr& outText) {
+  VARIANT_BOOL found = VARIANT_FALSE;
+  return SUCCEEDED(object->GetString(Bstr(name).Get(), outText.Put(), &found)) &&
+         found == VARIANT_TRUE;
+}
+
+// The array member `name`; E_FAIL when it is absent or not an array.
+HRESULT ReadArray(IJsonObject* object, const char16_t* name, ComPtr<IJsonArray>& outArray,
+                  LONG& outCount) {
+  VARIANT_BOOL found = VARIANT_FALSE;
+  RETURN_HR_IF(E_FAIL, FAILED(object->GetArray(Bstr(name).Get(), outArray.Put(), &found)) ||
+                           found != VARIANT_TRUE || !outArray);
+  outCount = 0;
+  RETURN_HR_IF(E_FAIL, FAILED(outArray->get_Count(&outCount)));
+  return S_OK;
+}
+
+// A private temporary file with `extension`, removed when the holder goes.
+class TemporaryFile {
+ public:
+  HRESULT Create(const char16_t* extension) {
+    return platform::LTVClientUtils::GenerateTempFile(extension, m_path);
+  }
+  ~TemporaryFile() {
+    if (m_path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(m_path.ToUtf8()), ignored);
+  }
+  const platform::String& Path() const { return m_path; }
+
+ private:
+  platform::String m_path;
+};
+
+}  // namespace
+
+platform::String ShortFileExtension(std::u16string_view path) {
+  const std::size_t dot = path.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  platform::String extension(u".");
+  for (const char16_t c : path.substr(dot + 1)) {
+    const bool alnum =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    if (!alnum) break;
+    extension += c;
+    if (extension.size() > 8) break;
+  }
+  return extension.size() > 1 ? extension : platform::String();
+}
+
+HRESULT RestServerInfo::GetFolders(BSTR, IEnumBSTR** outFolders) try {
+  RETURN_HR_IF(E_FAIL, !outFolders);
+  *outFolders = nullptr;
+  RETURN_HR_IF(E_FAIL, !m_requester);
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(SendJsonRequest(m_requester.Get(), m_restUrl, answer));
+  ComPtr<IJsonArray> folders;
+  LONG count = 0;
+  RETURN_IF_FAILED(ReadArray(answer.Get(), u"folders", folders, count));
+  std::vector<Bstr> names;
+  for (LONG i = 0; i < count; ++i) {
+    Bstr folder;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    if (FAILED(folders->GetString(i, folder.Put(), &found)) || found != VARIANT_TRUE) continue;
+    if (folder.Empty() || platform::WideCompareNoCase(folder.Get(), u"/") == 0) continue;
+    names.push_back(std::move(folder));
+  }
+  return detail::MakeTextEnumerator(names, outFolders);
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT RestServerInfo::GetServices(BSTR folder,
+                                    IEnumServerObjectConfigurationInfo** outServices) try {
+  RETURN_HR_IF(E_FAIL, !m_bound);
+  RETURN_IF_NULL_ARG(outServices);
+  *outServices = nullptr;
+  platform::String url = m_restUrl;
+  if (!IsEmpty(folder)) {
+    std::u16string encoded;
+    RETURN_HR_IF(E_INVALIDARG,
+                 !platform::ServiceUtilities::EncodePathSegments(ViewOf(folder), encoded));
+    url += encoded;
+  }
+  RETURN_HR_IF(E_FAIL, !m_requester);
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(SendJsonRequest(m_requester.Get(), url, answer));
+  ComPtr<IJsonArray> services;
+  LONG count = 0;
+  RETURN_IF_FAILED(ReadArray(answer.Get(), u"services", services, count));
+  ComPtr<CEnumServerObjectConfigurationInfo> list;
+  RETURN_IF_FAILED(MakeAtlObject(list));
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IJsonObject> element;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    RETURN_HR_IF(E_FAIL, FAILED(services->GetObject(i, element.Put(), &found)) ||
+                             found != VARIANT_TRUE || !element);
+    ComPtr<IServerObjectConfigurationInfo> entry;
+    RETURN_HR_IF(
+        E_FAIL, FAILED(BqCreateInstance(CLSID_VDPServerObjectConfigurationInfo, nullptr,
+                                        kConnectionCreateContext,
+                                        IidOf<IServerObjectConfigurationInfo>(), entry.PutVoid())));
+    RETURN_IF_FAILED(ReadEntry(element.Get(), entry.Get()));
+    RETURN_IF_FAILED(list->Add(entry.Get(), false));
+  }
+  return list->QueryInterface(IidOf<IEnumServerObjectConfigurationInfo>(),
+                              reinterpret_cast<void**>(outServices));
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
+  RETURN_HR_IF(E_FAIL, !element || !entry);
+  Bstr name;
+  Bstr type;
+  RETURN_HR_IF(E_FAIL, !ReadString(element, u"name", name) || name.Empty());
+  RETURN_HR_IF(E_FAIL, !ReadString(element, u"type", type) || type.Empty());
+  Bstr capabilities;
+  Bstr url;
+  ReadString(element, u"capabilities", capabilities);
+  ReadString(element, u"url", url);
+  const ComPtr<IVDPServerObjectConfigurationInfo> vdp =
+      TryAs<IVDPServerObjectConfigurationInfo>(entry);
+  const ComPtr<IServerObjectConfigurationInfoImpl> impl =
+      TryAs<IServerObjectConfigurationInfoImpl>(entry);
+  RETURN_HR_IF(E_FAIL, !vdp || !impl);
+  vdp->put_Name(name.Get());
+  vdp->put_TypeName(type.Get());
+  // A URL the answer names elsewhere than the connection's own site is not taken over.
+  const std::string origin = platform::RedirectPolicy::Origin(m_restUrl.ToUtf8());
+  if (!url.Empty() && (origin.empty() || platform::RedirectPolicy::Origin(
+                                             platform::Utf16ToUtf8(url.View())) != origin)) {
+    url = Bstr();
+  }
+  if (url.Empty()) {
+    const ComPtr<ILTVServerConnectionImpl2> connection =
+        TryAs<ILTVServerConnectionImpl2>(m_connection);
+    RETURN_HR_IF(E_FAIL, !connection);
+    RETURN_IF_FAILED(connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put()));
+  }
+  impl->put_URL(url.Get());
+  ComPtr<IPropertySet> info;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, nullptr, kConnectionCreateContext,
+                                    IidOf<IPropertySet>(), info.PutVoid()));
+  RETURN_IF_FAILED(
+      info->SetProperty(Bstr(u"WebCapabilities").Get(),
+                        Variant::FromString(capabilities.Get() ? capabilities.Get() : u"")));
+  return vdp->put_Info(info.Get());
+}
+
+HRESULT RestServerInfo::ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
+                                       platform::String& outUrl) const {
+  std::u16string encodedName;
+  std::u16string encodedType;
+  RETURN_HR_IF(E_INVALIDARG,
+               !platform::ServiceUtilities::EncodePathSegments(ViewOf(name), encodedName) ||
+                   ViewOf(type).find(u'/') != std::u16string_view::npos ||
+                   !platform::ServiceUtilities::EncodePathSegments(ViewOf(type), encodedType));
+  // The services root is the REST URL itself when it ends in "services" (the URL a user gives,
+  // ".../rest/services/"), else the REST URL followed by "services/" (".../rest/").
+  platform::String root = m_restUrl;
+  std::u16string_view trimmed = root;
+  while (!trimmed.empty() && trimmed.back() == u'/') trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.rfind(u'/');
+  const std::u16string last(trimmed.substr(slash == std::u16string_view::npos ? 0 : slash + 1));
+  if (platform::WideCompareNoCase(last.c_str(), u"services") != 0) root += u"services/";
+  outUrl = platform::String::Format(u"%s%s/%s/info/%s", root, encodedName, encodedType, leaf);
+  return S_OK;
+}
+
+HRESULT RestServerInfo::GetItemInfo(BSTR name, BSTR type, BSTR, IItemInfo** outInfo) try {
+  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outInfo);
+  *outInfo = nullptr;
+  platform::String url;
+  RETURN_IF_FAILED(ServiceInfoUrl(name, type, u"iteminfo", url));
+  RETURN_HR_IF(E_FAIL, !m_requester);
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(SendJsonRequest(m_requester.Get(), url, answer));
+  ComPtr<IItemInfoIO> info;
+  if (FAILED(BqCreateInstance(CLSID_ItemInfo, nullptr, kConnectionCreateContext,
+                              IidOf<IItemInfoIO>(), info.PutVoid())) ||
+      FAILED(info->LoadFromJson(answer.Get()))) {
+    return S_OK;
+  }
+  // Without its thumbnail the item information still serves.
+  ReadItemInfoThumbnail(m_requester.Get(), url + u"/", answer.Get(), info.Get());
+  info->QueryInterface(IidOf<IItemInfo>(), reinterpret_cast<void**>(outInfo));
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT RestServerInfo::GetMetadata(BSTR name, BSTR type, BSTR, IPropertySet** outMetadata) try {
+  const ComPtr<IFileDownloader> downloader =
+      m_requester ? m_requester.TryAs<IFileDownloader>() : nullptr;
+  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outMetadata || !downloader);
+  *outMetadata = nullptr;
+  ComPtr<IPersistStreamInit> metadata;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(BqCreateInstance(CLSID_ItemMetadata, nullptr, kConnectionCreateContext,
+                                       IidOf<IPersistStreamInit>(), metadata.PutVoid())));
+  ComPtr<IPropertySet> handed = metadata.TryAs<IPropertySet>();
+  RETURN_HR_IF(E_NOINTERFACE, !handed);
+  platform::String url;
+  RETURN_IF_FAILED(ServiceInfoUrl(name, type, u"metadata", url));
+  TemporaryFile file;
+  RETURN_IF_FAILED(file.Create(u".xml"));
+  // The file exists from its creation on: the download's own result tells whether it is filled.
+  RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
+  ComPtr<IMemoryStream> memory;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
+                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
+                   FAILED(memory->LoadFromFile(Bstr(file.Path()).Get())));
+  const ComPtr<IStream> stream = memory.TryAs<IStream>();
+  RETURN_HR_IF(E_FAIL, !stream);
+  RETURN_IF_FAILED(metadata->Load(stream.Get()));
+  *outMetadata = handed.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,
+                              IJsonObject* answer, IItemInfoIO* info) try {
+  const ComPtr<IFileDownloader> downloader =
+      requester ? TryAs<IFileDownloader>(requester) : nullptr;
+  RETURN_HR_IF(E_FAIL, !answer || !info || !downloader);
+  Bstr thumbnail;
+  if (!ReadString(answer, u"thumbnail", thumbnail) || thumbnail.Empty()) return S_OK;
+  // The server names the path: it stays below the item-information URL, segment by segment.
+  std::u16string path;
+  RETURN_HR_IF(E_INVALIDARG,
+               !platform::ServiceUtilities::EncodePathSegments(thumbnail.View(), path));
+  TemporaryFile file;
+  RETURN_IF_FAILED(file.Create(ShortFileExtension(thumbnail.View()).c_str()));
+  RETURN_IF_FAILED(downloader->Download(Bstr(itemInfoUrl + path).Get(), Bstr(file.Path()).Get()));
+  return info->LoadThumbnail(Bstr(file.Path()).Get());
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 }  // namespace ltv

@@ -7,6 +7,10 @@
 #include "platform/data/IPropertySet.h"
 #include "platform/http/IRestRequester.h"
 
+struct IEnumBSTR;
+struct IEnumServerObjectConfigurationInfo;
+struct IItemInfo;
+struct IItemInfoIO;
 struct ILTVServerConnection4;
 
 namespace ltv {
@@ -34,12 +38,48 @@ class RestServerInfo {
   HRESULT GetCurrentVersion(double* outVersion);
   bool Bound() const { return m_bound; }
 
+  // The site's top-level folders (the answer's "folders" without "" and "/"), from the REST base
+  // URL; `folder` is not used. E_FAIL for NULL, without a request object or without "folders".
+  HRESULT GetFolders(BSTR folder, IEnumBSTR** outFolders);
+  // The services of `folder` (empty: the root) as spatial-data-server list entries; E_FAIL
+  // unbound, without "services", or for one element that is not a service with "name" and
+  // "type" (the whole list fails); E_POINTER for NULL. E_INVALIDARG for a folder with a "." or ".." segment. An
+  // entry's "url" is kept only under the connection's own scheme, host and port; otherwise the
+  // connection's REST URL of the service stands in.
+  HRESULT GetServices(BSTR folder, IEnumServerObjectConfigurationInfo** outServices);
+  // The item information of a service with its thumbnail. E_FAIL for an empty name or type or a
+  // NULL out-pointer; the request's failure. S_OK with NULL when the answer cannot be taken.
+  HRESULT GetItemInfo(BSTR name, BSTR type, BSTR unused, IItemInfo** outInfo);
+  // The service's metadata document, downloaded into a private temporary file that is removed
+  // afterwards. E_FAIL for an empty name or type, a NULL out-pointer or a request object that
+  // cannot download; a failed download, or a document that is not XML, is returned as the
+  // failure (the out-pointer stays NULL).
+  HRESULT GetMetadata(BSTR name, BSTR type, BSTR unused, IPropertySet** outMetadata);
+
  private:
+  // The URL of a service's "info" resource: "<services root>/<name>/<type>/info/<leaf>", with
+  // the name's segments and the type percent-encoded; E_INVALIDARG for a "." or ".." segment.
+  HRESULT ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
+                         platform::String& outUrl) const;
+  HRESULT ReadEntry(IJsonObject* element, IUnknown* entry) const;
+
   ILTVServerConnection4* m_connection = nullptr;
   ComPtr<IRestRequester> m_requester;
   platform::String m_restUrl;
   bool m_bound = false;
   double m_version = -1.0;
 };
+
+// Completes an item information with the thumbnail that `answer` names ("thumbnail"): downloaded
+// from `itemInfoUrl` (ending in "/") followed by that path into a private temporary file, which
+// is removed afterwards. S_OK when the answer names none. E_FAIL for a NULL answer or item
+// information or a request object that cannot download; E_INVALIDARG for a path with a "." or
+// ".." segment; the download's or the load's failure otherwise.
+HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,
+                              IJsonObject* answer, IItemInfoIO* info);
+
+// The extension a temporary file gets for a file named `path` by a server: "." and up to eight
+// letters or digits from its last "."; "" when there are none.
+platform::String ShortFileExtension(std::u16string_view path);
 
 }  // namespace ltv

@@ -12,23 +12,12 @@ inline constexpr bool kIsPending = false;
 template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
-using LTVServerObjectName = PendingClass<5>;
-using LTVEnumServerObjectExtension = PendingClass<9>;
-using LTVServerObjectExtension = PendingClass<10>;
 using UploadItem = PendingClass<21>;
 using Uploader = PendingClass<22>;
 using UploadsClient = PendingClass<23>;
 using DataStoreHelper = PendingClass<25>;
 using VDPDataSourceMappingInfo = PendingClass<55>;
 using VDPDataSourceConfiguration = PendingClass<56>;
-using LHBServerObjectConfiguration = PendingClass<58>;
-using LHBServerObjectConfigurationInfo = PendingClass<59>;
-using LHBServerObjectConfigurationStatus = PendingClass<60>;
-using LHBSharingOptions = PendingClass<61>;
-using LHBGroupInfo = PendingClass<62>;
-using LHBFederatedServerInfo = PendingClass<63>;
-using LHBPortalHelperServerInfo = PendingClass<64>;
-using LHBPortalHelperServiceInfo = PendingClass<65>;
 using ServiceDefinitionIO = PendingClass<88>;
 
 }  // namespace ltv

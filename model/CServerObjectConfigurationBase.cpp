@@ -11,6 +11,9 @@
 #include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/IClone.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/data/IStringList.h"
 
 namespace ltv {
 
@@ -28,6 +31,96 @@ HRESULT CServerObjectConfigurationBase::GetNamedObject(BSTR name, IUnknown** out
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT CServerObjectConfigurationBase::GetNamedSet(BSTR typeName, IPropertySet** outSet,
+                                                    const NamedObjectTable& table) {
+  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName);
+  RETURN_IF_NULL_ARG(outSet);
+  *outSet = nullptr;
+  ComPtr<IUnknown> held;
+  const HRESULT hr = GetNamedObject(typeName, held.Put(), table);
+  if (hr != S_OK) return hr;
+  return held.As(outSet);
+}
+
+HRESULT CServerObjectConfigurationBase::ReadEnabledFlag(const EnabledTable& table, BSTR typeName,
+                                                        VARIANT_BOOL* outEnabled) try {
+  RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
+  RETURN_HR_IF(E_INVALIDARG, !outEnabled);
+  bool enabled = false;
+  *outEnabled = table.Lookup(NameKey(typeName), enabled) && enabled ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT CServerObjectConfigurationBase::RecordEnabledFlag(EnabledTable& table, BSTR typeName,
+                                                          VARIANT_BOOL enabled) try {
+  RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
+  table.SetAt(NameKey(typeName), enabled == VARIANT_TRUE);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT CServerObjectConfigurationBase::ListExtensionNames(const EnabledTable& table,
+                                                           IStringList** outNames) try {
+  RETURN_IF_NULL_ARG(outNames);
+  *outNames = nullptr;
+  ComPtr<IStringList> names;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_StringList, names.Put()));
+  for (const auto& [name, enabled] : TableEntries(table)) {
+    const Bstr text(name);
+    RETURN_IF_FAILED(names->Add(text.Get()));
+  }
+  *outNames = names.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+void CServerObjectConfigurationBase::CopyExtensionsTo(IServerObjectConfiguration2* copy,
+                                                      const NamedObjectTable& properties,
+                                                      const EnabledTable& enabled,
+                                                      const NamedObjectTable& info) {
+  for (const auto& [name, object] : TableEntries(properties)) {
+    const Bstr key(name);
+    if (auto set = TryAs<IPropertySet>(object)) copy->SetExtensionProperties(key.Get(), set.Get());
+  }
+  for (const auto& [name, flag] : TableEntries(enabled)) {
+    const Bstr key(name);
+    copy->SetExtensionEnabled(key.Get(), flag ? VARIANT_TRUE : VARIANT_FALSE);
+  }
+  for (const auto& [name, object] : TableEntries(info)) {
+    const Bstr key(name);
+    if (auto set = TryAs<IPropertySet>(object)) copy->SetExtensionInfo(key.Get(), set.Get());
+  }
+}
+
+void CServerObjectConfigurationBase::RefreshExtensionsFrom(IServerObjectConfiguration2* source,
+                                                           IServerObjectConfiguration2* self,
+                                                           const EnabledTable& enabled,
+                                                           const NamedObjectTable& properties,
+                                                           const NamedObjectTable& info) {
+  for (const auto& [name, flag] : TableEntries(enabled)) {
+    const Bstr key(name);
+    for (const NamedObjectTable* table : {&properties, &info}) {
+      ComPtr<IPropertySet> theirs;
+      const HRESULT found = table == &properties
+                                ? source->GetExtensionProperties(key.Get(), theirs.Put())
+                                : source->GetExtensionInfo(key.Get(), theirs.Put());
+      IUnknown* ours = nullptr;
+      if (found != S_OK || !theirs || !table->Lookup(name, ours) || !ours) continue;
+      const ComPtr<IClone> target = TryAs<IClone>(ours);
+      const ComPtr<IClone> theirClone = theirs.TryAs<IClone>();
+      if (target && theirClone) target->Assign(theirClone.Get());
+    }
+    VARIANT_BOOL theirFlag = VARIANT_FALSE;
+    if (SUCCEEDED(source->GetExtensionEnabled(key.Get(), &theirFlag))) {
+      self->SetExtensionEnabled(key.Get(), theirFlag);
+    }
+  }
 }
 
 HRESULT CServerObjectConfigurationBase::PutNamedObject(BSTR name, IUnknown* object,

@@ -140,17 +140,6 @@ HRESULT MeridonServerObjectConfiguration::put_UsageTimeout(LONG seconds) {
   return S_OK;
 }
 
-HRESULT MeridonServerObjectConfiguration::GetNamedSet(BSTR typeName, IPropertySet** outSet,
-                                                      const NamedObjectTable& table) {
-  RETURN_HR_IF(E_INVALIDARG, !typeName || !*typeName);
-  RETURN_IF_NULL_ARG(outSet);
-  *outSet = nullptr;
-  ComPtr<IUnknown> held;
-  const HRESULT hr = GetNamedObject(typeName, held.Put(), table);
-  if (hr != S_OK) return hr;
-  return held.As(outSet);
-}
-
 HRESULT MeridonServerObjectConfiguration::GetExtensionProperties(BSTR typeName,
                                                                  IPropertySet** outProperties) {
   return GetNamedSet(typeName, outProperties, m_extensionProperties);
@@ -166,24 +155,13 @@ HRESULT MeridonServerObjectConfiguration::SetExtensionInfo(BSTR typeName, IPrope
   return PutNamedObject(typeName, info, m_extensionInfo);
 }
 HRESULT MeridonServerObjectConfiguration::GetExtensionEnabled(BSTR typeName,
-                                                              VARIANT_BOOL* outEnabled) try {
-  RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
-  RETURN_HR_IF(E_INVALIDARG, !outEnabled);
-  bool enabled = false;
-  *outEnabled = m_extensionEnabled.Lookup(NameKey(typeName), enabled) && enabled ? VARIANT_TRUE
-                                                                                 : VARIANT_FALSE;
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
+                                                              VARIANT_BOOL* outEnabled) {
+  return ReadEnabledFlag(m_extensionEnabled, typeName, outEnabled);
 }
-HRESULT MeridonServerObjectConfiguration::SetExtensionEnabled(BSTR typeName,
-                                                              VARIANT_BOOL enabled) try {
-  RETURN_HR_IF(E_FAIL, !typeName || !*typeName);
-  m_extensionEnabled.SetAt(NameKey(typeName), enabled == VARIANT_TRUE);
+HRESULT MeridonServerObjectConfiguration::SetExtensionEnabled(BSTR typeName, VARIANT_BOOL enabled) {
+  RETURN_IF_FAILED(RecordEnabledFlag(m_extensionEnabled, typeName, enabled));
   MarkModified();
   return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
 }
 HRESULT MeridonServerObjectConfiguration::get_CleanupTimeout(LONG* outSeconds) {
   return GetValueField(m_cleanupTimeout, outSeconds);
@@ -240,23 +218,8 @@ HRESULT MeridonServerObjectConfiguration::put_AuxValue(LONG value) {
 HRESULT MeridonServerObjectConfiguration::get_AuxValue(LONG* outValue) {
   return GetValueField(m_auxValue, outValue);
 }
-HRESULT MeridonServerObjectConfiguration::get_ExtensionNames(IStringList** outNames) try {
-  RETURN_IF_NULL_ARG(outNames);
-  *outNames = nullptr;
-  ComPtr<IStringList> names;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_StringList, names.Put()));
-  auto position = m_extensionEnabled.GetStartPosition();
-  while (!position.AtEnd()) {
-    platform::String name;
-    bool enabled = false;
-    m_extensionEnabled.GetNextAssoc(position, name, enabled);
-    Bstr text(name);
-    RETURN_IF_FAILED(names->Add(text.Get()));
-  }
-  *outNames = names.Detach();
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
+HRESULT MeridonServerObjectConfiguration::get_ExtensionNames(IStringList** outNames) {
+  return ListExtensionNames(m_extensionEnabled, outNames);
 }
 HRESULT MeridonServerObjectConfiguration::put_Datasets(IStringList* datasets) {
   RETURN_IF_NULL_ARG(datasets);
@@ -353,20 +316,6 @@ HRESULT MeridonServerObjectConfiguration::put_StateText(BSTR text) {
   return SetPlainText(m_stateText, text);
 }
 
-template <class V>
-static std::vector<std::pair<platform::String, V>> Entries(
-    const HashTable<platform::String, V>& table) {
-  std::vector<std::pair<platform::String, V>> entries;
-  auto position = table.GetStartPosition();
-  while (!position.AtEnd()) {
-    platform::String key;
-    V value{};
-    table.GetNextAssoc(position, key, value);
-    entries.emplace_back(std::move(key), value);
-  }
-  return entries;
-}
-
 HRESULT MeridonServerObjectConfiguration::Clone(IClone** outCopy) try {
   RETURN_IF_NULL_ARG(outCopy);
   *outCopy = nullptr;
@@ -408,18 +357,7 @@ HRESULT MeridonServerObjectConfiguration::Clone(IClone** outCopy) try {
     }
   }
   // The extension sets are shared with the copy.
-  for (const auto& [name, object] : Entries(m_extensionProperties)) {
-    const Bstr key(name);
-    if (auto set = TryAs<IPropertySet>(object)) copy->SetExtensionProperties(key.Get(), set.Get());
-  }
-  for (const auto& [name, enabled] : Entries(m_extensionEnabled)) {
-    const Bstr key(name);
-    copy->SetExtensionEnabled(key.Get(), enabled ? VARIANT_TRUE : VARIANT_FALSE);
-  }
-  for (const auto& [name, object] : Entries(m_extensionInfo)) {
-    const Bstr key(name);
-    if (auto set = TryAs<IPropertySet>(object)) copy->SetExtensionInfo(key.Get(), set.Get());
-  }
+  CopyExtensionsTo(copy.Get(), m_extensionProperties, m_extensionEnabled, m_extensionInfo);
   copyImpl->put_IsModified(VARIANT_FALSE);
   copyImpl->put_IsInfoModified(VARIANT_FALSE);
   copyImpl->put_StateText(m_stateText.Get());
@@ -506,24 +444,8 @@ HRESULT MeridonServerObjectConfiguration::Assign(IClone* source) try {
 
   // Only the extensions this configuration already records are refreshed from the source.
   if (from2) {
-    for (const auto& [name, enabled] : Entries(m_extensionEnabled)) {
-      const Bstr key(name);
-      for (NamedObjectTable* table : {&m_extensionProperties, &m_extensionInfo}) {
-        ComPtr<IPropertySet> theirs;
-        const HRESULT found = table == &m_extensionProperties
-                                  ? from2->GetExtensionProperties(key.Get(), theirs.Put())
-                                  : from2->GetExtensionInfo(key.Get(), theirs.Put());
-        IUnknown* ours = nullptr;
-        if (found != S_OK || !theirs || !table->Lookup(name, ours) || !ours) continue;
-        const ComPtr<IClone> target = TryAs<IClone>(ours);
-        const ComPtr<IClone> theirClone = theirs.TryAs<IClone>();
-        if (target && theirClone) target->Assign(theirClone.Get());
-      }
-      VARIANT_BOOL theirFlag = VARIANT_FALSE;
-      if (SUCCEEDED(from2->GetExtensionEnabled(key.Get(), &theirFlag))) {
-        SetExtensionEnabled(key.Get(), theirFlag);
-      }
-    }
+    RefreshExtensionsFrom(from2.Get(), this, m_extensionEnabled, m_extensionProperties,
+                          m_extensionInfo);
   }
 
   if (fromMeridon) {
@@ -1023,8 +945,8 @@ HRESULT MeridonServerObjectConfiguration::WriteXML(IXmlWriter* writer) {
   // Extensions with sets in table order, then those that have only an enabled flag, so that
   // every recorded flag is read back.
   std::vector<platform::String> names;
-  for (const auto& [name, object] : Entries(m_extensionProperties)) names.push_back(name);
-  for (const auto& [name, enabled] : Entries(m_extensionEnabled)) {
+  for (const auto& [name, object] : TableEntries(m_extensionProperties)) names.push_back(name);
+  for (const auto& [name, enabled] : TableEntries(m_extensionEnabled)) {
     IUnknown* held = nullptr;
     if (!m_extensionProperties.Lookup(name, held)) names.push_back(name);
   }

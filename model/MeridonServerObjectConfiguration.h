@@ -122,7 +122,6 @@ class MeridonServerObjectConfiguration final
 
   HRESULT SetCheckedCount(LONG& field, LONG value);
   HRESULT SetCheckedName(Bstr& field, BSTR text);
-  HRESULT GetNamedSet(BSTR typeName, IPropertySet** outSet, const NamedObjectTable& table);
   void MarkModified() { m_isModified = VARIANT_TRUE; }
   HRESULT WriteXML(IXmlWriter* writer);
   HRESULT ReadXML(IXmlReader* reader, detail::ConfigurationFileValues& values);
@@ -156,7 +155,7 @@ class MeridonServerObjectConfiguration final
   LONG m_startupType = 0;
   LONG m_auxValue = 2;
   NamedObjectTable m_extensionProperties;
-  HashTable<platform::String, bool> m_extensionEnabled;
+  EnabledTable m_extensionEnabled;
   NamedObjectTable m_extensionInfo;
   ComPtr<IUnknown> m_portalProperties;
   ComPtr<IUnknown> m_jsonProperties;

@@ -4,6 +4,7 @@
 #include "platform/com/Categories.h"
 #include "platform/data/DataComponents.h"
 #include "platform/data/IExtent.h"
+#include "platform/data/IItemInfo.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/IJsonReader.h"
@@ -48,6 +49,8 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_JsonWriter, &JsonWriterFactory},
     {&CLSID_StringList, &StringListFactory},
     {&CLSID_Extent, &ExtentFactory},
+    {&CLSID_ItemInfo, &ItemInfoFactory},
+    {&CLSID_ItemMetadata, &ItemMetadataFactory},
     {&CLSID_HttpRequester, &HttpRequesterFactory},
     {&CLSID_HttpRequest, &HttpRequestFactory},
     {&CLSID_RestRequest, &RestRequestFactory},

@@ -9,5 +9,7 @@ IClassFactory* MemoryStreamFactory();
 IClassFactory* FileStreamFactory();
 IClassFactory* PropertySetFactory();
 IClassFactory* ExtentFactory();
+IClassFactory* ItemInfoFactory();
+IClassFactory* ItemMetadataFactory();
 
 }  // namespace ltv::platform

@@ -44,6 +44,23 @@ LTV_PLATFORM_API bool IsPlugInConnectionStringSame(std::u16string_view a, std::u
 LTV_PLATFORM_API HRESULT GetCurrRequestIdentity(IServerEnvironment* environment, BSTR* outToken,
                                                 BSTR* outReferer);
 
+// Splits an http(s)-style URL "scheme://host[:port]path[?query][#fragment]" into its scheme,
+// host (an IPv6 host keeps its brackets), port (empty when none is given), path (from its "/" on,
+// possibly empty) and rest (from "?" or "#" on). False (all parts empty) for a text without
+// "://" or without a host.
+LTV_PLATFORM_API bool ParseUrl(std::u16string_view url, std::u16string& scheme,
+                               std::u16string& host, std::u16string& port, std::u16string& path,
+                               std::u16string& rest);
+// Joins the parts ParseUrl gives: scheme "://" host, ":" port when one is given, path, rest.
+// "" when the scheme or the host is empty.
+LTV_PLATFORM_API std::u16string BuildUrl(std::u16string_view scheme, std::u16string_view host,
+                                         std::u16string_view port, std::u16string_view path,
+                                         std::u16string_view rest);
+// A service or folder name ("Folder/Name") made fit for a URL path: each "/"-separated segment
+// percent-encoded as UTF-8 (unreserved characters stay), the "/" kept. False for a "." or ".."
+// segment, which would move the request to another path.
+LTV_PLATFORM_API bool EncodePathSegments(std::u16string_view path, std::u16string& outEncoded);
+
 // Whether the process's user is connected to a hosted portal (see platform/http/PortalSignIn.h).
 LTV_PLATFORM_API bool IsUserConnectedToLHB();
 

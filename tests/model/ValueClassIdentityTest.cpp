@@ -37,7 +37,15 @@ const CLSID* const kClasses[] = {&CLSID_MeridonServerMachine,
                                  &CLSID_CachingStatusInfos,
                                  &CLSID_VDPServerObjectConfiguration,
                                  &CLSID_VDPServerObjectConfigurationInfo,
-                                 &CLSID_VDPServerObjectConfigurationStatus};
+                                 &CLSID_VDPServerObjectConfigurationStatus,
+                                 &CLSID_LHBServerObjectConfiguration,
+                                 &CLSID_LHBServerObjectConfigurationInfo,
+                                 &CLSID_LHBServerObjectConfigurationStatus,
+                                 &CLSID_LHBSharingOptions,
+                                 &CLSID_LHBGroupInfo,
+                                 &CLSID_LHBFederatedServerInfo,
+                                 &CLSID_LHBPortalHelperServerInfo,
+                                 &CLSID_LHBPortalHelperServiceInfo};
 
 TEST(ValueClassIdentity, MadeByClsidAndNamingIt) {
   for (const CLSID* clsid : kClasses) {

@@ -11,6 +11,7 @@
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IEnumServerObjectType.h"
+#include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/RestServerInfo.h"
@@ -108,10 +109,11 @@ TEST_F(LHBAdminTest, SlotsThatDoNothingSucceedUnboundAndTouchNothing) {
   EXPECT_EQ(server->UpdateConfiguration(nullptr), E_NOTIMPL);
   EXPECT_EQ(m_admin.TryAs<IServerObjectAdmin6>(), nullptr);
 
-  // A configuration class that cannot be made yet gives NULL, and the slot still succeeds.
-  IServerObjectConfiguration* configuration = reinterpret_cast<IServerObjectConfiguration*>(1);
-  EXPECT_EQ(server->CreateConfiguration(&configuration), S_OK);
-  EXPECT_EQ(configuration, nullptr);
+  // The slot hands out a new, blank portal configuration.
+  ComPtr<IServerObjectConfiguration> configuration;
+  EXPECT_EQ(server->CreateConfiguration(configuration.Put()), S_OK);
+  ASSERT_TRUE(configuration);
+  EXPECT_TRUE(configuration.TryAs<ILHBServerObjectConfiguration>());
 
   ComPtr<ISupportErrorInfo> errorInfo = m_admin.TryAs<ISupportErrorInfo>();
   ASSERT_TRUE(errorInfo);

@@ -19,12 +19,23 @@ std::string XmlEscape(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -78,20 +89,13 @@ CatalogCall ParseCatalogCall(const RecordedRequest& request) {
 
 LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
     : m_server(tls), m_base(std::move(basePath)) {
-  m_server.Route(CatalogPath(), [this](const RecordedRequest& request) {
-    return AnswerCatalog(request);
-  });
+  m_server.Route(CatalogPath(),
+                 [this](const RecordedRequest& request) { return AnswerCatalog(request); });
   m_server.Route(m_base + "/rest/info", [this](const RecordedRequest&) {
     std::lock_guard lock(m_mutex);
     return Reply{200, m_state.info, "application/json", {}, 0};
   });
-  // The REST catalog root of a REST-only connection answers the same version.
-  for (const char* path : {"/rest/services", "/rest/services/"}) {
-    m_server.Route(m_base + path, [this](const RecordedRequest&) {
-      std::lock_guard lock(m_mutex);
-      return Reply{200, m_state.info, "application/json", {}, 0};
-    });
-  }
+  AddRestCatalogRoutes();
   AddAdministrationRoutes();
   AddPortalRoutes();
 }
@@ -226,10 +230,15 @@ void LocalTestSite::SetRequiresTokens(bool required) {
   m_state.requiresTokens = required;
 }
 void LocalTestSite::AddFolder(const std::string& folder) {
-  std::lock_guard lock(m_mutex);
-  if (std::find(m_state.folders.begin(), m_state.folders.end(), folder) == m_state.folders.end()) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (std::find(m_state.folders.begin(), m_state.folders.end(), folder) !=
+        m_state.folders.end()) {
+      return;
+    }
     m_state.folders.push_back(folder);
   }
+  RouteRestFolder(folder);
 }
 void LocalTestSite::AddService(const std::string& folder, SiteService service) {
   if (!folder.empty()) AddFolder(folder);
@@ -294,8 +303,8 @@ Reply LocalTestSite::AnswerCatalog(const RecordedRequest& request) {
   {
     std::lock_guard lock(m_mutex);
     if (m_state.absentStatus) {
-      return Reply{m_state.absentStatus, "<html><body>No catalog here</body></html>", "text/html", {},
-                   0};
+      return Reply{
+          m_state.absentStatus, "<html><body>No catalog here</body></html>", "text/html", {}, 0};
     }
     if (!m_state.redirect.empty()) {
       return Reply{m_state.redirectStatus, "", "text/plain", {{"Location", m_state.redirect}}, 0};
@@ -325,14 +334,13 @@ Reply LocalTestSite::AnswerMessage(const CatalogCall& call) {
     content = "<FolderNames xsi:type=\"tns:ArrayOfString\">";
     for (const std::string& folder : m_state.folders) content += Element("String", folder);
     content += "</FolderNames>";
-  } else if (call.method == "GetServiceDescriptions" ||
-             call.method == "GetServiceDescriptionsEx") {
+  } else if (call.method == "GetServiceDescriptions" || call.method == "GetServiceDescriptionsEx") {
     std::string folder;
     for (const auto& [name, value] : call.parameters) {
       if (name == "FolderName") folder = value;
     }
-    if (!folder.empty() &&
-        std::find(m_state.folders.begin(), m_state.folders.end(), folder) == m_state.folders.end()) {
+    if (!folder.empty() && std::find(m_state.folders.begin(), m_state.folders.end(), folder) ==
+                               m_state.folders.end()) {
       return Fault("The folder " + folder + " does not exist.");
     }
     content = "<ServiceDescriptions xsi:type=\"tns:ArrayOfServiceDescription\">";
@@ -350,11 +358,102 @@ Reply LocalTestSite::AnswerMessage(const CatalogCall& call) {
   }
   return Reply{200,
                std::string(kEnvelopeOpen) + " xmlns:tns=\"" + XmlEscape(call.messageNamespace) +
-                   "\"><soap:Body><tns:" + call.method + "Response>" + content + "</tns:" +
-                   call.method + "Response>" + kEnvelopeClose,
+                   "\"><soap:Body><tns:" + call.method + "Response>" + content +
+                   "</tns:" + call.method + "Response>" + kEnvelopeClose,
                kXmlType,
                {},
                0};
+}
+
+// A JSON string literal of `text`.
+static std::string JsonQuoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 15];
+      out += kHex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+void LocalTestSite::AddRestCatalogRoutes() {
+  // The REST root answers the site's version as "info" does.
+  for (const char* path : {"/rest", "/rest/"}) {
+    m_server.Route(m_base + path, [this](const RecordedRequest&) {
+      std::lock_guard lock(m_mutex);
+      return Reply{200, m_state.info, "application/json", {}, 0};
+    });
+  }
+  for (const char* path : {"/rest/services", "/rest/services/"}) {
+    m_server.Route(m_base + path, [this](const RecordedRequest&) { return AnswerRestFolder(""); });
+  }
+}
+
+void LocalTestSite::RouteRestFolder(const std::string& folder) {
+  m_server.Route(m_base + "/rest/services/" + folder,
+                 [this, folder](const RecordedRequest&) { return AnswerRestFolder(folder); });
+}
+
+Reply LocalTestSite::AnswerRestFolder(const std::string& folder) {
+  std::lock_guard lock(m_mutex);
+  // The info answer's members first ("currentVersion"), then the folder's lists.
+  std::string body = m_state.info;
+  const std::size_t close = body.rfind('}');
+  body.erase(close == std::string::npos ? 0 : close);
+  if (body.empty()) body = "{";
+  if (body.find_last_not_of(" \t\n{") != std::string::npos) body += ",";
+  body += "\"folders\":[";
+  if (folder.empty()) {
+    for (std::size_t i = 0; i < m_state.folders.size(); ++i) {
+      body += (i ? "," : "") + JsonQuoted(m_state.folders[i]);
+    }
+  }
+  body += "],\"services\":[";
+  bool first = true;
+  for (const auto& [owner, service] : m_state.services) {
+    if (owner != folder) continue;
+    body += first ? "" : ",";
+    first = false;
+    body += "{\"name\":" + JsonQuoted(service.name) + ",\"type\":" + JsonQuoted(service.type);
+    if (!service.url.empty()) body += ",\"url\":" + JsonQuoted(service.url);
+    if (!service.capabilities.empty()) {
+      body += ",\"capabilities\":" + JsonQuoted(service.capabilities);
+    }
+    body += "}";
+  }
+  body += "]}";
+  return Reply{200, body, "application/json", {}, 0};
+}
+
+std::string LocalTestSite::ServiceInfoPath(const std::string& name, const std::string& type,
+                                           const std::string& leaf) const {
+  return m_base + "/rest/services/" + name + "/" + type + "/info/" + leaf;
+}
+
+void LocalTestSite::SetServiceInfo(const std::string& name, const std::string& type,
+                                   const std::string& leaf, int status, std::string body,
+                                   std::string contentType) {
+  const std::string path = ServiceInfoPath(name, type, leaf);
+  {
+    std::lock_guard lock(m_mutex);
+    m_state.serviceInfo[path] = Reply{status, std::move(body), std::move(contentType), {}, 0};
+  }
+  m_server.Route(path, [this, path](const RecordedRequest&) {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_state.serviceInfo.find(path);
+    if (found == m_state.serviceInfo.end()) {
+      return Reply{404, R"({"error":{"code":404}})", "application/json", {}, 0};
+    }
+    return found->second;
+  });
 }
 
 }  // namespace ltv::test

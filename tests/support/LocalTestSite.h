@@ -6,6 +6,7 @@
 // resources are added to this class as routes of its server.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,10 +30,10 @@ struct SiteService {
 
 // One catalog message as it arrived.
 struct CatalogCall {
-  std::string method;             // local name of the body's element
-  std::string messageNamespace;   // its namespace
-  NameValues parameters;          // its child elements, texts unescaped
-  std::string soapAction;         // the SOAPAction header
+  std::string method;            // local name of the body's element
+  std::string messageNamespace;  // its namespace
+  NameValues parameters;         // its child elements, texts unescaped
+  std::string soapAction;        // the SOAPAction header
   bool hasSoapAction = false;
   RecordedRequest request;
 };
@@ -90,6 +91,16 @@ class LocalTestSite {
   // JSON error 403. <base>/sharing/rest/generateToken gives `serverToken` for that token.
   void SetFederation(std::string key, std::string requestToken, std::vector<std::string> adminUrls,
                      std::string serverToken);
+  // The REST root <base>/rest (also "/rest/") answers the "info" answer. The REST catalog of
+  // <base>/rest/services: the root (also with a trailing "/") answers the
+  // "info" answer's members with "folders" and the root's "services" ({"name","type"} and "url"
+  // when the service has one); <base>/rest/services/<folder> answers that folder's services.
+  // A service's "info" resources: <base>/rest/services/<name>/<type>/info/<leaf> ("iteminfo",
+  // "iteminfo/thumbnail/thumbnail.png", "metadata") answer `body` with `status`.
+  void SetServiceInfo(const std::string& name, const std::string& type, const std::string& leaf,
+                      int status, std::string body, std::string contentType = "application/json");
+  std::string ServiceInfoPath(const std::string& name, const std::string& type,
+                              const std::string& leaf) const;
 
   // Back to the defaults of a new site, with an empty log.
   void Reset();
@@ -103,6 +114,9 @@ class LocalTestSite {
   Reply AnswerMessage(const CatalogCall& call);
   void AddAdministrationRoutes();
   void AddPortalRoutes();
+  void AddRestCatalogRoutes();
+  void RouteRestFolder(const std::string& folder);
+  Reply AnswerRestFolder(const std::string& folder);
 
   // What the site answers; a new site's defaults.
   struct State {
@@ -128,6 +142,7 @@ class LocalTestSite {
     std::string requestToken = "request-token";
     std::vector<std::string> federated;
     std::string serverToken = "server-token";
+    std::map<std::string, Reply> serviceInfo;  // path to answer
   };
 
   LocalHttpServer m_server;

@@ -530,5 +530,56 @@ TEST(ServiceUtilities, HttpsUrlAndRedirection) {
   for (int status : {200, 304, 305, 400}) EXPECT_FALSE(ServiceUtilities::IsRedirection(status));
 }
 
+TEST(ServiceUtilities, ParseAndBuildUrl) {
+  const struct {
+    std::u16string url;
+    bool parsed;
+    std::u16string parts[5];
+  } cases[] = {
+      {u"https://host:6443/arcgis/rest?f=json#top", true,
+       {u"https", u"host", u"6443", u"/arcgis/rest", u"?f=json#top"}},
+      {u"http://host", true, {u"http", u"host", u"", u"", u""}},
+      {u"http://[::1]:8080/a", true, {u"http", u"[::1]", u"8080", u"/a", u""}},
+      {u"http://[::1]/a", true, {u"http", u"[::1]", u"", u"/a", u""}},
+      {u"http:///nohost", false, {}},
+      {u"no scheme", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.url));
+    std::u16string parts[5];
+    EXPECT_EQ(ServiceUtilities::ParseUrl(c.url, parts[0], parts[1], parts[2], parts[3], parts[4]),
+              c.parsed);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(parts[i], c.parts[i]) << i;
+    if (c.parsed) {
+      EXPECT_EQ(ServiceUtilities::BuildUrl(parts[0], parts[1], parts[2], parts[3], parts[4]), c.url);
+    }
+  }
+  EXPECT_EQ(ServiceUtilities::BuildUrl(u"https", u"", u"1", u"/x", u""), u"");
+}
+
+TEST(ServiceUtilities, PathSegmentsAreEncodedAndKeptInPlace) {
+  const struct {
+    std::u16string path;
+    bool encoded;
+    std::u16string out;
+  } cases[] = {
+      {u"Maps/Roads", true, u"Maps/Roads"},
+      {u"My Maps/a?b#c", true, u"My%20Maps/a%3Fb%23c"},
+      {u"caf\u00e9", true, u"caf%C3%A9"},
+      {u"a%2F..", true, u"a%252F.."},
+      {u"..", false, u""},
+      {u"Maps/../admin", false, u""},
+      {u"./x", false, u""},
+      {u"x/.", false, u""},
+      {u"...", true, u"..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.path));
+    std::u16string out = u"left";
+    EXPECT_EQ(ServiceUtilities::EncodePathSegments(c.path, out), c.encoded);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
 }  // namespace
 }  // namespace ltv::platform

@@ -1,0 +1,123 @@
+// ItemInfo: the texts of an item-information answer with members missing or of another type,
+// and its thumbnail file; ItemMetadata: a document that is XML, or refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frame/Bstr.h"
+#include "frame/ComPtr.h"
+#include "platform/com/ComApi.h"
+#include "platform/core/LTVClientUtils.h"
+#include "platform/data/IItemInfo.h"
+#include "platform/data/IPropertySet.h"
+#include "tests/platform/data/DataTestSupport.h"
+#include "tests/platform/data/JsonTestSupport.h"
+
+namespace ltv::test {
+namespace {
+
+std::u16string Text(IItemInfo* info, HRESULT (IItemInfo::*getter)(BSTR*)) {
+  Bstr text;
+  EXPECT_EQ((info->*getter)(text.Put()), S_OK);
+  return std::u16string(text.View());
+}
+
+ComPtr<IItemInfoIO> NewItemInfo() { return NewComponent<IItemInfoIO>(CLSID_ItemInfo); }
+
+TEST(ItemInfo, TakesTheAnswersTextsAndKeepsWhatIsMissing) {
+  ComPtr<IItemInfoIO> io = NewItemInfo();
+  ASSERT_TRUE(io);
+  ComPtr<IItemInfo> info = io.TryAs<IItemInfo>();
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->put_Description(Bstr(u"kept").Get()), S_OK);
+  ASSERT_EQ(io->LoadFromJson(ParseObject(R"({"title":"Roads","snippet":"All roads",)"
+                                         R"("tags":["a",3,"b",null],"culture":{"x":1},)"
+                                         R"("thumbnail":"thumbnail/t.png"})")
+                                 .Get()),
+            S_OK);
+  EXPECT_EQ(Text(info.Get(), &IItemInfo::get_Title), u"Roads");
+  EXPECT_EQ(Text(info.Get(), &IItemInfo::get_Snippet), u"All roads");
+  EXPECT_EQ(Text(info.Get(), &IItemInfo::get_Description), u"kept");
+  EXPECT_EQ(Text(info.Get(), &IItemInfo::get_Culture), u"");
+  EXPECT_EQ(Text(info.Get(), &IItemInfo::get_ThumbnailName), u"thumbnail/t.png");
+  const std::u16string tags = Text(info.Get(), &IItemInfo::get_Tags);
+  EXPECT_EQ(tags.substr(0, 2), u"a,");
+  EXPECT_NE(tags.find(u"b"), std::u16string::npos);
+  EXPECT_EQ(io->LoadFromJson(nullptr), E_POINTER);
+  EXPECT_EQ(info->get_Title(nullptr), E_POINTER);
+  VARIANT_BOOL has = VARIANT_TRUE;
+  EXPECT_EQ(info->get_HasThumbnail(&has), S_OK);
+  EXPECT_EQ(has, VARIANT_FALSE);
+}
+
+TEST(ItemInfo, ThumbnailRoundTripsThroughFiles) {
+  platform::String in;
+  platform::String out;
+  ASSERT_EQ(platform::LTVClientUtils::GenerateTempFile(u".png", in), S_OK);
+  ASSERT_EQ(platform::LTVClientUtils::GenerateTempFile(u".png", out), S_OK);
+  ComPtr<IItemInfoIO> io = NewItemInfo();
+  EXPECT_EQ(io->SaveThumbnail(Bstr(out).Get()), E_FAIL);
+  // The empty file made for a download is no thumbnail.
+  EXPECT_EQ(io->LoadThumbnail(Bstr(in).Get()), E_INVALIDARG);
+  const std::string bytes("\x89PNG\r\n\x1a\n\0data", 13);
+  std::ofstream(in.ToUtf8(), std::ios::binary) << bytes;
+  ASSERT_EQ(io->LoadThumbnail(Bstr(in).Get()), S_OK);
+  ASSERT_EQ(io->SaveThumbnail(Bstr(out).Get()), S_OK);
+  std::ifstream saved(out.ToUtf8(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), bytes);
+  std::filesystem::remove(in.ToUtf8());
+  std::filesystem::remove(out.ToUtf8());
+  EXPECT_TRUE(FAILED(io->LoadThumbnail(Bstr(in).Get())));
+  VARIANT_BOOL has = VARIANT_FALSE;
+  EXPECT_EQ(io.TryAs<IItemInfo>()->get_HasThumbnail(&has), S_OK);
+  EXPECT_EQ(has, VARIANT_TRUE);
+}
+
+TEST(ItemInfo, FileFormKeepsEveryText) {
+  ComPtr<IItemInfoIO> io = NewItemInfo();
+  ComPtr<IItemInfo> info = io.TryAs<IItemInfo>();
+  ASSERT_EQ(info->put_Title(Bstr(u"Roads & <Rails>").Get()), S_OK);
+  ASSERT_EQ(info->put_Tags(Bstr(u"a,b").Get()), S_OK);
+  ASSERT_EQ(info->put_Culture(Bstr(u"fr-FR").Get()), S_OK);
+  platform::String path;
+  ASSERT_EQ(platform::LTVClientUtils::GenerateTempFile(u".xml", path), S_OK);
+  ASSERT_EQ(io->SaveToFile(Bstr(path).Get()), S_OK);
+  ComPtr<IItemInfoIO> readIo = NewItemInfo();
+  ComPtr<IItemInfo> read = readIo.TryAs<IItemInfo>();
+  ASSERT_EQ(read->put_Description(Bstr(u"replaced").Get()), S_OK);
+  ASSERT_EQ(readIo->LoadFromFile(Bstr(path).Get()), S_OK);
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Title), u"Roads & <Rails>");
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Tags), u"a,b");
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Culture), u"fr-FR");
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Description), u"");
+  // Another document is refused and leaves the texts.
+  std::ofstream(path.ToUtf8(), std::ios::trunc) << "<other><title>x</title></other>";
+  EXPECT_EQ(readIo->LoadFromFile(Bstr(path).Get()), E_INVALIDARG);
+  EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Title), u"Roads & <Rails>");
+  std::filesystem::remove(path.ToUtf8());
+  EXPECT_TRUE(FAILED(readIo->LoadFromFile(Bstr(path).Get())));
+}
+
+TEST(ItemMetadata, LoadsXmlAndRefusesOtherText) {
+  ComPtr<IPersistStreamInit> metadata = NewComponent<IPersistStreamInit>(CLSID_ItemMetadata);
+  ASSERT_TRUE(metadata);
+  EXPECT_TRUE(metadata.TryAs<IPropertySet>());
+  const std::string document = "<?xml version=\"1.0\"?><metadata><a>1</a></metadata>";
+  ASSERT_EQ(metadata->Load(StreamWith(document).Get()), S_OK);
+  for (const char* refused : {"", "<html><p>not found", "{\"error\":{}}"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(metadata->Load(StreamWith(refused).Get()), E_INVALIDARG);
+  }
+  ComPtr<IStream> out = NewMemoryStream();
+  ASSERT_EQ(metadata->Save(out.Get(), TRUE), S_OK);
+  EXPECT_EQ(BytesOf(out.Get()), document);
+  ASSERT_EQ(metadata->InitNew(), S_OK);
+  ULARGE_INTEGER size{};
+  EXPECT_EQ(metadata->GetSizeMax(&size), S_OK);
+  EXPECT_EQ(size.QuadPart, 0u);
+}
+
+}  // namespace
+}  // namespace ltv::test
