@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServicePortalProperties.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
@@ -239,6 +240,18 @@ static HRESULT AddPropertiesMember(const JsonOut& out, IPropertySet* properties)
   return S_OK;
 }
 
+// A new extension entry appended to `extensions`, holding "enabled" and "typeName".
+static ComPtr<IJsonObject> AddExtensionEntry(IJsonArray* extensions, BSTR typeName,
+                                             VARIANT_BOOL enabled) {
+  ComPtr<IJsonObject> entry;
+  extensions->AddNewObject(entry.Put());
+  if (!entry) return entry;
+  const JsonOut entryOut{entry.Get()};
+  entryOut.Text(u"enabled", enabled == VARIANT_TRUE ? u"true" : u"false");
+  entryOut.String(u"typeName", typeName);
+  return entry;
+}
+
 // The pooling, state, recycling, dataset and extension members of a site configuration.
 static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5* site) {
   LONG minInstances = 0, maxInstances = 0, waitTimeout = 0, usageTimeout = 0, idleTimeout = 0;
@@ -300,26 +313,19 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
   RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonArray, extensions.Put()));
   ComPtr<IStringList> names;
   site->get_ExtensionNames(names.Put());
-  LONG count = 0;
-  if (names) names->Count(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Bstr typeName;
-    names->Element(i, typeName.Put());
-    VARIANT_BOOL enabled = VARIANT_FALSE;
-    site->GetExtensionEnabled(typeName.Get(), &enabled);
-    ComPtr<IPropertySet> info;
-    site->GetExtensionInfo(typeName.Get(), info.Put());
-    ComPtr<IJsonObject> entry;
-    extensions->AddNewObject(entry.Put());
-    if (!entry) return E_OUTOFMEMORY;
-    const JsonOut entryOut{entry.Get()};
-    entryOut.Text(u"enabled", enabled == VARIANT_TRUE ? u"true" : u"false");
-    entryOut.String(u"typeName", typeName.Get());
-    entryOut.String(u"capabilities", CapabilitiesOf(info.Get()).Get());
-    ComPtr<IPropertySet> properties;
-    site->GetExtensionProperties(typeName.Get(), properties.Put());
-    RETURN_IF_FAILED(AddPropertiesMember(entryOut, properties.Get()));
-  }
+  RETURN_IF_FAILED(
+      ForEachExtension(names.Get(), site, [&](const Bstr& typeName, VARIANT_BOOL enabled) {
+        ComPtr<IPropertySet> info;
+        site->GetExtensionInfo(typeName.Get(), info.Put());
+        const ComPtr<IJsonObject> entry =
+            AddExtensionEntry(extensions.Get(), typeName.Get(), enabled);
+        if (!entry) return E_OUTOFMEMORY;
+        const JsonOut entryOut{entry.Get()};
+        entryOut.String(u"capabilities", CapabilitiesOf(info.Get()).Get());
+        ComPtr<IPropertySet> properties;
+        site->GetExtensionProperties(typeName.Get(), properties.Put());
+        return AddPropertiesMember(entryOut, properties.Get());
+      }));
   out.Array(u"extensions", extensions.Get());
   return S_OK;
 }
@@ -372,6 +378,29 @@ static void WriteMeridonMembers(const JsonOut& out, IMeridonServerObjectConfigur
   out.Object(u"portalProperties", entry.Get());
 }
 
+// The portal's extension entries: the flag, the type name and, only when the extension's info
+// set holds it as text, its capabilities; no properties.
+static void WriteShortExtensions(const JsonOut& out, ILHBServerObjectConfiguration* portal,
+                                 IServerObjectConfiguration2* second) {
+  ComPtr<IJsonArray> extensions;
+  if (FAILED(BqCreateInstance(CLSID_JsonArray, extensions.Put()))) return;
+  ComPtr<IStringList> names;
+  portal->get_ExtensionNames(names.Put());
+  ForEachExtension(names.Get(), second, [&](const Bstr& typeName, VARIANT_BOOL enabled) {
+    const ComPtr<IJsonObject> entry = AddExtensionEntry(extensions.Get(), typeName.Get(), enabled);
+    ComPtr<IPropertySet> info;
+    second->GetExtensionInfo(typeName.Get(), info.Put());
+    Bstr capabilities;
+    if (entry && info &&
+        SUCCEEDED(ConfigurationHelper::GetStringProperty(info.Get(), u"WebCapabilities",
+                                                         capabilities.Put()))) {
+      JsonOut{entry.Get()}.String(u"capabilities", capabilities.Get());
+    }
+    return S_OK;
+  });
+  out.Array(u"extensions", extensions.Get());
+}
+
 HRESULT ConfigurationHelper::ConfigurationToJSON(IServerObjectConfiguration* configuration,
                                                  BSTR* outFolder, IJsonObject** outJson) try {
   RETURN_HR_IF(E_INVALIDARG, !configuration || !outFolder || !outJson);
@@ -410,6 +439,9 @@ HRESULT ConfigurationHelper::ConfigurationToJSON(IServerObjectConfiguration* con
   if (const auto meridon = TryAs<IMeridonServerObjectConfiguration>(configuration)) {
     WriteMeridonMembers(out, meridon.Get());
   }
+  const auto portal = TryAs<ILHBServerObjectConfiguration>(configuration);
+  const auto second = TryAs<IServerObjectConfiguration2>(configuration);
+  if (portal && second) WriteShortExtensions(out, portal.Get(), second.Get());
   *outJson = json.Detach();
   return S_OK;
 } catch (...) {

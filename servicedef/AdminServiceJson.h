@@ -2,6 +2,7 @@
 // component that the admin service JSON and the site administration share.
 #pragma once
 
+#include "LTVClient/model/IServerObjectConfiguration2.h"
 #include "frame/Bstr.h"
 #include "platform/com/ComTypes.h"
 #include "platform/data/IJsonArray.h"
@@ -37,5 +38,24 @@ const CLSID* ConfigurationClassOf(LONG serverType);
 
 // "folder/name", or the name alone for an empty folder.
 Bstr JoinFolderAndName(const Bstr& folder, const Bstr& name);
+
+// Calls visit(typeName, enabled) for each extension type name of `names` in order, with the
+// flag that `configuration` records for it; no list counts as an empty one. Stops at the first
+// failure that visit returns and returns it.
+template <class Visit>
+HRESULT ForEachExtension(IStringList* names, IServerObjectConfiguration2* configuration,
+                         Visit&& visit) {
+  LONG count = 0;
+  if (names) names->Count(&count);
+  for (LONG i = 0; i < count; ++i) {
+    Bstr typeName;
+    names->Element(i, typeName.Put());
+    VARIANT_BOOL enabled = VARIANT_FALSE;
+    configuration->GetExtensionEnabled(typeName.Get(), &enabled);
+    const HRESULT result = visit(typeName, enabled);
+    if (FAILED(result)) return result;
+  }
+  return S_OK;
+}
 
 }  // namespace ltv

@@ -200,20 +200,15 @@ static void FillFullServerPart(IServerObjectConfiguration* configuration,
   const ComPtr<ISVCExtensions> extensions = ExtensionsOf(definition);
   ComPtr<IStringList> names;
   site->get_ExtensionNames(names.Put());
-  LONG count = 0;
-  if (names) names->Count(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Bstr typeName;
-    names->Element(i, typeName.Put());
-    VARIANT_BOOL enabled = VARIANT_FALSE;
+  ForEachExtension(names.Get(), site.Get(), [&](const Bstr& typeName, VARIANT_BOOL enabled) {
     ComPtr<IPropertySet> properties;
     ComPtr<IPropertySet> info;
-    site->GetExtensionEnabled(typeName.Get(), &enabled);
     site->GetExtensionProperties(typeName.Get(), properties.Put());
     site->GetExtensionInfo(typeName.Get(), info.Put());
     AddOrUpdateSVCExtension(extensions.Get(), typeName.Get(), enabled, properties.Get(),
                             info.Get());
-  }
+    return S_OK;
+  });
 }
 
 // A portal configuration contributes only its feature access extension.

@@ -2,6 +2,7 @@
 // both directions, and the property-set conversions behind them.
 #include <gtest/gtest.h>
 
+#include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServicePortalProperties.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
@@ -284,6 +285,70 @@ TEST(AdminServiceJson, SpatialDataServerWritesOnlyTheCommonMembers) {
             R"({"serviceName":"Parcels","type":"FeatureServer","description":"",)"
             R"("capabilities":"","properties":{}})");
   EXPECT_EQ(folder, u"Data");
+}
+
+ComPtr<IServerObjectConfiguration2> NewPortal(const char16_t* name) {
+  return NewNamedConfiguration<IServerObjectConfiguration2>(CLSID_LHBServerObjectConfiguration,
+                                                            name, u"FeatureServer");
+}
+
+TEST(AdminServiceJson, PortalWritesTheShortForm) {
+  const ComPtr<IServerObjectConfiguration2> blank = NewPortal(u"Parcels");
+  std::u16string folder;
+  EXPECT_EQ(ToJson(blank.Get(), &folder),
+            R"({"serviceName":"Parcels","type":"FeatureServer","description":"",)"
+            R"("capabilities":"","properties":{},"extensions":[]})");
+  EXPECT_EQ(folder, u"<null>");
+
+  // Extensions carry no properties, and capabilities only where the info set holds them as text.
+  const ComPtr<IServerObjectConfiguration2> portal = NewPortal(u"Hosted/Parcels");
+  portal->put_Info(NewSet({{u"WebCapabilities", Str(u"Query")}}).Get());
+  portal->put_Properties(NewSet({{u"MaxRecordCount", Variant::FromInt32(1000)}}).Get());
+  const Bstr feature(u"FeatureServer"), wms(u"WMSServer"), kml(u"KMLServer");
+  portal->SetExtensionEnabled(feature.Get(), VARIANT_TRUE);
+  portal->SetExtensionInfo(feature.Get(), NewSet({{u"WebCapabilities", Str(u"Query,Sync")}}).Get());
+  portal->SetExtensionProperties(feature.Get(), NewSet({{u"Title", Str(u"T")}}).Get());
+  portal->SetExtensionEnabled(wms.Get(), VARIANT_FALSE);
+  portal->SetExtensionEnabled(kml.Get(), VARIANT_TRUE);
+  portal->SetExtensionInfo(kml.Get(), NewSet({{u"WebCapabilities", Variant::FromInt32(3)}}).Get());
+  // An extension with properties but no flag is not listed; the others come in the order the
+  // configuration lists its extension names.
+  portal->SetExtensionProperties(Bstr(u"WCSServer").Get(), NewSet().Get());
+  EXPECT_EQ(ToJson(portal.Get(), &folder),
+            R"({"serviceName":"Parcels","type":"FeatureServer","description":"",)"
+            R"("capabilities":"Query","properties":{"maxRecordCount":"1000"},"extensions":[)"
+            R"({"enabled":"false","typeName":"WMSServer"},)"
+            R"({"enabled":"true","typeName":"KMLServer"},)"
+            R"({"enabled":"true","typeName":"FeatureServer","capabilities":"Query,Sync"}]})");
+  EXPECT_EQ(folder, u"Hosted");
+}
+
+TEST(AdminServiceJson, PortalIsReadAndWrittenBackInTheShortForm) {
+  ComPtr<IServerObjectConfiguration> made;
+  ASSERT_EQ(NewHelper()->ConfigurationFromJSON(
+                ParseJson(R"({"serviceName":"Parcels","type":"FeatureServer",)"
+                          R"("description":"ignored","capabilities":"Query","clusterName":"east",)"
+                          R"("properties":{"maxRecordCount":"1000"},"extensions":[)"
+                          R"({"typeName":"FeatureServer","capabilities":"Query,Sync",)"
+                          R"("properties":{"title":"T"}},)"
+                          R"({"typeName":"WMSServer","enabled":"False"}]})")
+                    .Get(),
+                Bstr(u"Hosted").Get(), 1, made.Put()),
+            S_OK);
+  ASSERT_TRUE(TryAs<ILHBServerObjectConfiguration>(made.Get()));
+  EXPECT_EQ(NameOf(made.Get()), u"Hosted/Parcels");
+  const auto portal = TryAs<IServerObjectConfiguration2>(made.Get());
+  ComPtr<IPropertySet> properties;
+  portal->GetExtensionProperties(Bstr(u"FeatureServer").Get(), properties.Put());
+  EXPECT_EQ(Entries(properties.Get()), std::vector<std::u16string>{u"title=T"});
+
+  std::u16string folder;
+  EXPECT_EQ(ToJson(made.Get(), &folder),
+            R"({"serviceName":"Parcels","type":"FeatureServer","description":"",)"
+            R"("capabilities":"Query","properties":{"maxRecordCount":"1000"},"extensions":[)"
+            R"({"enabled":"false","typeName":"WMSServer"},)"
+            R"({"enabled":"true","typeName":"FeatureServer","capabilities":"Query,Sync"}]})");
+  EXPECT_EQ(folder, u"Hosted");
 }
 
 TEST(AdminServiceJson, ArgumentsAndServerTypesAreChecked) {

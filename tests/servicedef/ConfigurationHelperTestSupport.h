@@ -26,6 +26,22 @@ inline ComPtr<IPropertySet> NewSet(
   return set;
 }
 
+// A new server object configuration of a class, named and typed.
+template <class I>
+ComPtr<I> NewNamedConfiguration(const CLSID& clsid, const char16_t* name,
+                                const char16_t* typeName) {
+  const ComPtr<I> configuration = New<I>(clsid);
+  configuration->put_Name(Bstr(name).Get());
+  configuration->put_TypeName(Bstr(typeName).Get());
+  return configuration;
+}
+
+inline std::u16string NameOf(IServerObjectConfiguration* configuration) {
+  Bstr name;
+  configuration->get_Name(name.Put());
+  return std::u16string(name.View());
+}
+
 inline Variant Str(const char16_t* text) { return Variant::FromString(text); }
 
 // The names of a set in its order, and each value as "name=text" (texts as they are, other

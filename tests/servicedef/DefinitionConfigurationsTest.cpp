@@ -2,6 +2,7 @@
 // into them.
 #include <gtest/gtest.h>
 
+#include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "platform/core/ServiceConstants.h"
@@ -11,11 +12,8 @@ namespace ltv::test {
 namespace {
 
 ComPtr<IServerObjectConfiguration5> NewSite(const char16_t* name) {
-  const ComPtr<IServerObjectConfiguration5> site =
-      New<IServerObjectConfiguration5>(CLSID_MeridonServerObjectConfiguration);
-  site->put_Name(Bstr(name).Get());
-  site->put_TypeName(Bstr(u"MapServer").Get());
-  return site;
+  return NewNamedConfiguration<IServerObjectConfiguration5>(CLSID_MeridonServerObjectConfiguration,
+                                                            name, u"MapServer");
 }
 
 ComPtr<ISVCConfiguration> Fill(IServerObjectConfiguration* configuration, LONG serverType,
@@ -244,27 +242,68 @@ TEST(DefinitionConfigurations, FillUpdatesAnExtensionOfTheSameTypeInAnyCase) {
 }
 
 TEST(DefinitionConfigurations, PortalPartContributesTheFeatureExtension) {
-  // The spatial data server's configuration answers the feature extension's flag only.
-  const ComPtr<IServerObjectConfiguration2> configuration =
-      New<IServerObjectConfiguration2>(CLSID_VDPServerObjectConfiguration);
-  configuration->put_Name(Bstr(u"Hosted/Parcels").Get());
-  configuration->put_TypeName(Bstr(u"FeatureServer").Get());
-  configuration->put_Info(NewSet({{u"WebCapabilities", Str(u"Query")}}).Get());
-  configuration->SetExtensionEnabled(Bstr(u"FeatureServer").Get(), VARIANT_TRUE);
-  const ComPtr<ISVCConfiguration> filled = Fill(configuration.Get(), 1);
-  ComPtr<ISVCExtensions> extensions;
-  DefinitionOf(filled.Get())->get_Extensions(extensions.Put());
-  LONG count = 0;
-  extensions->Count(&count);
-  ASSERT_EQ(count, 1);
-  ComPtr<ISVCExtension> feature;
-  extensions->Element(0, feature.Put());
+  // The portal's own configuration and the spatial data server's, which offers the same contract:
+  // only the feature extension is taken, its capabilities from the service's info.
+  for (const CLSID* clsid :
+       {&CLSID_LHBServerObjectConfiguration, &CLSID_VDPServerObjectConfiguration}) {
+    SCOPED_TRACE(clsid == &CLSID_LHBServerObjectConfiguration ? "portal" : "spatial data server");
+    const ComPtr<IServerObjectConfiguration2> configuration =
+        NewNamedConfiguration<IServerObjectConfiguration2>(*clsid, u"Hosted/Parcels",
+                                                           u"FeatureServer");
+    configuration->put_Info(NewSet({{u"WebCapabilities", Str(u"Query")}}).Get());
+    configuration->SetExtensionEnabled(Bstr(u"FeatureServer").Get(), VARIANT_TRUE);
+    configuration->SetExtensionEnabled(Bstr(u"WMSServer").Get(), VARIANT_TRUE);
+    const ComPtr<ISVCConfiguration> filled = Fill(configuration.Get(), 1);
+    EXPECT_EQ(Text(&ISVCConfiguration::get_ServiceFolder, filled.Get()), u"Hosted");
+    ComPtr<ISVCExtensions> extensions;
+    DefinitionOf(filled.Get())->get_Extensions(extensions.Put());
+    LONG count = 0;
+    extensions->Count(&count);
+    ASSERT_EQ(count, 1);
+    ComPtr<ISVCExtension> feature;
+    extensions->Element(0, feature.Put());
+    Bstr typeName;
+    feature->get_TypeName(typeName.Put());
+    EXPECT_EQ(typeName.View(), u"FeatureServer");
+    VARIANT_BOOL enabled = VARIANT_FALSE;
+    feature->get_Enabled(&enabled);
+    EXPECT_EQ(enabled, VARIANT_TRUE);
+    ComPtr<IPropertySet> info;
+    feature->get_Info(info.Put());
+    EXPECT_EQ(Entries(info.Get()), std::vector<std::u16string>{u"WebCapabilities=Query"});
+  }
+}
+
+TEST(DefinitionConfigurations, PortalConfigurationIsCreatedWithItsExtensions) {
+  const ComPtr<ISVCConfiguration> source = WithProps({{u"MinInstances", Str(u"4")}});
+  source->put_ServiceFolder(Bstr(u"Hosted").Get());
+  const ComPtr<ISVCConfigurationDefinition> definition = DefinitionOf(source.Get());
+  definition->put_Info(NewSet({{u"WebCapabilities", Str(u"Query")}}).Get());
+  definition->put_ConfigurationProperties(NewSet({{u"MaxRecordCount", Str(u"10")}}).Get());
+  const ComPtr<ISVCExtensions> extensions = New<ISVCExtensions>(CLSID_SVCExtensions);
+  const ComPtr<ISVCExtension> feature = New<ISVCExtension>(CLSID_SVCExtension);
+  feature->put_TypeName(Bstr(u"FeatureServer").Get());
+  feature->put_Enabled(VARIANT_TRUE);
+  feature->put_Props(NewSet({{u"AllowGeometryUpdates", Str(u"true")}}).Get());
+  feature->put_Info(NewSet({{u"WebCapabilities", Str(u"Query,Sync")}}).Get());
+  extensions->Add(feature.Get());
+  definition->put_Extensions(extensions.Get());
+
+  ComPtr<IServerObjectConfiguration> made;
+  ASSERT_EQ(NewHelper()->CreateServerObjectConfiguration(source.Get(), 1, made.Put()), S_OK);
+  ASSERT_TRUE(TryAs<ILHBServerObjectConfiguration>(made.Get()));
+  EXPECT_EQ(NameOf(made.Get()), u"Hosted/Parcels");
+  const auto portal = TryAs<IServerObjectConfiguration2>(made.Get());
+  ComPtr<IPropertySet> set;
+  portal->get_Properties(set.Put());
+  EXPECT_EQ(Entries(set.Get()), std::vector<std::u16string>{u"maxRecordCount=10"});
   VARIANT_BOOL enabled = VARIANT_FALSE;
-  feature->get_Enabled(&enabled);
+  portal->GetExtensionEnabled(Bstr(u"FeatureServer").Get(), &enabled);
   EXPECT_EQ(enabled, VARIANT_TRUE);
-  ComPtr<IPropertySet> info;
-  feature->get_Info(info.Put());
-  EXPECT_EQ(Entries(info.Get()), std::vector<std::u16string>{u"WebCapabilities=Query"});
+  portal->GetExtensionProperties(Bstr(u"FeatureServer").Get(), set.Put());
+  EXPECT_EQ(Entries(set.Get()), std::vector<std::u16string>{u"allowGeometryUpdates=true"});
+  portal->GetExtensionInfo(Bstr(u"FeatureServer").Get(), set.Put());
+  EXPECT_EQ(Entries(set.Get()), std::vector<std::u16string>{u"webCapabilities=Query,Sync"});
 }
 
 TEST(DefinitionConfigurations, FailuresAndOtherServerTypes) {
