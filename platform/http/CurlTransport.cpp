@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "platform/http/HttpResults.h"
 #include "platform/crypto/Sha256.h"
@@ -248,23 +249,142 @@ static std::string ProbeCertificate(const HttpRequest& request) {
   return LeafFingerprint(probe.get());
 }
 
+// The open connections, TLS sessions and name look-ups that the transports on one thread
+// share, so the requesters of one task reach a server over one connection. libcurl does not
+// support one connection cache used by concurrent threads, so each thread has its own, and a
+// handle is joined to the sending thread's share only for the time of one exchange. libcurl reuses
+// a connection or a TLS session only for a request with the same TLS settings (CA file or bundle,
+// checks).
+class ThreadShare {
+ public:
+  ThreadShare() : m_share(curl_share_init()) {
+    if (!m_share) return;
+    curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+    for (const curl_lock_data data :
+         {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS}) {
+      curl_share_setopt(m_share, CURLSHOPT_SHARE, data);
+    }
+  }
+  ~ThreadShare() {
+    if (m_share) curl_share_cleanup(m_share);
+  }
+  ThreadShare(const ThreadShare&) = delete;
+  ThreadShare& operator=(const ThreadShare&) = delete;
+
+  CURLSH* Get() const { return m_share; }
+
+ private:
+  // Only the owning thread uses the share; the locks keep libcurl's own bookkeeping sound all
+  // the same.
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<ThreadShare*>(user)->m_locks[static_cast<int>(data) % CURL_LOCK_DATA_LAST].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<ThreadShare*>(user)->m_locks[static_cast<int>(data) % CURL_LOCK_DATA_LAST].unlock();
+  }
+
+  CURLSH* m_share;
+  std::mutex m_locks[CURL_LOCK_DATA_LAST];
+};
+
+// The sending thread's share, made on first need. It lives while a transport that sent from
+// this thread lives: when the last one ends, its connections close as a lone handle's would.
+static std::shared_ptr<ThreadShare> ThisThreadShare() {
+  thread_local std::weak_ptr<ThreadShare> t_share;
+  std::shared_ptr<ThreadShare> share = t_share.lock();
+  if (!share) {
+    share = std::make_shared<ThreadShare>();
+    t_share = share;
+  }
+  return share;
+}
+
+// Exchanges with a pinned certificate or with proxy credentials never go over a shared
+// connection: a pinned one connects afresh and checks the pin every time, and a connection
+// authenticated at a proxy stays with the requester that holds the credentials.
+static bool KeepsToItsOwnHandle(const HttpRequest& request) {
+  return !request.tls.pinnedSha256.empty() ||
+         (!request.proxy.url.empty() && !request.proxy.user.empty());
+}
+
+// Joins a handle to the sending thread's share for one exchange.
+class SharedForExchange {
+ public:
+  SharedForExchange(CURL* curl, CURLSH* share) : m_curl(share ? curl : nullptr) {
+    if (m_curl) curl_easy_setopt(m_curl, CURLOPT_SHARE, share);
+  }
+  ~SharedForExchange() {
+    if (m_curl) curl_easy_setopt(m_curl, CURLOPT_SHARE, nullptr);
+  }
+  SharedForExchange(const SharedForExchange&) = delete;
+  SharedForExchange& operator=(const SharedForExchange&) = delete;
+
+ private:
+  CURL* m_curl;
+};
+
+// The shared-connection handles of ended transports, taken again by new ones: a handle keeps
+// what libcurl builds on its first exchange, and holds no connection or setting of its own.
+class IdleHandles {
+ public:
+  EasyHandle Take() {
+    {
+      const std::lock_guard<std::mutex> guard(m_mutex);
+      if (!m_idle.empty()) {
+        EasyHandle handle(m_idle.back());
+        m_idle.pop_back();
+        return handle;
+      }
+    }
+    return EasyHandle(curl_easy_init());
+  }
+  void Give(EasyHandle handle) {
+    if (!handle) return;
+    curl_easy_reset(handle.get());
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_idle.size() < kKept) m_idle.push_back(handle.release());
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  std::mutex m_mutex;
+  std::vector<CURL*> m_idle;
+};
+
+// Made once and never destroyed: transports held by other objects of static duration may end
+// after it would.
+static IdleHandles& Idle() {
+  static IdleHandles* s_idle = new IdleHandles;
+  return *s_idle;
+}
+
 struct CurlTransport::Handle {
-  EasyHandle curl;
+  EasyHandle shared;  // joined to the sending thread's share during an exchange
+  EasyHandle own;     // made on first need; its connections are this transport's alone
+  std::shared_ptr<ThreadShare> share;  // of the thread this transport last sent from
 };
 
 CurlTransport::CurlTransport() : m_handle(std::make_unique<Handle>()) {
   EnsureGlobalInit();
-  m_handle->curl.reset(curl_easy_init());
+  m_handle->shared = Idle().Take();
 }
 
-CurlTransport::~CurlTransport() = default;
+CurlTransport::~CurlTransport() { Idle().Give(std::move(m_handle->shared)); }
 
 HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResponseHead& outHead) {
   outHead = HttpResponseHead{};
-  CURL* curl = m_handle->curl.get();
+  const bool own = KeepsToItsOwnHandle(request);
+  if (own && !m_handle->own) m_handle->own.reset(curl_easy_init());
+  CURL* curl = own ? m_handle->own.get() : m_handle->shared.get();
   if (!curl) return E_OUTOFMEMORY;
   // Reset drops the options but keeps the open connections.
   curl_easy_reset(curl);
+  if (!own) m_handle->share = ThisThreadShare();
+  const SharedForExchange joined(curl, own ? nullptr : m_handle->share->Get());
+  // Room for the connections of a few servers at once.
+  if (!own) curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 16L);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   Exchange exchange;
   exchange.curl = curl;

@@ -1,4 +1,5 @@
-// CurlTransport: the HttpTransport over libcurl, one easy handle kept for keep-alive.
+// CurlTransport: the HttpTransport over libcurl; the transports on one thread share their kept
+// connections.
 #pragma once
 
 #include <memory>
@@ -7,8 +8,10 @@
 
 namespace ltv::platform {
 
-// One requester's connection: exchanges are sent one at a time over a reused handle, so an
-// open connection to the same server carries the next exchange.
+// One requester's connection: exchanges are sent one at a time, and an open connection to the
+// same server, made by this or another transport on the sending thread under the same TLS
+// settings, carries the next exchange. Pinned and proxy-authenticated exchanges use connections
+// of this transport's own.
 class LTV_PLATFORM_API CurlTransport final : public HttpTransport {
  public:
   CurlTransport();

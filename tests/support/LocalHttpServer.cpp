@@ -120,6 +120,7 @@ void LocalHttpServer::Impl::Handle(const httplib::Request& req, httplib::Respons
   RecordedRequest record;
   record.method = req.method;
   record.secure = secure;
+  record.clientPort = req.remote_port;
   const std::size_t question = req.target.find('?');
   record.path = DecodeComponent(req.target.substr(0, question));
   if (question != std::string::npos) record.query = req.target.substr(question + 1);

@@ -32,6 +32,7 @@ struct RecordedRequest {
   std::string path;
   std::string query;  // the raw text after '?'
   bool secure = false;
+  int clientPort = 0;  // the client's end of the connection: one per connection
   NameValues headers;  // sorted by name, case-insensitively
   NameValues fields;   // decoded query fields, then form-encoded body fields, in order
   std::string body;    // at most RecordedPart::kKeptBytes bytes

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/http/CurlTransport.h"
 #include "platform/http/HttpResults.h"
@@ -258,6 +259,135 @@ INSTANTIATE_TEST_SUITE_P(Proxies, CurlTransportProxy,
                                                      E_HTTP_PROXY_AUTHENTICATION_REQUIRED, 0},
                                            ProxyCase{"TunnelAccepted", true, true, S_OK, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Transports on one thread share their connections: the second requester's exchange goes
+// over the connection the first one opened. Once the last of them ends, the connection closes.
+TEST(CurlTransportSharing, ReusesAnotherTransportsConnection) {
+  LocalHttpServer server;
+  server.Answer("/x", 200, "{}");
+  MemorySink sink;
+  HttpResponseHead head;
+  {
+    CurlTransport first;
+    ASSERT_EQ(first.Send(GetRequest(server.Url("/x")), sink, head), S_OK);
+    ASSERT_EQ(CurlTransport().Send(GetRequest(server.Url("/x")), sink, head), S_OK);
+  }
+  ASSERT_EQ(CurlTransport().Send(GetRequest(server.Url("/x")), sink, head), S_OK);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].clientPort, requests[1].clientPort);
+  EXPECT_NE(requests[1].clientPort, requests[2].clientPort);
+}
+
+// A connection or TLS session made with a trusted authority never carries an exchange that
+// does not trust it; also when the first connection is closed and a session could resume.
+struct TrustCase {
+  const char* name;
+  bool added;       // the authority comes as the added CA file, not as the CA file
+  bool closeFirst;  // the first exchange asks the server to close its connection
+};
+class CurlTransportSharedTrust : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(CurlTransportSharedTrust, KeepsEachTlsSettingToItself) {
+  LocalHttpServer server(ServerTls::CaSigned);
+  server.Answer("/x", 200, "{}");
+  HttpRequest trusting = GetRequest(server.Url("/x"));
+  const std::string authority = test::TestCertificates::Get().authority.certificate;
+  (GetParam().added ? trusting.tls.addedCaFile : trusting.tls.caFile) = authority;
+  if (GetParam().closeFirst) trusting.headers.push_back({"Connection", "close"});
+  MemorySink sink;
+  HttpResponseHead head;
+  CurlTransport first;  // keeps the shared connection and session open
+  ASSERT_EQ(first.Send(trusting, sink, head), S_OK);
+  EXPECT_EQ(CurlTransport().Send(GetRequest(server.Url("/x")), sink, head),
+            E_HTTP_CERTIFICATE_ERROR);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  // The trusting setting still works afterwards.
+  trusting.headers.clear();
+  EXPECT_EQ(CurlTransport().Send(trusting, sink, head), S_OK);
+}
+INSTANTIATE_TEST_SUITE_P(Settings, CurlTransportSharedTrust,
+                         ::testing::Values(TrustCase{"CaFileKept", false, false},
+                                           TrustCase{"CaFileClosed", false, true},
+                                           TrustCase{"AddedCaKept", true, false},
+                                           TrustCase{"AddedCaClosed", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every pinned exchange checks the certificate on a connection of its own, and what a pinned
+// exchange accepted is no trust for an unpinned one.
+TEST(CurlTransportSharing, ChecksThePinOnEveryExchange) {
+  LocalHttpServer server(ServerTls::SelfSigned);
+  server.Answer("/x", 200, "{}");
+  MemorySink sink;
+  HttpResponseHead head;
+  ASSERT_EQ(CurlTransport().Send(GetRequest(server.Url("/x")), sink, head),
+            E_HTTP_CERTIFICATE_ERROR);
+  HttpRequest pinned = GetRequest(server.Url("/x"));
+  pinned.tls.pinnedSha256 = head.refusedCertificateSha256;
+  HttpRequest wrongPin = pinned;
+  wrongPin.tls.pinnedSha256 = std::string(64, '0');
+  CurlTransport transport;
+  ASSERT_EQ(transport.Send(pinned, sink, head), S_OK);
+  EXPECT_EQ(CurlTransport().Send(pinned, sink, head), S_OK);
+  EXPECT_EQ(transport.Send(wrongPin, sink, head), E_HTTP_CERTIFICATE_ERROR);
+  EXPECT_EQ(CurlTransport().Send(wrongPin, sink, head), E_HTTP_CERTIFICATE_ERROR);
+  EXPECT_EQ(transport.Send(GetRequest(server.Url("/x")), sink, head), E_HTTP_CERTIFICATE_ERROR);
+  EXPECT_EQ(transport.Send(pinned, sink, head), S_OK);
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+// A connection authenticated at a proxy serves no requester without the credentials.
+class CurlTransportSharedProxy : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CurlTransportSharedProxy, KeepsProxyCredentialsToTheirRequester) {
+  const bool secure = GetParam();
+  LocalHttpServer server(secure ? ServerTls::CaSigned : ServerTls::None);
+  server.Answer("/x", 200, "{}");
+  test::LocalProxy proxy("proxyuser", "proxy pass");
+  HttpRequest request = GetRequest(server.Url("/x"));
+  request.tls.caFile = test::TestCertificates::Get().authority.certificate;
+  request.proxy.url = proxy.Url();
+  HttpRequest withCredentials = request;
+  withCredentials.proxy.user = "proxyuser";
+  withCredentials.proxy.password.Assign("proxy pass");
+  MemorySink sink;
+  HttpResponseHead head;
+  CurlTransport holder;
+  ASSERT_EQ(holder.Send(withCredentials, sink, head), S_OK);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(CurlTransport().Send(request, sink, head),
+            secure ? E_HTTP_PROXY_AUTHENTICATION_REQUIRED : S_OK);
+  if (!secure) {
+    EXPECT_EQ(head.status, 407);
+  }
+  EXPECT_EQ(server.Requests().size(), 1u);
+  ASSERT_EQ(holder.Send(withCredentials, sink, head), S_OK);
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+INSTANTIATE_TEST_SUITE_P(Targets, CurlTransportSharedProxy, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Tunnel" : "Plain"; });
+
+// Transports on several threads at once, each sharing within its thread.
+TEST(CurlTransportSharing, ServesSeveralThreadsAtOnce) {
+  LocalHttpServer server;
+  server.Answer("/x", 200, "{\"ok\":1}");
+  std::atomic<int> succeeded{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) {
+        MemorySink sink;
+        HttpResponseHead head;
+        if (CurlTransport().Send(GetRequest(server.Url("/x")), sink, head) == S_OK &&
+            sink.Text() == "{\"ok\":1}") {
+          ++succeeded;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(succeeded.load(), 20);
+}
 
 }  // namespace
 }  // namespace ltv::platform
