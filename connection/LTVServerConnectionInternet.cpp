@@ -25,8 +25,6 @@
 #include "platform/http/IHttpResponse.h"
 #include "platform/http/IHttpSender.h"
 #include "platform/http/IJsonResponse.h"
-#include "platform/http/IRESTParameters.h"
-#include "platform/http/IRequestParameterList.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/ServiceUtilities.h"
 #include "platform/xml/XmlNamespaceUtil.h"
@@ -543,18 +541,8 @@ HRESULT LTVServerConnection::SendProbe(const String& url, ComPtr<IJsonObject>& o
   ComPtr<IHttpSender> sender = channel.TryAs<IHttpSender>();
   RETURN_HR_IF(E_FAIL, !options || !sender);
   options->put_FollowRedirects(0);
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
-                                    IID_IRequestParameterList, parameters.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !parameters);
-  parameters->AddString(Bstr(u"f").Get(), Bstr(u"json").Get());
-  ComPtr<IRESTParameters> request;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
-                                    IID_IRESTParameters, request.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !request);
-  RETURN_IF_FAILED(request->Set(Bstr(url).Get(), 1, parameters.Get()));
-  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
-  RETURN_HR_IF(E_FAIL, !prepared);
+  ComPtr<IHttpRequest> prepared;
+  RETURN_IF_FAILED(NewJsonRequest(Bstr(url).Get(), 1, prepared.Put()));
   ComPtr<IHttpResponse> response;
   RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));
   outSent = true;
