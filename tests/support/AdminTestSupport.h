@@ -32,10 +32,11 @@ inline ThreadError TakeThreadError() {
   return error;
 }
 
-// A test connection whose every method answers E_NOTIMPL (Reserved: S_OK); a test's own
-// connection overrides the few it gives.
-template <class Derived>
-class ConnectionImplStub : public ComObject<Derived, ILTVServerConnectionImpl2> {
+// A test connection whose every ILTVServerConnectionImpl2 method answers E_NOTIMPL (Reserved:
+// S_OK); a test's own connection overrides the few it gives and implements `Before`, the
+// interfaces it lists ahead of that one.
+template <class Derived, class... Before>
+class ConnectionImplStub : public ComObject<Derived, Before..., ILTVServerConnectionImpl2> {
  public:
   HRESULT get_Requester(IUnknown**) override { return E_NOTIMPL; }
   HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
