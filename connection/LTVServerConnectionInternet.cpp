@@ -413,13 +413,7 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
       WriteKey(m_properties.Get(), keys::kSupportsRsa, Variant::FromBool(true));
       WriteKey(channelProperties.Get(), keys::kSupportsRsa, Variant::FromBool(true));
     }
-    Bstr owningSystemUrl;
-    double currentVersion = -1.0;
-    RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
-    if (!owningSystemUrl.Empty()) {
-      WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
-    }
-    WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
+    RETURN_IF_FAILED(RecordServerInfo());
   } else {
     WriteKey(m_properties.Get(), keys::kServerType, Variant::FromInt32(0));
     WriteKey(m_properties.Get(), u"SoapURL", Variant::FromString(catalogUrl));
@@ -432,6 +426,17 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT LTVServerConnection::RecordServerInfo() {
+  Bstr owningSystemUrl;
+  double currentVersion = -1.0;
+  RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
+  if (!owningSystemUrl.Empty()) {
+    WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
+  }
+  WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
+  return S_OK;
 }
 
 HRESULT LTVServerConnection::QueryServiceCatalogInfo(IUnknown** outCatalog) try {
@@ -448,13 +453,7 @@ HRESULT LTVServerConnection::QueryServiceCatalogInfo(IUnknown** outCatalog) try 
   RETURN_HR_IF(E_FAIL, !catalog);
   LONG version = 0;
   RETURN_IF_FAILED(catalog->GetMessageVersion(&version));
-  Bstr owningSystemUrl;
-  double currentVersion = -1.0;
-  RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
-  if (!owningSystemUrl.Empty()) {
-    WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
-  }
-  WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
+  RETURN_IF_FAILED(RecordServerInfo());
   RETURN_IF_FAILED(SetPortalTokenServiceUrl(catalogObject.Get(), version));
   *outCatalog = catalogObject.Detach();
   return S_OK;
