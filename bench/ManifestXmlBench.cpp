@@ -15,12 +15,12 @@
 #include "LTVClient/servicedef/ISVCServerItem.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "frame/XmlTypeTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/xml/IXmlReader.h"
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlWriter.h"
-#include "servicedef/ServiceDefinitionTypes.h"
 #include "support/LibraryClasses.h"
 
 namespace {

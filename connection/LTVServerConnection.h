@@ -111,6 +111,9 @@ class LTVServerConnection final
   // The site's owning portal URL (NULL when it named none) and REST version from "%s/info",
   // asked once and then answered from the caches.
   HRESULT GetServerInfo(BSTR* outOwningSystemUrl, double* outCurrentVersion);
+  // Writes what GetServerInfo answers into the working set: the owning system URL (when there
+  // is one) and the REST version.
+  HRESULT RecordServerInfo();
   // Whether "%s/mode" of the admin URL reports a read-only site; asked on every call.
   bool IsSiteReadOnly();
   // Removes the keys a new internet connect derives again; S_OK.

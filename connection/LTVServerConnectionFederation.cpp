@@ -20,7 +20,6 @@
 #include "platform/http/IHttpResponse.h"
 #include "platform/http/IHttpSender.h"
 #include "platform/http/IJsonResponse.h"
-#include "platform/http/IRESTParameters.h"
 #include "platform/http/IRequestParameterList.h"
 #include "platform/http/PortalHelper.h"
 #include "platform/http/ServiceUtilities.h"
@@ -74,19 +73,9 @@ static HRESULT AskFederatedServers(LTVServerConnection& connection, const String
   ComPtr<IHttpSender> sender = channel.TryAs<IHttpSender>();
   RETURN_HR_IF(E_FAIL, !options || !sender);
   RETURN_IF_FAILED(options->put_OwningPortalUrl(Bstr(portalUrl).Get()));
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
-                                    IID_IRequestParameterList, parameters.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !parameters);
-  parameters->AddString(Bstr(u"f").Get(), Bstr(u"json").Get());
-  ComPtr<IRESTParameters> request;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
-                                    IID_IRESTParameters, request.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !request);
   // A POST: its fields, the secret key among them, travel in the body.
-  RETURN_IF_FAILED(request->Set(Bstr(url).Get(), 0, parameters.Get()));
-  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
-  RETURN_HR_IF(E_FAIL, !prepared);
+  ComPtr<IHttpRequest> prepared;
+  RETURN_IF_FAILED(NewJsonRequest(Bstr(url).Get(), 0, prepared.Put()));
   RETURN_IF_FAILED(connection.AddServerKey(prepared.Get(), key.Get()));
   ComPtr<IHttpResponse> response;
   RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));

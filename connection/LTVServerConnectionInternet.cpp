@@ -25,8 +25,6 @@
 #include "platform/http/IHttpResponse.h"
 #include "platform/http/IHttpSender.h"
 #include "platform/http/IJsonResponse.h"
-#include "platform/http/IRESTParameters.h"
-#include "platform/http/IRequestParameterList.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/ServiceUtilities.h"
 #include "platform/xml/XmlNamespaceUtil.h"
@@ -415,13 +413,7 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
       WriteKey(m_properties.Get(), keys::kSupportsRsa, Variant::FromBool(true));
       WriteKey(channelProperties.Get(), keys::kSupportsRsa, Variant::FromBool(true));
     }
-    Bstr owningSystemUrl;
-    double currentVersion = -1.0;
-    RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
-    if (!owningSystemUrl.Empty()) {
-      WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
-    }
-    WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
+    RETURN_IF_FAILED(RecordServerInfo());
   } else {
     WriteKey(m_properties.Get(), keys::kServerType, Variant::FromInt32(0));
     WriteKey(m_properties.Get(), u"SoapURL", Variant::FromString(catalogUrl));
@@ -434,6 +426,17 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT LTVServerConnection::RecordServerInfo() {
+  Bstr owningSystemUrl;
+  double currentVersion = -1.0;
+  RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
+  if (!owningSystemUrl.Empty()) {
+    WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
+  }
+  WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
+  return S_OK;
 }
 
 HRESULT LTVServerConnection::QueryServiceCatalogInfo(IUnknown** outCatalog) try {
@@ -450,13 +453,7 @@ HRESULT LTVServerConnection::QueryServiceCatalogInfo(IUnknown** outCatalog) try 
   RETURN_HR_IF(E_FAIL, !catalog);
   LONG version = 0;
   RETURN_IF_FAILED(catalog->GetMessageVersion(&version));
-  Bstr owningSystemUrl;
-  double currentVersion = -1.0;
-  RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
-  if (!owningSystemUrl.Empty()) {
-    WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
-  }
-  WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
+  RETURN_IF_FAILED(RecordServerInfo());
   RETURN_IF_FAILED(SetPortalTokenServiceUrl(catalogObject.Get(), version));
   *outCatalog = catalogObject.Detach();
   return S_OK;
@@ -543,18 +540,8 @@ HRESULT LTVServerConnection::SendProbe(const String& url, ComPtr<IJsonObject>& o
   ComPtr<IHttpSender> sender = channel.TryAs<IHttpSender>();
   RETURN_HR_IF(E_FAIL, !options || !sender);
   options->put_FollowRedirects(0);
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
-                                    IID_IRequestParameterList, parameters.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !parameters);
-  parameters->AddString(Bstr(u"f").Get(), Bstr(u"json").Get());
-  ComPtr<IRESTParameters> request;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
-                                    IID_IRESTParameters, request.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !request);
-  RETURN_IF_FAILED(request->Set(Bstr(url).Get(), 1, parameters.Get()));
-  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
-  RETURN_HR_IF(E_FAIL, !prepared);
+  ComPtr<IHttpRequest> prepared;
+  RETURN_IF_FAILED(NewJsonRequest(Bstr(url).Get(), 1, prepared.Put()));
   ComPtr<IHttpResponse> response;
   RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));
   outSent = true;

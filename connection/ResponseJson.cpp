@@ -1,9 +1,14 @@
-// GetResponseJson, shared by the connection's token-service probes.
+// GetResponseJson and NewJsonRequest, shared by the connection's token-service probes.
 #include "connection/ResponseJson.h"
 
+#include "connection/RestServerInfo.h"
+#include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
+#include "platform/http/HttpComponents.h"
+#include "platform/http/IRESTParameters.h"
+#include "platform/http/IRequestParameterList.h"
 
 namespace ltv {
 
@@ -23,6 +28,25 @@ HRESULT GetResponseJson(IJsonResponse* response, IJsonObject** outJson) {
     return SUCCEEDED(code) ? E_FAIL : code;
   }
   return response->get_Json(outJson);
+}
+
+HRESULT NewJsonRequest(BSTR url, LONG readRequest, IHttpRequest** outRequest) {
+  RETURN_IF_NULL_ARG(outRequest);
+  *outRequest = nullptr;
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
+                                    IID_IRequestParameterList, parameters.PutVoid()));
+  RETURN_HR_IF(E_FAIL, !parameters);
+  parameters->AddString(Bstr(u"f").Get(), Bstr(u"json").Get());
+  ComPtr<IRESTParameters> request;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
+                                    IID_IRESTParameters, request.PutVoid()));
+  RETURN_HR_IF(E_FAIL, !request);
+  RETURN_IF_FAILED(request->Set(url, readRequest, parameters.Get()));
+  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
+  RETURN_HR_IF(E_FAIL, !prepared);
+  *outRequest = prepared.Detach();
+  return S_OK;
 }
 
 }  // namespace ltv

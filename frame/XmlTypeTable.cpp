@@ -1,22 +1,85 @@
-// The library's XML type table: type name and the class an XML read creates for it.
+// The library's XML type table: type name, the class an XML read creates for it, and the reads
+// that may create it.
 #include "frame/XmlTypeTable.h"
 
-#include <iterator>
+#include <new>
 
 #include "LTVClient/Clsids.h"
+#include "frame/Result.h"
+#include "platform/data/IExtent.h"
+#include "platform/data/IPropertySet.h"
 #include "platform/data/IStringList.h"
 
 namespace ltv {
 
-static const platform::XmlTypeEntry kXmlTypes[] = {
-    {u"ServiceDescription", &CLSID_ServiceDescription},
-    {u"ArrayOfServiceDescription", &CLSID_ServiceDescriptionArray},
-    {u"ArrayOfString", &CLSID_StringList},
+namespace {
+
+struct XmlTypeRow {
+  const char16_t* typeName;
+  const CLSID* clsid;
+  XmlRead read;
 };
 
+constexpr XmlRead kCatalog = XmlRead::CatalogAnswer;
+constexpr XmlRead kModel = XmlRead::ServiceDefinition;
+
+// The collections' names are "ArrayOf" and their item name. The portal item references have no
+// XML form of their own, so their collection has no row.
+constexpr XmlTypeRow kXmlTypes[] = {
+    {u"ServiceDescription", &CLSID_ServiceDescription, kCatalog},
+    {u"ArrayOfServiceDescription", &CLSID_ServiceDescriptionArray, kCatalog},
+    {u"ArrayOfString", &CLSID_StringList, kCatalog},
+    {u"SVCManifest", &CLSID_SVCManifest, kModel},
+    {u"SVCConfiguration", &CLSID_SVCConfiguration, kModel},
+    {u"SVCConfigurationDefinition", &CLSID_SVCConfigurationDefinition, kModel},
+    {u"SVCDatabase", &CLSID_SVCDatabase, kModel},
+    {u"SVCDataset", &CLSID_SVCDataset, kModel},
+    {u"SVCExtension", &CLSID_SVCExtension, kModel},
+    {u"SVCFile", &CLSID_SVCFile, kModel},
+    {u"SVCFolder", &CLSID_SVCFolder, kModel},
+    {u"SVCResource", &CLSID_SVCResource, kModel},
+    {u"SVCReplica", &CLSID_SVCReplica, kModel},
+    {u"SVCInitialCache", &CLSID_SVCInitialCache, kModel},
+    {u"SVCInitialCacheInfo", &CLSID_SVCInitialCacheInfo, kModel},
+    {u"PropertySet", &CLSID_PropertySet, kModel},
+    {u"StringList", &CLSID_StringList, kModel},
+    {u"Extent", &CLSID_Extent, kModel},
+    {u"ArrayOfSVCConfiguration", &CLSID_SVCConfigurations, kModel},
+    {u"ArrayOfSVCDatabase", &CLSID_SVCDatabases, kModel},
+    {u"ArrayOfSVCDataset", &CLSID_SVCDatasets, kModel},
+    {u"ArrayOfSVCExtension", &CLSID_SVCExtensions, kModel},
+    {u"ArrayOfSVCFile", &CLSID_SVCFiles, kModel},
+    {u"ArrayOfSVCFolder", &CLSID_SVCFolders, kModel},
+    {u"ArrayOfSVCInitialCacheInfo", &CLSID_SVCInitialCacheInfos, kModel},
+    {u"ArrayOfSVCReplica", &CLSID_SVCReplicas, kModel},
+    {u"ArrayOfSVCResource", &CLSID_SVCResources, kModel},
+};
+
+HRESULT CreateResolver(XmlRead read, IXmlTypeResolver** outResolver) try {
+  RETURN_IF_NULL_ARG(outResolver);
+  *outResolver = nullptr;
+  const std::vector<platform::XmlTypeEntry> types = XmlTypesFor(read);
+  return platform::CreateXmlTypeTable(types.data(), static_cast<ULONG>(types.size()), outResolver);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read) {
+  std::vector<platform::XmlTypeEntry> types;
+  for (const XmlTypeRow& row : kXmlTypes) {
+    if (row.read == read) types.push_back({row.typeName, row.clsid});
+  }
+  return types;
+}
+
 HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver) {
-  return platform::CreateXmlTypeTable(kXmlTypes, static_cast<ULONG>(std::size(kXmlTypes)),
-                                      outResolver);
+  return CreateResolver(XmlRead::CatalogAnswer, outResolver);
+}
+
+HRESULT CreateServiceDefinitionTypeResolver(IXmlTypeResolver** outResolver) {
+  return CreateResolver(XmlRead::ServiceDefinition, outResolver);
 }
 
 }  // namespace ltv

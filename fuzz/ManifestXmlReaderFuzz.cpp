@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "LTVClient/servicedef/ISVCManifest.h"
+#include "frame/XmlTypeTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
 #include "platform/data/IStream.h"
@@ -12,7 +13,6 @@
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlWriter.h"
-#include "servicedef/ServiceDefinitionTypes.h"
 #include "support/LibraryClasses.h"
 
 using ltv::platform::persist::BstrHolder;

@@ -10,50 +10,13 @@
 namespace ltv {
 
 using detail::GetObjectField;
-using detail::GetTextField;
 using detail::GetValueField;
-using detail::NameKey;
-using detail::SetNameText;
-using detail::SetPlainText;
 
-MeridonServerObjectConfigurationInfo::~MeridonServerObjectConfigurationInfo() {
-  CServerObjectConfigurationBase::ReleaseNamedObjects(m_extensionInfo);
-}
-
-HRESULT MeridonServerObjectConfigurationInfo::get_Name(BSTR* outName) {
-  return GetTextField(m_name, outName);
-}
-HRESULT MeridonServerObjectConfigurationInfo::get_TypeName(BSTR* outTypeName) {
-  return GetTextField(m_typeName, outTypeName);
-}
-HRESULT MeridonServerObjectConfigurationInfo::get_Description(BSTR* outDescription) {
-  return GetTextField(m_description, outDescription);
-}
-HRESULT MeridonServerObjectConfigurationInfo::get_IsPooled(VARIANT_BOOL* outPooled) {
-  return GetValueField(m_isPooled, outPooled);
-}
 HRESULT MeridonServerObjectConfigurationInfo::get_AuxObject(IUnknown** outObject) {
   return GetObjectField(m_auxObject, outObject);
 }
 HRESULT MeridonServerObjectConfigurationInfo::get_Info(IUnknown** outInfo) {
   return GetObjectField(m_info, outInfo);
-}
-HRESULT MeridonServerObjectConfigurationInfo::GetExtensionInfo(BSTR typeName, IUnknown** outInfo) {
-  return CServerObjectConfigurationBase::GetRecordedObject(typeName, outInfo, m_extensionInfo);
-}
-
-HRESULT MeridonServerObjectConfigurationInfo::put_Name(BSTR name) {
-  return SetNameText(m_name, name);
-}
-HRESULT MeridonServerObjectConfigurationInfo::put_TypeName(BSTR typeName) {
-  return SetNameText(m_typeName, typeName);
-}
-HRESULT MeridonServerObjectConfigurationInfo::put_Description(BSTR description) {
-  return SetPlainText(m_description, description);
-}
-HRESULT MeridonServerObjectConfigurationInfo::put_IsPooled(VARIANT_BOOL pooled) {
-  m_isPooled = pooled;
-  return S_OK;
 }
 HRESULT MeridonServerObjectConfigurationInfo::put_AuxObject(IUnknown* object) {
   return detail::SetRequiredObject(m_auxObject, object);
@@ -63,7 +26,7 @@ HRESULT MeridonServerObjectConfigurationInfo::put_Info(IUnknown* info) {
 }
 
 HRESULT MeridonServerObjectConfigurationInfo::AddExtensionInfo(BSTR typeName, IUnknown* info) {
-  return CServerObjectConfigurationBase::RecordFirstObject(typeName, info, m_extensionInfo);
+  return RecordExtensionInfo(typeName, info);
 }
 
 HRESULT MeridonServerObjectConfigurationInfo::InitFromConfiguration(
@@ -121,9 +84,4 @@ HRESULT MeridonServerObjectConfigurationInfo::put_FreeInstances(LONG count) {
   m_freeInstances = count;
   return S_OK;
 }
-HRESULT MeridonServerObjectConfigurationInfo::put_URL(BSTR url) { return SetPlainText(m_url, url); }
-HRESULT MeridonServerObjectConfigurationInfo::get_URL(BSTR* outUrl) {
-  return GetTextField(m_url, outUrl);
-}
-
 }  // namespace ltv

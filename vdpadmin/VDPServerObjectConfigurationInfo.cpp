@@ -8,21 +8,10 @@
 
 namespace ltv {
 
-using detail::GetObjectField;
 using detail::GetTextField;
 using detail::GetValueField;
 using detail::SetPlainText;
 
-VDPServerObjectConfigurationInfo::~VDPServerObjectConfigurationInfo() {
-  CServerObjectConfigurationBase::ReleaseNamedObjects(m_extensionInfo);
-}
-
-HRESULT VDPServerObjectConfigurationInfo::put_Name(BSTR name) {
-  return detail::SetNameText(m_name, name);
-}
-HRESULT VDPServerObjectConfigurationInfo::put_TypeName(BSTR typeName) {
-  return detail::SetNameText(m_typeName, typeName);
-}
 HRESULT VDPServerObjectConfigurationInfo::put_DatasourceName(BSTR name) {
   return SetPlainText(m_datasourceName, name);
 }
@@ -36,13 +25,6 @@ HRESULT VDPServerObjectConfigurationInfo::put_MaxRecordCount(LONG count) {
 HRESULT VDPServerObjectConfigurationInfo::get_MaxRecordCount(LONG* outCount) {
   return GetValueField(m_maxRecordCount, outCount);
 }
-HRESULT VDPServerObjectConfigurationInfo::put_Description(BSTR description) {
-  return SetPlainText(m_description, description);
-}
-HRESULT VDPServerObjectConfigurationInfo::put_IsPooled(VARIANT_BOOL pooled) {
-  m_isPooled = pooled;
-  return S_OK;
-}
 HRESULT VDPServerObjectConfigurationInfo::put_Properties(IPropertySet* properties) {
   return detail::SetRequiredObject(m_properties, properties);
 }
@@ -51,7 +33,7 @@ HRESULT VDPServerObjectConfigurationInfo::put_Info(IPropertySet* info) {
 }
 
 HRESULT VDPServerObjectConfigurationInfo::SetExtensionInfo(BSTR typeName, IUnknown* info) {
-  return CServerObjectConfigurationBase::RecordFirstObject(typeName, info, m_extensionInfo);
+  return RecordExtensionInfo(typeName, info);
 }
 
 HRESULT VDPServerObjectConfigurationInfo::SetFromConfiguration(
@@ -80,18 +62,6 @@ HRESULT VDPServerObjectConfigurationInfo::put_AllowGeometryUpdates(VARIANT_BOOL 
 HRESULT VDPServerObjectConfigurationInfo::get_AllowGeometryUpdates(VARIANT_BOOL* outAllow) {
   return GetValueField(m_allowGeometryUpdates, outAllow);
 }
-HRESULT VDPServerObjectConfigurationInfo::get_Name(BSTR* outName) {
-  return GetTextField(m_name, outName);
-}
-HRESULT VDPServerObjectConfigurationInfo::get_TypeName(BSTR* outTypeName) {
-  return GetTextField(m_typeName, outTypeName);
-}
-HRESULT VDPServerObjectConfigurationInfo::get_Description(BSTR* outDescription) {
-  return GetTextField(m_description, outDescription);
-}
-HRESULT VDPServerObjectConfigurationInfo::get_IsPooled(VARIANT_BOOL* outPooled) {
-  return GetValueField(m_isPooled, outPooled);
-}
 HRESULT VDPServerObjectConfigurationInfo::get_AuxObject(IUnknown** outObject) {
   RETURN_IF_NULL_ARG(outObject);
   return m_properties.TryAs<IUnknown>().CopyTo(outObject);
@@ -99,15 +69,6 @@ HRESULT VDPServerObjectConfigurationInfo::get_AuxObject(IUnknown** outObject) {
 HRESULT VDPServerObjectConfigurationInfo::get_Info(IUnknown** outInfo) {
   RETURN_IF_NULL_ARG(outInfo);
   return m_info.TryAs<IUnknown>().CopyTo(outInfo);
-}
-
-HRESULT VDPServerObjectConfigurationInfo::GetExtensionInfo(BSTR typeName, IUnknown** outInfo) {
-  return CServerObjectConfigurationBase::GetRecordedObject(typeName, outInfo, m_extensionInfo);
-}
-
-HRESULT VDPServerObjectConfigurationInfo::put_URL(BSTR url) { return SetPlainText(m_url, url); }
-HRESULT VDPServerObjectConfigurationInfo::get_URL(BSTR* outUrl) {
-  return GetTextField(m_url, outUrl);
 }
 
 }  // namespace ltv

@@ -127,18 +127,13 @@ class FileStream final
 
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
     if (!m_file) return STG_E_INVALIDHANDLE;
-    LONGLONG base = 0;
-    HRESULT hr = plumbing::SeekBase(origin, m_position, base, [this](LONGLONG& outSize) {
-      struct stat info {};
-      if (::fstat(m_file->Get(), &info) != 0) return STG_E_SEEKERROR;
-      outSize = info.st_size;
-      return S_OK;
-    });
-    if (FAILED(hr)) return hr;
-    hr = plumbing::MovedPosition(base, move.QuadPart, INT64_MAX, m_position);
-    if (FAILED(hr)) return hr;
-    if (outPosition) outPosition->QuadPart = m_position;
-    return S_OK;
+    return plumbing::Seek(origin, move.QuadPart, INT64_MAX, m_position, outPosition,
+                          [this](LONGLONG& outSize) {
+                            struct stat info {};
+                            if (::fstat(m_file->Get(), &info) != 0) return STG_E_SEEKERROR;
+                            outSize = info.st_size;
+                            return S_OK;
+                          });
   }
 
   HRESULT SetSize(ULARGE_INTEGER newSize) override {

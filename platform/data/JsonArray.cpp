@@ -21,7 +21,7 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
 
   const std::shared_ptr<json::ArrayNode>& Node() const { return m_node; }
 
-  // Appends a new node (see AddNewContainer).
+  // Appends a new node (see AddNewContainer and InsertConverted).
   auto Appender() {
     return [this](json::Value value) { m_node->elements.emplace_back(std::move(value)); };
   }
@@ -103,28 +103,19 @@ class JsonArray final : public ComponentObject<JsonArray, IJsonArray> {
   }
 
   HRESULT AddVariant(VARIANT value) override try {
-    json::Value converted;
-    const HRESULT hr = json::FromVariant(value, converted);
-    if (FAILED(hr)) return hr;
-    return AppendContainer(std::move(converted));
+    return json::InsertConverted(value, m_node.get(), Appender());
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddObject(IJsonObject* value) override try {
-    json::Value node;
-    const HRESULT hr = json::ContainerValue(value, node);
-    if (FAILED(hr)) return hr;
-    return AppendContainer(std::move(node));
+    return json::InsertConverted(value, m_node.get(), Appender());
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddArray(IJsonArray* value) override try {
-    json::Value node;
-    const HRESULT hr = json::ContainerValue(value, node);
-    if (FAILED(hr)) return hr;
-    return AppendContainer(std::move(node));
+    return json::InsertConverted(value, m_node.get(), Appender());
   } catch (...) {
     return json::CaughtHresult();
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -146,6 +147,23 @@ HRESULT ContainerValue(Handle* handle, Value& outValue) {
   auto node = NodeOf(handle, hr);
   if (!node) return hr;
   outValue = Value(std::move(node));
+  return S_OK;
+}
+
+// Converts `source` (a VARIANT, or an object or array handle) to a value and gives it to
+// `insert` (void(Value)); E_INVALIDARG for a value that holds `self`, the node it would go into.
+template <class Source, class Insert>
+HRESULT InsertConverted(const Source& source, const void* self, Insert insert) {
+  Value value;
+  HRESULT hr = S_OK;
+  if constexpr (std::is_same_v<Source, VARIANT>) {
+    hr = FromVariant(source, value);
+  } else {
+    hr = ContainerValue(source, value);
+  }
+  if (FAILED(hr)) return hr;
+  if (Contains(value, self)) return E_INVALIDARG;
+  insert(std::move(value));
   return S_OK;
 }
 

@@ -22,7 +22,7 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
 
   const std::shared_ptr<json::ObjectNode>& Node() const { return m_node; }
 
-  // Sets `name` to a new node (see AddNewContainer).
+  // Sets `name` to a new node (see AddNewContainer and InsertConverted).
   auto Setter(BSTR name) {
     return [this, name](json::Value value) { m_node->Set(json::ToUtf8(name), std::move(value)); };
   }
@@ -178,10 +178,7 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   }
 
   HRESULT AddVariant(BSTR name, VARIANT value) override try {
-    json::Value converted;
-    const HRESULT hr = json::FromVariant(value, converted);
-    if (FAILED(hr)) return hr;
-    return SetContainer(name, std::move(converted));
+    return json::InsertConverted(value, m_node.get(), Setter(name));
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -193,19 +190,13 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   }
 
   HRESULT AddObject(BSTR name, IJsonObject* value) override try {
-    json::Value node;
-    const HRESULT hr = json::ContainerValue(value, node);
-    if (FAILED(hr)) return hr;
-    return SetContainer(name, std::move(node));
+    return json::InsertConverted(value, m_node.get(), Setter(name));
   } catch (...) {
     return json::CaughtHresult();
   }
 
   HRESULT AddArray(BSTR name, IJsonArray* value) override try {
-    json::Value node;
-    const HRESULT hr = json::ContainerValue(value, node);
-    if (FAILED(hr)) return hr;
-    return SetContainer(name, std::move(node));
+    return json::InsertConverted(value, m_node.get(), Setter(name));
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -262,12 +253,6 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   HRESULT Set(BSTR name, json::Value value) {
     m_node->Set(json::ToUtf8(name), std::move(value));
     return S_OK;
-  }
-
-  // Sets a value that may be an object or array node, refusing one that holds this object.
-  HRESULT SetContainer(BSTR name, json::Value value) {
-    if (json::Contains(value, m_node.get())) return E_INVALIDARG;
-    return Set(name, std::move(value));
   }
 
   // Finds `name` and lets `deliver` hand out its value: (value, out found) -> HRESULT.

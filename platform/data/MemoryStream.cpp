@@ -61,16 +61,11 @@ class MemoryStream final
 
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* outPosition) override {
     std::lock_guard guard(m_store->lock);
-    LONGLONG base = 0;
-    HRESULT hr = plumbing::SeekBase(origin, m_position, base, [this](LONGLONG& outSize) {
-      outSize = static_cast<LONGLONG>(m_store->bytes.size());
-      return S_OK;
-    });
-    if (FAILED(hr)) return hr;
-    hr = plumbing::MovedPosition(base, move.QuadPart, static_cast<LONGLONG>(kMaxSize), m_position);
-    if (FAILED(hr)) return hr;
-    if (outPosition) outPosition->QuadPart = m_position;
-    return S_OK;
+    return plumbing::Seek(origin, move.QuadPart, static_cast<LONGLONG>(kMaxSize), m_position,
+                          outPosition, [this](LONGLONG& outSize) {
+                            outSize = static_cast<LONGLONG>(m_store->bytes.size());
+                            return S_OK;
+                          });
   }
 
   HRESULT SetSize(ULARGE_INTEGER newSize) override try {

@@ -36,6 +36,20 @@ inline HRESULT MovedPosition(LONGLONG base, LONGLONG move, LONGLONG limit, ULONG
   return S_OK;
 }
 
+// IStream::Seek: `position` moved by `move` from `origin` (see SeekBase), kept within 0 and
+// `limit`, and reported in *outPosition when it is given; `position` is unchanged on failure.
+template <class Size>
+HRESULT Seek(DWORD origin, LONGLONG move, LONGLONG limit, ULONGLONG& position,
+             ULARGE_INTEGER* outPosition, Size size) {
+  LONGLONG base = 0;
+  HRESULT hr = SeekBase(origin, position, base, size);
+  if (FAILED(hr)) return hr;
+  hr = MovedPosition(base, move, limit, position);
+  if (FAILED(hr)) return hr;
+  if (outPosition) outPosition->QuadPart = position;
+  return S_OK;
+}
+
 // IStream::CopyTo through Read and Write in chunks of kChunk bytes: stops at the end of `source`,
 // and fails with STG_E_MEDIUMFULL when `target` takes less than it was given.
 template <ULONG kChunk>

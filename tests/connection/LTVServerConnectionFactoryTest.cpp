@@ -1158,6 +1158,16 @@ ComPtr<ILTVServerConnectionName3> NameOf(std::initializer_list<Property> propert
   return name;
 }
 
+// A new name of an internet portal at `url` with a login, as the portal questions see it.
+ComPtr<ILTVServerConnectionNameImpl> PortalNameOf(const platform::String& url) {
+  return NameOf({{u"URL", Text(url.c_str())},
+                 {u"USER", Text(u"ann")},
+                 {u"PASSWORD", Text(u"pw")},
+                 {u"CONNECTIONMODE", Int(1)},
+                 {u"SERVERTYPE", Int(3)}})
+      .TryAs<ILTVServerConnectionNameImpl>();
+}
+
 TEST_F(LTVServerConnectionFactoryTest, NameOpensThroughTheThreadFactoryAndKeepsWhatOpenWrote) {
   const platform::String url = UniqueUrl();
   ComPtr<ILTVServerConnectionName3> name =
@@ -1192,13 +1202,7 @@ TEST_F(LTVServerConnectionFactoryTest, PortalProbeAsksThePortalAdministrationOnc
     script.portalSelf = c.portalSelf;
     m_script.admin = MakeObject<FakeServerObjectAdmin>(script).TryAs<IServerObjectAdmin>();
     auto* fake = static_cast<FakeServerObjectAdmin*>(m_script.admin.Get());
-    const platform::String url = UniqueUrl();
-    ComPtr<ILTVServerConnectionName3> name = NameOf({{u"URL", Text(url.c_str())},
-                                                     {u"USER", Text(u"ann")},
-                                                     {u"PASSWORD", Text(u"pw")},
-                                                     {u"CONNECTIONMODE", Int(1)},
-                                                     {u"SERVERTYPE", Int(3)}});
-    auto impl = name.TryAs<ILTVServerConnectionNameImpl>();
+    const ComPtr<ILTVServerConnectionNameImpl> impl = PortalNameOf(UniqueUrl());
     VARIANT_BOOL answer = VARIANT_FALSE;
     EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
     EXPECT_EQ(answer, c.answer);
@@ -1210,13 +1214,7 @@ TEST_F(LTVServerConnectionFactoryTest, PortalProbeAsksThePortalAdministrationOnc
 
 TEST_F(LTVServerConnectionFactoryTest, FailedPortalProbeAnswersNoAndAsksAgain) {
   Script({E_ACCESSDENIED, E_ACCESSDENIED});
-  const platform::String url = UniqueUrl();
-  ComPtr<ILTVServerConnectionName3> name = NameOf({{u"URL", Text(url.c_str())},
-                                                   {u"USER", Text(u"ann")},
-                                                   {u"PASSWORD", Text(u"pw")},
-                                                   {u"CONNECTIONMODE", Int(1)},
-                                                   {u"SERVERTYPE", Int(3)}});
-  auto impl = name.TryAs<ILTVServerConnectionNameImpl>();
+  const ComPtr<ILTVServerConnectionNameImpl> impl = PortalNameOf(UniqueUrl());
   VARIANT_BOOL answer = VARIANT_TRUE;
   EXPECT_EQ(impl->get_IsPortal(&answer), S_OK);
   EXPECT_EQ(answer, VARIANT_FALSE);

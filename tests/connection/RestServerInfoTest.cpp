@@ -22,6 +22,7 @@
 #include "platform/data/IItemInfo.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IMessageChannel.h"
+#include "support/AdminTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/LocalTestSite.h"
 
@@ -29,8 +30,7 @@ namespace ltv::test {
 namespace {
 
 // A connection that hands out a request object and a working set, as a connected one does.
-class ConnectedStub final
-    : public ComObject<ConnectedStub, ILTVServerConnection4, ILTVServerConnectionImpl2> {
+class ConnectedStub final : public ConnectionImplStub<ConnectedStub, ILTVServerConnection4> {
  public:
   static constexpr const OLECHAR* kClassName = u"ConnectedStub";
   ConnectedStub(IUnknown* requester, IPropertySet* properties)
@@ -52,16 +52,6 @@ class ConnectedStub final
   HRESULT GetServerObjectUrl(LONG, ILTVServerObjectName*, BSTR*) override { return E_NOTIMPL; }
   HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
   HRESULT GetServiceMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT SetConnectionProperties(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT Connect(LONG) override { return E_NOTIMPL; }
-  HRESULT Reserved() override { return S_OK; }
-  HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsConnectedAs(IPropertySet*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetFactory(ILTVServerConnectionFactory*) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
   // The REST URL of a service as the connection composes it: "<restUrl>/<name>/<type>".
   HRESULT GetServiceUrl(LONG kind, BSTR name, BSTR type, BSTR, BSTR* out) override {
     if (kind != 1) return E_NOTIMPL;
@@ -70,9 +60,6 @@ class ConnectedStub final
     const std::u16string url = std::u16string(rest.bstrVal) + u"/" + name + u"/" + type;
     return Bstr(url).CopyTo(out);
   }
-  HRESULT get_SupportsSoap(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetServerInfo(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_IsSiteReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
 
  private:
   ~ConnectedStub() override = default;

@@ -8,6 +8,7 @@
 #include "platform/com/IClone.h"
 #include "platform/data/IExtent.h"
 #include "support/LibraryClasses.h"
+#include "tests/platform/data/DataTestSupport.h"
 
 namespace ltv::test {
 namespace {
@@ -82,13 +83,8 @@ TEST(MeridonPortalItemRef, CloneIsEqualButNotIdenticalAndAssignTakesOnlyReferenc
   const ComPtr<IClone> source = ref.TryAs<IClone>();
   ComPtr<IClone> copy;
   ASSERT_EQ(source->Clone(copy.Put()), S_OK);
+  ExpectEqualButNotIdentical(source.Get(), copy.Get());
   VARIANT_BOOL answer = VARIANT_FALSE;
-  EXPECT_EQ(source->IsEqual(copy.Get(), &answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
-  EXPECT_EQ(source->IsIdentical(copy.Get(), &answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_FALSE);
-  EXPECT_EQ(source->IsIdentical(source.Get(), &answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
   EXPECT_EQ(source->IsIdentical(nullptr, &answer), E_POINTER);
   copy.TryAs<IMeridonPortalItemRef>()->put_Derived(Bstr(u"false").Get());
   EXPECT_EQ(Derived(ref.Get()), u"true");

@@ -3,6 +3,7 @@
 // accepts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "frame/Variant.h"
 #include "platform/data/IStringList.h"
 #include "platform/xml/IXMLSerialize.h"
+#include "servicedef/CollectionClasses.h"
 #include "servicedef/ServiceDefinitionTestSupport.h"
 
 namespace ltv::test {
@@ -274,11 +276,27 @@ TEST(SVCManifest, ReadingCreatesOnlyTheModelsOwnTypes) {
     ComPtr<ISVCManifest> manifest;
     EXPECT_EQ(ReadModelXml(document, manifest), REGDB_E_CLASSNOTREG);
   }
-  for (const platform::XmlTypeEntry& entry : ServiceDefinitionXmlTypes()) {
+  for (const platform::XmlTypeEntry& entry : XmlTypesFor(XmlRead::ServiceDefinition)) {
     SCOPED_TRACE(platform::Utf16ToUtf8(entry.typeName));
     const ComPtr<IXMLSerialize> object = New<IXMLSerialize>(*entry.clsid);
     ASSERT_TRUE(object);
     EXPECT_EQ(platform::Utf8ToUtf16(TypeOf(WriteModelXml(object.Get()))), entry.typeName);
+  }
+}
+
+TEST(SVCManifest, EveryCollectionWithAnXmlFormIsReadableByItsArrayName) {
+  const std::vector<platform::XmlTypeEntry> types = XmlTypesFor(XmlRead::ServiceDefinition);
+  for (const CollectionValues& row : CollectionTable()) {
+    const std::u16string name = ArrayTypeName(row);
+    SCOPED_TRACE(platform::Utf16ToUtf8(name));
+    const auto found = std::find_if(types.begin(), types.end(),
+                                    [&](const auto& entry) { return entry.typeName == name; });
+    if (*row.clsid == CLSID_MeridonPortalItemRefs) {
+      EXPECT_EQ(found, types.end());
+    } else {
+      ASSERT_NE(found, types.end());
+      EXPECT_EQ(*found->clsid, *row.clsid);
+    }
   }
 }
 

@@ -9,11 +9,11 @@
 #include "LTVClient/Clsids.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "frame/XmlTypeTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
 #include "platform/data/DataTestSupport.h"
 #include "platform/xml/IXMLSerializerEnvironment.h"
-#include "servicedef/ServiceDefinitionTypes.h"
 #include "support/LibraryClasses.h"
 
 namespace ltv::test {
@@ -57,7 +57,7 @@ inline std::u16string WriteModelXml(IUnknown* object, bool split = false,
 template <class I>
 HRESULT ReadModelXml(const std::u16string& xml, ComPtr<I>& outObject) {
   RegisterLibraryClasses();
-  return ReadXml<I>(xml, ServiceDefinitionXmlTypes(), outObject);
+  return ReadXml<I>(xml, XmlTypesFor(XmlRead::ServiceDefinition), outObject);
 }
 
 // Serialize then read back into a new object of the same class.

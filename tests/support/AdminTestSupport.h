@@ -32,9 +32,36 @@ inline ThreadError TakeThreadError() {
   return error;
 }
 
+// A test connection whose every ILTVServerConnectionImpl2 method answers E_NOTIMPL (Reserved:
+// S_OK); a test's own connection overrides the few it gives and implements `Before`, the
+// interfaces it lists ahead of that one.
+template <class Derived, class... Before>
+class ConnectionImplStub : public ComObject<Derived, Before..., ILTVServerConnectionImpl2> {
+ public:
+  HRESULT get_Requester(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT SetConnectionProperties(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT Connect(LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved() override { return S_OK; }
+  HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsConnectedAs(IPropertySet*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetFactory(ILTVServerConnectionFactory*) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT GetServiceUrl(LONG, BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_SupportsSoap(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetServerInfo(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_IsSiteReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+ protected:
+  ~ConnectionImplStub() override = default;
+};
+
 // A connection that offers only what an administration object's bind takes: its request object
 // and its working properties.
-class BindingConnection final : public ComObject<BindingConnection, ILTVServerConnectionImpl2> {
+class BindingConnection final : public ConnectionImplStub<BindingConnection> {
  public:
   static constexpr const OLECHAR* kClassName = u"BindingConnection";
   static inline int s_live = 0;
@@ -53,21 +80,6 @@ class BindingConnection final : public ComObject<BindingConnection, ILTVServerCo
     *outProperties = nullptr;
     return m_properties ? m_properties.CopyTo(outProperties) : E_FAIL;
   }
-
-  HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT SetConnectionProperties(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT Connect(LONG) override { return E_NOTIMPL; }
-  HRESULT Reserved() override { return S_OK; }
-  HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsConnectedAs(IPropertySet*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetFactory(ILTVServerConnectionFactory*) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetServiceUrl(LONG, BSTR, BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_SupportsSoap(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetServerInfo(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_IsSiteReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
 
  private:
   ~BindingConnection() override { --s_live; }

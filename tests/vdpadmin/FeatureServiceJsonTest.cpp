@@ -11,6 +11,7 @@
 #include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfiguration.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
+#include "support/AdminTestSupport.h"
 #include "tests/model/ValueTestSupport.h"
 #include "vdpadmin/FeatureServiceJson.h"
 
@@ -121,7 +122,7 @@ TEST(FeatureServiceJson, ZeroRecordCountLeavesTheCountsAndRewritesTheSwitch) {
 }
 
 // A connection of the test's own that answers service URLs and records what it was asked.
-class FakeConnection final : public ltv::ComObject<FakeConnection, ILTVServerConnectionImpl2> {
+class FakeConnection final : public ltv::test::ConnectionImplStub<FakeConnection> {
  public:
   static constexpr const OLECHAR* kClassName = u"FakeConnection";
 
@@ -129,18 +130,7 @@ class FakeConnection final : public ltv::ComObject<FakeConnection, ILTVServerCon
   LONG m_askedKind = -1;
   bool m_askedWithParent = true;
 
-  HRESULT CreateServerObject(BSTR, BSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT SetConnectionProperties(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT Connect(LONG) override { return E_NOTIMPL; }
   HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT get_IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsConnectedAs(IPropertySet*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetFactory(ILTVServerConnectionFactory*) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectAdmin(IServerObjectAdmin**) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectManager(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT RemoveCachedServerObject(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT get_Requester(IUnknown**) override { return E_NOTIMPL; }
   HRESULT GetServiceUrl(LONG kind, BSTR name, BSTR type, BSTR parentType, BSTR* outUrl) override {
     m_askedKind = kind;
     m_askedWithParent = parentType != nullptr;
@@ -150,9 +140,6 @@ class FakeConnection final : public ltv::ComObject<FakeConnection, ILTVServerCon
     *outUrl = SysAllocString(url.c_str());
     return S_OK;
   }
-  HRESULT get_SupportsSoap(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetServerInfo(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_IsSiteReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
 
  private:
   ~FakeConnection() override = default;

@@ -1,17 +1,32 @@
 // Helpers shared by the data-component tests: a memory stream with given bytes and its bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/IClone.h"
 #include "platform/data/Persist.h"
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlTypeResolver.h"
 
 namespace ltv::test {
+
+// Expects `copy`, a clone of `source`, to be equal to it but not identical, and `source` to be
+// identical to itself.
+inline void ExpectEqualButNotIdentical(IClone* source, IClone* copy) {
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  EXPECT_EQ(source->IsEqual(copy, &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+  EXPECT_EQ(source->IsIdentical(copy, &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_FALSE);
+  EXPECT_EQ(source->IsIdentical(source, &answer), S_OK);
+  EXPECT_EQ(answer, VARIANT_TRUE);
+}
 
 inline ltv::ComPtr<IStream> NewMemoryStream() {
   ltv::ComPtr<IStream> stream;

@@ -105,15 +105,10 @@ TEST(StringList, CloneIsAnIndependentEqualCopy) {
   ASSERT_TRUE(source);
   ComPtr<IClone> copy;
   ASSERT_EQ(source->Clone(copy.Put()), S_OK);
-  VARIANT_BOOL answer = VARIANT_FALSE;
-  EXPECT_EQ(source->IsEqual(copy.Get(), &answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
-  EXPECT_EQ(source->IsIdentical(copy.Get(), &answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_FALSE);
-  EXPECT_EQ(source->IsIdentical(source.Get(), &answer), S_OK);
-  EXPECT_EQ(answer, VARIANT_TRUE);
+  ExpectEqualButNotIdentical(source.Get(), copy.Get());
   copy.TryAs<IStringList>()->Add(Bstr(u"more").Get());
   EXPECT_EQ(Items(list.Get()), (std::vector<std::u16string>{u"a", u"b\r\nc"}));
+  VARIANT_BOOL answer = VARIANT_TRUE;
   EXPECT_EQ(source->IsEqual(copy.Get(), &answer), S_OK);
   EXPECT_EQ(answer, VARIANT_FALSE);
   ComPtr<IClone> extent = NewComponent<IClone>(CLSID_Extent);
