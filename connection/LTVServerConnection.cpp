@@ -701,30 +701,6 @@ HRESULT LTVServerConnection::GetFolders(BSTR, IEnumBSTR** outFolders) {
   return E_NOTIMPL;
 }
 
-HRESULT LTVServerConnection::GetServerObjectUrl(LONG, ILTVServerObjectName*, BSTR* outUrl) {
-  RETURN_IF_NULL_ARG(outUrl);
-  *outUrl = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo** outInfo) {
-  RETURN_IF_NULL_ARG(outInfo);
-  *outInfo = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServiceMetadata(BSTR, BSTR, BSTR, IPropertySet** outMetadata) {
-  RETURN_IF_NULL_ARG(outMetadata);
-  *outMetadata = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServiceUrl(LONG, BSTR, BSTR, BSTR, BSTR* outUrl) {
-  RETURN_IF_NULL_ARG(outUrl);
-  *outUrl = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo** outServers) {
   RETURN_IF_NULL_ARG(outServers);
   *outServers = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/http/IMessageChannel.h"
 #include "platform/ui/ComponentLocator.h"
 
+struct ILHBFederatedServerInfo;
 struct IServerObjectProxy;
 struct IHttpRequest;
 struct IHttpResponse;
@@ -42,6 +43,24 @@ bool IsHostedPortalUrl(const platform::String& url);
 // Whether `url` is a plain http address (scheme compared without regard to case).
 bool IsPlainHttpUrl(std::u16string_view url);
 }  // namespace detail
+
+// Service types with a service's own address (any other type is an extension of a service),
+// and custom extension types (neither a service nor a standard extension), letter case ignored.
+bool ServiceTypeHasAdminUrl(const char16_t* type);
+bool IsServiceExtensionType(const char16_t* type);
+
+// The connection's cache of answers. The key is the category followed by "_" and each part
+// that is given (not NULL), unescaped; a NULL category gives "".
+platform::String MakeResponseCacheKey(const char16_t* category, const char16_t* part1,
+                                      const char16_t* part2, const char16_t* part3);
+// Stores `value` under the key; an entry under the same key is replaced.
+void CacheResponse(platform::CExpiringCache& cache, const VARIANT& value, const char16_t* category,
+                   const char16_t* part1, const char16_t* part2, const char16_t* part3);
+// True, and a new reference in *outObject, when the cache holds a non-null object under the key
+// not older than `maxAge` seconds (-1: any age); *outObject is left alone otherwise.
+bool GetCachedResponse(platform::CExpiringCache& cache, const char16_t* category,
+                       const char16_t* part1, const char16_t* part2, const char16_t* part3,
+                       IUnknown** outObject, LONG maxAge);
 
 // Server types and connection modes as the connection keys carry them.
 enum class ServerType : LONG { Unknown = -1, Classic = 0, Meridon = 1, VDP = 2, LHB = 3 };
@@ -144,7 +163,16 @@ class LTVServerConnection final
   HRESULT ReadPortalSecretKey(BSTR* outKey);
   // Adds the portal secret key to a request's fields as "serverkey".
   HRESULT AddServerKey(IHttpRequest* request, BSTR key);
-  // The connection's cached JSON answers.
+  // Keeps the portal flag and hosted folder of the administration object's portal description;
+  // E_FAIL without a portal administration object or description.
+  HRESULT ReadPortalDescription();
+  // The service URL of a portal's hosted service, from its configuration (E_UNEXPECTED without
+  // an administration object, E_FAIL without a URL), and the portal's hosting server.
+  HRESULT GetHostedServiceUrl(BSTR name, BSTR type, BSTR* outUrl);
+  HRESULT GetHostingServer(ILHBFederatedServerInfo** outServer);
+  // Binds the REST catalog record on first use; E_NOTIMPL when it cannot be bound.
+  HRESULT BindRestCatalog();
+  // The connection's cached answers.
   platform::CExpiringCache& AnswerCache() { return m_answerCache; }
   // Binds `admin`, the administration object a connect created for the server type, to this
   // connection and keeps it as the connection's administration object (replacing an earlier

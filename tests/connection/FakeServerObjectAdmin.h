@@ -14,7 +14,12 @@
 #include "frame/ComObject.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
+#include "LTVClient/frame/IEnumBSTR.h"
+#include "LTVClient/model/IEnumServerObjectConfiguration.h"
+#include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
+#include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
 #include "platform/data/IJsonObject.h"
+#include "platform/data/IPropertySet.h"
 
 namespace ltv::test {
 
@@ -31,6 +36,11 @@ struct FakeAdminScript {
   const char16_t* portalSelf = nullptr;  // JSON text of the self description; NULL gives none
   HRESULT statusResult = E_NOTIMPL;
   ComPtr<IServerObjectConfigurationStatus> status;  // handed out by GetConfigurationStatus
+  ComPtr<IEnumLHBFederatedServerInfo> federated;      // handed out by GetFederatedServers
+  ComPtr<IPropertySet> metadata;                      // handed out by GetServiceItemMetadata
+  ComPtr<IEnumServerObjectConfigurationInfo> infos;   // handed out by GetConfigurationInfos
+  ComPtr<IEnumServerObjectConfiguration> configurations;  // GetConfigurations and by folder
+  ComPtr<IEnumBSTR> folders;                              // handed out by GetFolders
 };
 
 // Answers the administration contract as the connection uses it and records what it was
@@ -61,6 +71,8 @@ class FakeServerObjectAdmin final
   int unbindCalls = 0;
   std::vector<std::u16string> configurationRequests;
   std::vector<std::u16string> statusRequests;
+  std::vector<std::u16string> metadataRequests;
+  std::vector<std::u16string> listingRequests;  // "infos:", "folder:", "all", "folders:" + folder
 
   HRESULT BindConnection(IUnknown* connection) override {
     ++bindCalls;
@@ -100,12 +112,17 @@ class FakeServerObjectAdmin final
   }
 
   // IRESTServerObjectAdmin
-  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
-    return E_NOTIMPL;
+  HRESULT GetConfigurationInfos(BSTR folder, IEnumServerObjectConfigurationInfo** out) override {
+    listingRequests.push_back(u"infos:" + Text(folder));
+    return Hand(m_script.infos, out);
   }
   HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
-  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR extra,
+                                 IPropertySet** outMetadata) override {
+    metadataRequests.push_back(Text(name) + u"/" + Text(type) + u"/" + Text(extra));
+    return Hand(m_script.metadata, outMetadata);
+  }
   HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
   // ILHBServerObjectAdmin
   HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
@@ -157,7 +174,9 @@ class FakeServerObjectAdmin final
     return E_NOTIMPL;
   }
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
-  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo**) override { return E_NOTIMPL; }
+  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo** out) override {
+    return Hand(m_script.federated, out);
+  }
   HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
   HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }
   HRESULT GetUserContent(BSTR, IJsonObject**) override { return E_NOTIMPL; }
@@ -172,7 +191,10 @@ class FakeServerObjectAdmin final
   HRESULT AddConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
   HRESULT UpdateConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
   HRESULT DeleteConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override { return E_NOTIMPL; }
+  HRESULT GetConfigurations(IEnumServerObjectConfiguration** out) override {
+    listingRequests.push_back(u"all");
+    return Hand(m_script.configurations, out);
+  }
   HRESULT GetConfigurationStatus(BSTR name, BSTR type,
                                  IServerObjectConfigurationStatus** outStatus) override {
     statusRequests.push_back(std::u16string(name ? name : u"<null>") + u"/" +
@@ -203,11 +225,15 @@ class FakeServerObjectAdmin final
   HRESULT CreateFolder(BSTR) override { return E_NOTIMPL; }
   HRESULT DeleteFolder(BSTR) override { return E_NOTIMPL; }
   HRESULT RenameFolder(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetFolders(BSTR, IEnumBSTR**) override { return E_NOTIMPL; }
+  HRESULT GetFolders(BSTR folder, IEnumBSTR** out) override {
+    listingRequests.push_back(u"folders:" + Text(folder));
+    return Hand(m_script.folders, out);
+  }
   HRESULT GetFolderInfo(BSTR, IPropertySet**) override { return E_NOTIMPL; }
   HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override {
-    return E_NOTIMPL;
+  HRESULT GetFolderConfigurations(BSTR folder, IEnumServerObjectConfiguration** out) override {
+    listingRequests.push_back(u"folder:" + Text(folder));
+    return Hand(m_script.configurations, out);
   }
   HRESULT ReservedSlot42(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot43(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
@@ -221,6 +247,13 @@ class FakeServerObjectAdmin final
 
  private:
   ~FakeServerObjectAdmin() override = default;
+  static std::u16string Text(BSTR text) { return text ? std::u16string(text) : u"<null>"; }
+  // The scripted object, or E_NOTIMPL when the script holds none.
+  template <class I>
+  static HRESULT Hand(const ComPtr<I>& object, I** out) {
+    *out = nullptr;
+    return object ? object.CopyTo(out) : E_NOTIMPL;
+  }
 
   FakeAdminScript m_script;
 };
