@@ -22,6 +22,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/ILTVConnectionCache.h
   include/LTVClient/connection/ILTVConnectionCacheImpl.h
   include/LTVClient/connection/ILTVEnumServerObjectExtension.h
+  include/LTVClient/connection/ILTVEnumServerObjectName.h
   include/LTVClient/connection/ILTVServerConnection.h
   include/LTVClient/connection/ILTVServerConnection2.h
   include/LTVClient/connection/ILTVServerConnection3.h

@@ -670,12 +670,6 @@ HRESULT LTVServerConnection::get_HostedServerHostedFolder(BSTR* outFolder) try {
 // ---- Done by the connects, service URLs and listings ------------------------------------------
 
 
-HRESULT LTVServerConnection::get_ServerObjectNames(ILTVEnumServerObjectName** outNames) {
-  RETURN_IF_NULL_ARG(outNames);
-  *outNames = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT LTVServerConnection::get_NameObject(IName** outName) {
   RETURN_IF_NULL_ARG(outName);
   *outName = nullptr;
@@ -687,18 +681,6 @@ HRESULT LTVServerConnection::putref_NameObject(IUnknown* name) {
   // Only a connection name is kept; anything else leaves the connection without one.
   m_connectionName = name ? ComPtr<IUnknown>(TryAs<ILTVServerConnectionName>(name).Get()) : nullptr;
   return S_OK;
-}
-
-HRESULT LTVServerConnection::GetServerObjectNames(BSTR, ILTVEnumServerObjectName** outNames) {
-  RETURN_IF_NULL_ARG(outNames);
-  *outNames = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetFolders(BSTR, IEnumBSTR** outFolders) {
-  RETURN_IF_NULL_ARG(outFolders);
-  *outFolders = nullptr;
-  return E_NOTIMPL;
 }
 
 HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo** outServers) {

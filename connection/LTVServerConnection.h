@@ -20,7 +20,10 @@
 #include "platform/http/IMessageChannel.h"
 #include "platform/ui/ComponentLocator.h"
 
+struct IEnumServerObjectConfiguration;
 struct ILHBFederatedServerInfo;
+struct ILTVEnumServerObjectExtension;
+struct IStringList;
 struct IServerObjectProxy;
 struct IHttpRequest;
 struct IHttpResponse;
@@ -172,6 +175,12 @@ class LTVServerConnection final
   HRESULT GetHostingServer(ILHBFederatedServerInfo** outServer);
   // Binds the REST catalog record on first use; E_NOTIMPL when it cannot be bound.
   HRESULT BindRestCatalog();
+  // The names of `list` in their order as a new text enumerator.
+  static HRESULT StringListToEnumBSTR(IStringList* list, IEnumBSTR** outEnum);
+  // The enabled extensions of the listed services (S_FALSE and none when the administration
+  // object cannot tell extension types); the list is walked to its end.
+  HRESULT CollectAdminExtensions(IEnumServerObjectConfiguration* configurations,
+                                 ILTVEnumServerObjectExtension** outExtensions);
   // The connection's cached answers.
   platform::CExpiringCache& AnswerCache() { return m_answerCache; }
   // Binds `admin`, the administration object a connect created for the server type, to this

@@ -5,19 +5,22 @@
 #include <utility>
 #include <vector>
 
+#include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
 #include "LTVClient/admin/IServerObjectAdmin6.h"
+#include "LTVClient/frame/IEnumBSTR.h"
+#include "LTVClient/model/IEnumServerObjectConfiguration.h"
+#include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfigurationStatus.h"
+#include "LTVClient/model/IServerObjectExtensionType.h"
+#include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
 #include "frame/ComPtr.h"
+#include "frame/EnumeratorFamilies.h"
 #include "platform/com/ComApi.h"
-#include "LTVClient/frame/IEnumBSTR.h"
-#include "LTVClient/model/IEnumServerObjectConfiguration.h"
-#include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
-#include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/IPropertySet.h"
 
@@ -35,12 +38,14 @@ struct FakeAdminScript {
   HRESULT portalSelfResult = S_OK;
   const char16_t* portalSelf = nullptr;  // JSON text of the self description; NULL gives none
   HRESULT statusResult = E_NOTIMPL;
-  ComPtr<IServerObjectConfigurationStatus> status;  // handed out by GetConfigurationStatus
-  ComPtr<IEnumLHBFederatedServerInfo> federated;      // handed out by GetFederatedServers
-  ComPtr<IPropertySet> metadata;                      // handed out by GetServiceItemMetadata
-  ComPtr<IEnumServerObjectConfigurationInfo> infos;   // handed out by GetConfigurationInfos
+  ComPtr<IServerObjectConfigurationStatus> status;        // handed out by GetConfigurationStatus
+  ComPtr<IEnumLHBFederatedServerInfo> federated;          // handed out by GetFederatedServers
+  ComPtr<IPropertySet> metadata;                          // handed out by GetServiceItemMetadata
+  ComPtr<IEnumServerObjectConfigurationInfo> infos;       // handed out by GetConfigurationInfos
   ComPtr<IEnumServerObjectConfiguration> configurations;  // GetConfigurations and by folder
   ComPtr<IEnumBSTR> folders;                              // handed out by GetFolders
+  // GetExtensionTypes of any service type: a new list of these extension types (none: E_NOTIMPL).
+  std::vector<std::u16string> extensionTypes;
 };
 
 // Answers the administration contract as the connection uses it and records what it was
@@ -215,7 +220,21 @@ class FakeServerObjectAdmin final
   HRESULT GetSystemProperties(IPropertySet**) override { return E_NOTIMPL; }
   HRESULT UpdateSystemProperties(IPropertySet*) override { return E_NOTIMPL; }
   // IServerObjectAdmin2 to IServerObjectAdmin6
-  HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType**) override { return E_NOTIMPL; }
+  HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType** out) override {
+    *out = nullptr;
+    if (m_script.extensionTypes.empty()) return E_NOTIMPL;
+    ComPtr<CEnumServerObjectExtensionType> list;
+    if (FAILED(MakeAtlObject(list))) return E_OUTOFMEMORY;
+    for (const std::u16string& name : m_script.extensionTypes) {
+      ComPtr<IServerObjectExtensionType> type;
+      if (FAILED(BqCreateInstance(CLSID_MeridonServerObjectExtensionType, type.Put()))) {
+        return E_FAIL;
+      }
+      type->put_Name(Bstr(name.c_str()).Get());
+      list->Add(type.Get(), false);
+    }
+    return list->QueryInterface(IID_IEnumServerObjectExtensionType, reinterpret_cast<void**>(out));
+  }
   HRESULT ReservedSlot29(IUnknown*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot30() override { return E_NOTIMPL; }
   HRESULT ReservedSlot31() override { return E_NOTIMPL; }
