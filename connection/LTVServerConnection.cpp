@@ -683,10 +683,5 @@ HRESULT LTVServerConnection::putref_NameObject(IUnknown* name) {
   return S_OK;
 }
 
-HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo** outServers) {
-  RETURN_IF_NULL_ARG(outServers);
-  *outServers = nullptr;
-  return E_NOTIMPL;
-}
 
 }  // namespace ltv

@@ -45,7 +45,26 @@ bool UrlHasRestSegment(const platform::String& url);
 bool IsHostedPortalUrl(const platform::String& url);
 // Whether `url` is a plain http address (scheme compared without regard to case).
 bool IsPlainHttpUrl(std::u16string_view url);
+// The position of `needle` in `text` without regard to letter case; npos when absent.
+std::size_t FindNoCase(std::u16string_view text, std::u16string_view needle);
+
 }  // namespace detail
+
+// The rules of a portal's helper services, shared with the tests.
+namespace helper_services {
+// A portal's helper service URL taken apart: the server URL its connection name gets, the
+// service's name (with its folder), its canonical type and the parent type of a map extension.
+struct HelperServiceUrl {
+  platform::String serverUrl, name, type, parentType;
+};
+bool ParseHelperServiceUrl(std::u16string_view url, HelperServiceUrl& out);
+// "/rest/services/" (letter case ignored, not at the start) replaced by "/services/".
+platform::String ToServicesUrl(std::u16string_view url);
+bool CanonicalServiceTypeName(std::u16string_view text, platform::String& outName);
+bool IsMapServerExtensionType(std::u16string_view type);
+// The string-table entry of a helper server's category; 0 when the URL names none.
+UINT HelperCategoryEntry(std::u16string_view serverUrl);
+}  // namespace helper_services
 
 // Service types with a service's own address (any other type is an extension of a service),
 // and custom extension types (neither a service nor a standard extension), letter case ignored.
@@ -249,6 +268,10 @@ class LTVServerConnection final
   // A GET of `url` with "f" = "json" on a requester of its own that reports redirections;
   // `outSent` tells whether an answer came at all.
   HRESULT SendProbe(const platform::String& url, ComPtr<IJsonObject>& outJson, bool& outSent);
+  // One helper service object of the portal description into `servers`; S_FALSE when it is
+  // left out, E_FAIL without "url".
+  struct HelperServers;
+  HRESULT BuildHelperServices(HelperServers& servers, IJsonObject* service);
   // Lets go of what a failed connect made, so a retry starts clean.
   void DropConnectResults();
 

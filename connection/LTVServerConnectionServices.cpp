@@ -85,8 +85,7 @@ bool GetCachedResponse(platform::CExpiringCache& cache, const char16_t* category
 
 // ---- Service URLs -----------------------------------------------------------------------------
 
-// The position of `needle` in `text` without regard to letter case; npos when absent.
-static std::size_t FindNoCase(std::u16string_view text, std::u16string_view needle) {
+std::size_t detail::FindNoCase(std::u16string_view text, std::u16string_view needle) {
   if (needle.size() > text.size()) return std::u16string_view::npos;
   for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
     std::size_t i = 0;
@@ -181,7 +180,7 @@ HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, B
         RETURN_IF_FAILED(GetHostedServiceUrl(name, type, hosted.Put()));
         const std::u16string_view hostedUrl = hosted.View();
         if (!m_isPortal) {
-          const std::size_t services = FindNoCase(hostedUrl, u"/services/");
+          const std::size_t services = detail::FindNoCase(hostedUrl, u"/services/");
           RETURN_HR_IF(E_UNEXPECTED, services == std::u16string_view::npos);
           url = platform::String::Format(u"%s%s%s", platform::String(hostedUrl.substr(0, services)),
                                          u"/admin", platform::String(hostedUrl.substr(services)));
@@ -191,7 +190,7 @@ HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, B
           Bstr adminUrl;
           hosting->get_AdminURL(adminUrl.Put());
           RETURN_HR_IF(E_UNEXPECTED, adminUrl.Empty());
-          const std::size_t rest = FindNoCase(hostedUrl, u"/rest/");
+          const std::size_t rest = detail::FindNoCase(hostedUrl, u"/rest/");
           RETURN_HR_IF(E_UNEXPECTED, rest == std::u16string_view::npos);
           platform::String tail(hostedUrl.substr(rest + 6));
           const std::size_t lastSlash = tail.rfind(u'/');
