@@ -77,6 +77,8 @@ class FakeServerObjectAdmin final
   std::vector<std::u16string> configurationRequests;
   std::vector<std::u16string> statusRequests;
   std::vector<std::u16string> metadataRequests;
+  std::vector<std::u16string> metadataUpdates;
+  ComPtr<IPropertySet> updatedMetadata;
   std::vector<std::u16string> listingRequests;  // "infos:", "folder:", "all", "folders:" + folder
 
   HRESULT BindConnection(IUnknown* connection) override {
@@ -128,7 +130,12 @@ class FakeServerObjectAdmin final
     metadataRequests.push_back(Text(name) + u"/" + Text(type) + u"/" + Text(extra));
     return Hand(m_script.metadata, outMetadata);
   }
-  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT UpdateServiceItemMetadata(BSTR name, BSTR type, BSTR extra,
+                                    IPropertySet* metadata) override {
+    metadataUpdates.push_back(Text(name) + u"/" + Text(type) + u"/" + Text(extra));
+    updatedMetadata = ComPtr<IPropertySet>(metadata);
+    return S_OK;
+  }
   // ILHBServerObjectAdmin
   HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
                                       IServerObjectConfiguration**) override {
