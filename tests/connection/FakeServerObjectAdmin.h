@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ConnectionTestSupport.h"
 #include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
 #include "LTVClient/admin/IServerObjectAdmin6.h"
@@ -16,6 +17,7 @@
 #include "LTVClient/model/IServerObjectExtensionType.h"
 #include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/LTVServerConnection.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
 #include "frame/ComPtr.h"
@@ -283,5 +285,23 @@ class FakeServerObjectAdmin final
 
   FakeAdminScript m_script;
 };
+
+// A connection of `mode` and `serverType` to "https://h/a", bound as a connect binds it to a new
+// fake answering `script`; *outFake borrows the fake, which the connection keeps alive.
+inline ComPtr<ILTVServerConnection4> ConnectionWithFake(FakeAdminScript script, LONG mode,
+                                                        LONG serverType,
+                                                        FakeServerObjectAdmin** outFake) {
+  ComPtr<ILTVServerConnection4> connection;
+  EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(u"https://h/a")},
+                                             {u"CONNECTIONMODE", Int(mode)},
+                                             {u"SERVERTYPE", Int(serverType)}});
+  EXPECT_EQ(connection.TryAs<ILTVServerConnectionImpl>()->SetConnectionProperties(set.Get()), S_OK);
+  ComPtr<IRESTServerObjectAdminImpl> admin = MakeObject<FakeServerObjectAdmin>(std::move(script));
+  *outFake = static_cast<FakeServerObjectAdmin*>(admin.Get());
+  EXPECT_EQ(static_cast<LTVServerConnection*>(connection.Get())->BindServerObjectAdmin(admin.Get()),
+            S_OK);
+  return connection;
+}
 
 }  // namespace ltv::test

@@ -159,17 +159,7 @@ TEST(EnumServerObjectNameTest, RebasedUrlsKeepSchemeAndPath) {
 ComPtr<ILTVServerConnection4> AdminConnection(FakeAdminScript script, LONG serverType,
                                               FakeServerObjectAdmin** outFake) {
   RegisterLibraryClasses();
-  ComPtr<ILTVServerConnection4> connection;
-  EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
-  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(u"https://h/a")},
-                                             {u"CONNECTIONMODE", Int(1)},
-                                             {u"SERVERTYPE", Int(serverType)}});
-  connection.TryAs<ILTVServerConnectionImpl>()->SetConnectionProperties(set.Get());
-  ComPtr<IRESTServerObjectAdminImpl> admin = MakeObject<FakeServerObjectAdmin>(std::move(script));
-  *outFake = static_cast<FakeServerObjectAdmin*>(admin.Get());
-  EXPECT_EQ(static_cast<LTVServerConnection*>(connection.Get())->BindServerObjectAdmin(admin.Get()),
-            S_OK);
-  return connection;
+  return ConnectionWithFake(std::move(script), 1, serverType, outFake);
 }
 
 TEST(AdminListingTest, SiteAdministrationListsEntriesWithStatusAndNoExtensions) {

@@ -265,15 +265,11 @@ TEST(ServiceMetadataTest, AdministrationAnswersAreCachedPerConnection) {
   auto admin = [](ComPtr<IPropertySet> metadata, ComPtr<ILTVServerConnection4>& outConnection) {
     FakeAdminScript script;
     script.metadata = std::move(metadata);
-    ComPtr<IRESTServerObjectAdminImpl> object =
-        MakeObject<FakeServerObjectAdmin>(std::move(script));
-    EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, outConnection), S_OK);
-    ComPtr<IPropertySet> set = MakeProperties(
-        {{u"URL", Text(u"https://h/a")}, {u"CONNECTIONMODE", Int(1)}, {u"SERVERTYPE", Int(1)}});
-    outConnection.TryAs<ILTVServerConnectionImpl>()->SetConnectionProperties(set.Get());
-    EXPECT_EQ(Inside(outConnection)->BindServerObjectAdmin(object.Get()), S_OK);
-    return static_cast<FakeServerObjectAdmin*>(object.Get());
+    FakeServerObjectAdmin* fake = nullptr;
+    outConnection = ConnectionWithFake(std::move(script), 1, 1, &fake);
+    return fake;
   };
+
   ComPtr<IPropertySet> first = MakeProperties({{u"who", Text(u"first")}});
   ComPtr<IPropertySet> second = MakeProperties({{u"who", Text(u"second")}});
   ComPtr<ILTVServerConnection4> a, b;
