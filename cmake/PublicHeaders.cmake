@@ -22,6 +22,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/ILTVConnectionCache.h
   include/LTVClient/connection/ILTVConnectionCacheImpl.h
   include/LTVClient/connection/ILTVEnumServerObjectExtension.h
+  include/LTVClient/connection/ILTVEnumServerObjectName.h
   include/LTVClient/connection/ILTVServerConnection.h
   include/LTVClient/connection/ILTVServerConnection2.h
   include/LTVClient/connection/ILTVServerConnection3.h
@@ -65,7 +66,10 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/frame/IEnumBSTR.h
   include/LTVClient/frame/ISingleton.h
   include/LTVClient/frame/IDocumentVersionSupport.h
+  include/LTVClient/frame/IMetadata.h
+  include/LTVClient/frame/IMetadataEdit.h
   include/LTVClient/frame/IName.h
+  include/LTVClient/frame/INamedObject.h
   include/LTVClient/frame/IXMLVersionSupport.h
   include/LTVClient/model/IEnumServerDirectory.h
   include/LTVClient/model/IEnumServerMachine.h

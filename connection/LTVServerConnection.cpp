@@ -670,12 +670,6 @@ HRESULT LTVServerConnection::get_HostedServerHostedFolder(BSTR* outFolder) try {
 // ---- Done by the connects, service URLs and listings ------------------------------------------
 
 
-HRESULT LTVServerConnection::get_ServerObjectNames(ILTVEnumServerObjectName** outNames) {
-  RETURN_IF_NULL_ARG(outNames);
-  *outNames = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT LTVServerConnection::get_NameObject(IName** outName) {
   RETURN_IF_NULL_ARG(outName);
   *outName = nullptr;
@@ -689,46 +683,5 @@ HRESULT LTVServerConnection::putref_NameObject(IUnknown* name) {
   return S_OK;
 }
 
-HRESULT LTVServerConnection::GetServerObjectNames(BSTR, ILTVEnumServerObjectName** outNames) {
-  RETURN_IF_NULL_ARG(outNames);
-  *outNames = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetFolders(BSTR, IEnumBSTR** outFolders) {
-  RETURN_IF_NULL_ARG(outFolders);
-  *outFolders = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServerObjectUrl(LONG, ILTVServerObjectName*, BSTR* outUrl) {
-  RETURN_IF_NULL_ARG(outUrl);
-  *outUrl = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo** outInfo) {
-  RETURN_IF_NULL_ARG(outInfo);
-  *outInfo = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServiceMetadata(BSTR, BSTR, BSTR, IPropertySet** outMetadata) {
-  RETURN_IF_NULL_ARG(outMetadata);
-  *outMetadata = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::GetServiceUrl(LONG, BSTR, BSTR, BSTR, BSTR* outUrl) {
-  RETURN_IF_NULL_ARG(outUrl);
-  *outUrl = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo** outServers) {
-  RETURN_IF_NULL_ARG(outServers);
-  *outServers = nullptr;
-  return E_NOTIMPL;
-}
 
 }  // namespace ltv

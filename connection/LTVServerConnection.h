@@ -20,6 +20,10 @@
 #include "platform/http/IMessageChannel.h"
 #include "platform/ui/ComponentLocator.h"
 
+struct IEnumServerObjectConfiguration;
+struct ILHBFederatedServerInfo;
+struct ILTVEnumServerObjectExtension;
+struct IStringList;
 struct IServerObjectProxy;
 struct IHttpRequest;
 struct IHttpResponse;
@@ -41,7 +45,44 @@ bool UrlHasRestSegment(const platform::String& url);
 bool IsHostedPortalUrl(const platform::String& url);
 // Whether `url` is a plain http address (scheme compared without regard to case).
 bool IsPlainHttpUrl(std::u16string_view url);
+// The position of `needle` in `text` without regard to letter case; npos when absent.
+std::size_t FindNoCase(std::u16string_view text, std::u16string_view needle);
+
 }  // namespace detail
+
+// The rules of a portal's helper services, shared with the tests.
+namespace helper_services {
+// A portal's helper service URL taken apart: the server URL its connection name gets, the
+// service's name (with its folder), its canonical type and the parent type of a map extension.
+struct HelperServiceUrl {
+  platform::String serverUrl, name, type, parentType;
+};
+bool ParseHelperServiceUrl(std::u16string_view url, HelperServiceUrl& out);
+// "/rest/services/" (letter case ignored, not at the start) replaced by "/services/".
+platform::String ToServicesUrl(std::u16string_view url);
+bool CanonicalServiceTypeName(std::u16string_view text, platform::String& outName);
+bool IsMapServerExtensionType(std::u16string_view type);
+// The string-table entry of a helper server's category; 0 when the URL names none.
+UINT HelperCategoryEntry(std::u16string_view serverUrl);
+}  // namespace helper_services
+
+// Service types with a service's own address (any other type is an extension of a service),
+// and custom extension types (neither a service nor a standard extension), letter case ignored.
+bool ServiceTypeHasAdminUrl(const char16_t* type);
+bool IsServiceExtensionType(const char16_t* type);
+
+// The connection's cache of answers. The key is the category followed by "_" and each part
+// that is given (not NULL), unescaped; a NULL category gives "".
+platform::String MakeResponseCacheKey(const char16_t* category, const char16_t* part1,
+                                      const char16_t* part2, const char16_t* part3);
+// Stores `value` under the key; an entry under the same key is replaced.
+void CacheResponse(platform::CExpiringCache& cache, const VARIANT& value, const char16_t* category,
+                   const char16_t* part1, const char16_t* part2, const char16_t* part3);
+// True, and a new reference in *outObject, when the cache holds a non-null object under the key
+// not older than `maxAge` seconds (-1: any age); *outObject is left alone otherwise.
+bool GetCachedResponse(platform::CExpiringCache& cache, const char16_t* category,
+                       const char16_t* part1, const char16_t* part2, const char16_t* part3,
+                       IUnknown** outObject, LONG maxAge);
 
 // Server types and connection modes as the connection keys carry them.
 enum class ServerType : LONG { Unknown = -1, Classic = 0, Meridon = 1, VDP = 2, LHB = 3 };
@@ -147,7 +188,22 @@ class LTVServerConnection final
   HRESULT ReadPortalSecretKey(BSTR* outKey);
   // Adds the portal secret key to a request's fields as "serverkey".
   HRESULT AddServerKey(IHttpRequest* request, BSTR key);
-  // The connection's cached JSON answers.
+  // Keeps the portal flag and hosted folder of the administration object's portal description;
+  // E_FAIL without a portal administration object or description.
+  HRESULT ReadPortalDescription();
+  // The service URL of a portal's hosted service, from its configuration (E_UNEXPECTED without
+  // an administration object, E_FAIL without a URL), and the portal's hosting server.
+  HRESULT GetHostedServiceUrl(BSTR name, BSTR type, BSTR* outUrl);
+  HRESULT GetHostingServer(ILHBFederatedServerInfo** outServer);
+  // Binds the REST catalog record on first use; E_NOTIMPL when it cannot be bound.
+  HRESULT BindRestCatalog();
+  // The names of `list` in their order as a new text enumerator.
+  static HRESULT StringListToEnumBSTR(IStringList* list, IEnumBSTR** outEnum);
+  // The enabled extensions of the listed services (S_FALSE and none when the administration
+  // object cannot tell extension types); the list is walked to its end.
+  HRESULT CollectAdminExtensions(IEnumServerObjectConfiguration* configurations,
+                                 ILTVEnumServerObjectExtension** outExtensions);
+  // The connection's cached answers.
   platform::CExpiringCache& AnswerCache() { return m_answerCache; }
   // Binds `admin`, the administration object a connect created for the server type, to this
   // connection and keeps it as the connection's administration object (replacing an earlier
@@ -215,6 +271,10 @@ class LTVServerConnection final
   // A GET of `url` with "f" = "json" on a requester of its own that reports redirections;
   // `outSent` tells whether an answer came at all.
   HRESULT SendProbe(const platform::String& url, ComPtr<IJsonObject>& outJson, bool& outSent);
+  // One helper service object of the portal description into `servers`; S_FALSE when it is
+  // left out, E_FAIL without "url".
+  struct HelperServers;
+  HRESULT BuildHelperServices(HelperServers& servers, IJsonObject* service);
   // Lets go of what a failed connect made, so a retry starts clean.
   void DropConnectResults();
 

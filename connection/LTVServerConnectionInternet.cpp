@@ -265,6 +265,10 @@ HRESULT LTVServerConnection::ConnectPortal() {
   RETURN_IF_FAILED(CreateAdministration(CLSID_LHBServerObjectAdmin, admin));
   RETURN_IF_FAILED(BindServerObjectAdmin(admin.Get()));
   m_supportsSoap = false;
+  return ReadPortalDescription();
+}
+
+HRESULT LTVServerConnection::ReadPortalDescription() {
   ComPtr<ILHBServerObjectAdmin> portal = m_serverObjectAdmin.TryAs<ILHBServerObjectAdmin>();
   RETURN_HR_IF(E_FAIL, !portal);
   ComPtr<IJsonObject> self;

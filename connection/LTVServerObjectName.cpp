@@ -329,13 +329,6 @@ HRESULT LTVServerObjectName::GetNameString(BSTR* outName) {
   return GetTextField(m_nameString, outName);
 }
 
-// Opening the named service belongs to the connection's server-object road, not built here.
-HRESULT LTVServerObjectName::Open(IUnknown** outObject) {
-  RETURN_IF_NULL_ARG(outObject);
-  *outObject = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT LTVServerObjectName::Save(IStream* stream, BOOL) try {
   RETURN_IF_NULL_ARG(stream);
   const LONG documentVersion = platform::BqStreamGetDocumentVersion(stream);

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "LTVClient/Clsids.h"
+#include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionName2.h"
 #include "LTVClient/connection/ILTVServerObjectName3.h"
 #include "LTVClient/connection/ILTVServerObjectNameImpl.h"
 #include "LTVClient/frame/IDocumentVersionSupport.h"
+#include "LTVClient/frame/IMetadata.h"
+#include "LTVClient/frame/IMetadataEdit.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/frame/IXMLVersionSupport.h"
 #include "frame/Bstr.h"
@@ -25,7 +28,8 @@ bool IsKnownServiceType(const OLECHAR* type);
 // empty; the name persists in streams, XML documents and connection strings.
 class LTVServerObjectName final
     : public ComObject<LTVServerObjectName, ILTVServerObjectName3, ILTVServerObjectNameImpl, IName,
-                       IPersistStream, IDocumentVersionSupport, IXMLSerialize, IXMLVersionSupport> {
+                       IMetadata, IMetadataEdit, IPersistStream, IDocumentVersionSupport,
+                       IXMLSerialize, IXMLVersionSupport> {
  public:
   static constexpr const CLSID& kClsid = CLSID_LTVServerObjectName;
   explicit LTVServerObjectName(IUnknown* outer = nullptr) : ComObject(outer) {}
@@ -64,6 +68,15 @@ class LTVServerObjectName final
   HRESULT SetNameString(BSTR name) override;
   HRESULT GetNameString(BSTR* outName) override;
   HRESULT Open(IUnknown** outObject) override;
+  // IMetadata, IMetadataEdit
+  HRESULT get_Metadata(IPropertySet** outMetadata) override;
+  HRESULT put_Metadata(IPropertySet* metadata) override;
+  HRESULT MetadataAction(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT get_CanEditMetadata(VARIANT_BOOL* outCanEdit) override;
+
+  // `url` moved to the scheme and port of an https `connectionUrl` when its own scheme differs;
+  // `url` unchanged otherwise.
+  static std::u16string MatchScheme(std::u16string_view connectionUrl, std::u16string_view url);
   // IPersistStream
   HRESULT GetClassID(CLSID* outClsid) override { return ComObject::GetClassID(outClsid); }
   HRESULT IsDirty() override { return S_OK; }
@@ -87,9 +100,15 @@ class LTVServerObjectName final
   // that would leave its path segment.
   HRESULT ComposeURL();
   HRESULT StoreAndCompose(Bstr& field, BSTR text);
+  // Replaces `connection` with one opened after a credentials prompt when the caller asked for
+  // the check and the service refuses an anonymous request; never fails.
+  void ProbeAuthentication(ComPtr<IUnknown>& connection);
+  // The connection the metadata operations keep, opened on first use.
+  HRESULT KeptConnection(ComPtr<ILTVServerConnection4>& outConnection);
 
   ComPtr<ILTVServerConnectionName2> m_connectionName;
   ComPtr<IUnknown> m_auxObject;
+  ComPtr<ILTVServerConnection4> m_openedConnection;
   Bstr m_name{u""};
   Bstr m_type{u""};
   Bstr m_url{u""};

@@ -20,6 +20,8 @@ int main() {
   site.SetAdminLogin("demo", password, "token-" + std::to_string(random()));
   site.AddService("", {"Parcels", "MapServer", site.Url("/services/Parcels/MapServer"), "", "Map",
                        "The demo's parcels"});
+  site.AddFolder("Transport");
+  site.AddService("Transport", {"Transport/Roads", "FeatureServer", "", "", "Query", "Roads"});
 
   std::mutex lock;
   std::condition_variable stopped;

@@ -96,6 +96,58 @@ void SetInt(IPropertySet* set, const char16_t* name, LONG number) {
   SysFreeString(key);
 }
 
+// Opens a consumer connection to the site and prints its folders and the names of its services.
+void ListSite(ILTVServerConnectionFactory* factory, const std::string& url) {
+  IPropertySet* set = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                              reinterpret_cast<void**>(&set)))) {
+    return;
+  }
+  SetText(set, u"URL", url);
+  ILTVServerConnection* connection = nullptr;
+  HRESULT hr = factory->Open(set, 0, &connection);
+  set->Release();
+  std::printf("Open (consumer) %s: 0x%08X\n", url.c_str(), static_cast<unsigned>(hr));
+  if (!connection) return;
+  ILTVServerConnection2* connection2 = nullptr;
+  connection->QueryInterface(IID_ILTVServerConnection2, reinterpret_cast<void**>(&connection2));
+  if (connection2) {
+    IEnumBSTR* folders = nullptr;
+    hr = connection2->GetFolders(nullptr, &folders);
+    std::printf("  folders: 0x%08X\n", static_cast<unsigned>(hr));
+    BSTR folder = nullptr;
+    while (folders && folders->Next(&folder) == S_OK) {
+      std::printf("    %s\n", ltv::platform::Utf16ToUtf8(folder ? folder : u"").c_str());
+      SysFreeString(folder);
+      folder = nullptr;
+    }
+    if (folders) folders->Release();
+    connection2->Release();
+  }
+  ILTVEnumServerObjectName* names = nullptr;
+  hr = connection->get_ServerObjectNames(&names);
+  std::printf("  services: 0x%08X\n", static_cast<unsigned>(hr));
+  ILTVServerObjectName* name = nullptr;
+  while (names && names->Next(&name) == S_OK) {
+    BSTR text = nullptr;
+    BSTR type = nullptr;
+    BSTR serviceUrl = nullptr;
+    name->get_Name(&text);
+    name->get_Type(&type);
+    name->get_URL(&serviceUrl);
+    std::printf("    %s (%s) %s\n", ltv::platform::Utf16ToUtf8(text ? text : u"").c_str(),
+                ltv::platform::Utf16ToUtf8(type ? type : u"").c_str(),
+                ltv::platform::Utf16ToUtf8(serviceUrl ? serviceUrl : u"").c_str());
+    SysFreeString(text);
+    SysFreeString(type);
+    SysFreeString(serviceUrl);
+    name->Release();
+    name = nullptr;
+  }
+  if (names) names->Release();
+  connection->Release();
+}
+
 // Opens an administration connection to the site through the factory, as a host does, and
 // prints the server type, the versions, the site's mode and the bound administration object.
 int ConnectToSite(const std::string& url, const std::string& password) {
@@ -183,6 +235,7 @@ int ConnectToSite(const std::string& url, const std::string& password) {
     connection->Release();
   }
   set->Release();
+  ListSite(factory, url);
   // The factory's cache and its connections hold each other until the cache is cleared.
   ILTVServerConnectionFactoryImpl3* cache = nullptr;
   factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));

@@ -5,16 +5,26 @@
 #include <utility>
 #include <vector>
 
+#include "ConnectionTestSupport.h"
+#include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl.h"
 #include "LTVClient/admin/IServerObjectAdmin6.h"
+#include "LTVClient/frame/IEnumBSTR.h"
+#include "LTVClient/model/IEnumServerObjectConfiguration.h"
+#include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfigurationStatus.h"
+#include "LTVClient/model/IServerObjectExtensionType.h"
+#include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/LTVServerConnection.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
 #include "frame/ComPtr.h"
+#include "frame/EnumeratorFamilies.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonObject.h"
+#include "platform/data/IPropertySet.h"
 
 namespace ltv::test {
 
@@ -30,7 +40,14 @@ struct FakeAdminScript {
   HRESULT portalSelfResult = S_OK;
   const char16_t* portalSelf = nullptr;  // JSON text of the self description; NULL gives none
   HRESULT statusResult = E_NOTIMPL;
-  ComPtr<IServerObjectConfigurationStatus> status;  // handed out by GetConfigurationStatus
+  ComPtr<IServerObjectConfigurationStatus> status;        // handed out by GetConfigurationStatus
+  ComPtr<IEnumLHBFederatedServerInfo> federated;          // handed out by GetFederatedServers
+  ComPtr<IPropertySet> metadata;                          // handed out by GetServiceItemMetadata
+  ComPtr<IEnumServerObjectConfigurationInfo> infos;       // handed out by GetConfigurationInfos
+  ComPtr<IEnumServerObjectConfiguration> configurations;  // GetConfigurations and by folder
+  ComPtr<IEnumBSTR> folders;                              // handed out by GetFolders
+  // GetExtensionTypes of any service type: a new list of these extension types (none: E_NOTIMPL).
+  std::vector<std::u16string> extensionTypes;
 };
 
 // Answers the administration contract as the connection uses it and records what it was
@@ -61,6 +78,10 @@ class FakeServerObjectAdmin final
   int unbindCalls = 0;
   std::vector<std::u16string> configurationRequests;
   std::vector<std::u16string> statusRequests;
+  std::vector<std::u16string> metadataRequests;
+  std::vector<std::u16string> metadataUpdates;
+  ComPtr<IPropertySet> updatedMetadata;
+  std::vector<std::u16string> listingRequests;  // "infos:", "folder:", "all", "folders:" + folder
 
   HRESULT BindConnection(IUnknown* connection) override {
     ++bindCalls;
@@ -100,13 +121,23 @@ class FakeServerObjectAdmin final
   }
 
   // IRESTServerObjectAdmin
-  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
-    return E_NOTIMPL;
+  HRESULT GetConfigurationInfos(BSTR folder, IEnumServerObjectConfigurationInfo** out) override {
+    listingRequests.push_back(u"infos:" + Text(folder));
+    return Hand(m_script.infos, out);
   }
   HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
-  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR extra,
+                                 IPropertySet** outMetadata) override {
+    metadataRequests.push_back(Text(name) + u"/" + Text(type) + u"/" + Text(extra));
+    return Hand(m_script.metadata, outMetadata);
+  }
+  HRESULT UpdateServiceItemMetadata(BSTR name, BSTR type, BSTR extra,
+                                    IPropertySet* metadata) override {
+    metadataUpdates.push_back(Text(name) + u"/" + Text(type) + u"/" + Text(extra));
+    updatedMetadata = ComPtr<IPropertySet>(metadata);
+    return S_OK;
+  }
   // ILHBServerObjectAdmin
   HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
                                       IServerObjectConfiguration**) override {
@@ -157,7 +188,9 @@ class FakeServerObjectAdmin final
     return E_NOTIMPL;
   }
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
-  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo**) override { return E_NOTIMPL; }
+  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo** out) override {
+    return Hand(m_script.federated, out);
+  }
   HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
   HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }
   HRESULT GetUserContent(BSTR, IJsonObject**) override { return E_NOTIMPL; }
@@ -172,7 +205,10 @@ class FakeServerObjectAdmin final
   HRESULT AddConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
   HRESULT UpdateConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
   HRESULT DeleteConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override { return E_NOTIMPL; }
+  HRESULT GetConfigurations(IEnumServerObjectConfiguration** out) override {
+    listingRequests.push_back(u"all");
+    return Hand(m_script.configurations, out);
+  }
   HRESULT GetConfigurationStatus(BSTR name, BSTR type,
                                  IServerObjectConfigurationStatus** outStatus) override {
     statusRequests.push_back(std::u16string(name ? name : u"<null>") + u"/" +
@@ -193,7 +229,21 @@ class FakeServerObjectAdmin final
   HRESULT GetSystemProperties(IPropertySet**) override { return E_NOTIMPL; }
   HRESULT UpdateSystemProperties(IPropertySet*) override { return E_NOTIMPL; }
   // IServerObjectAdmin2 to IServerObjectAdmin6
-  HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType**) override { return E_NOTIMPL; }
+  HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType** out) override {
+    *out = nullptr;
+    if (m_script.extensionTypes.empty()) return E_NOTIMPL;
+    ComPtr<CEnumServerObjectExtensionType> list;
+    if (FAILED(MakeAtlObject(list))) return E_OUTOFMEMORY;
+    for (const std::u16string& name : m_script.extensionTypes) {
+      ComPtr<IServerObjectExtensionType> type;
+      if (FAILED(BqCreateInstance(CLSID_MeridonServerObjectExtensionType, type.Put()))) {
+        return E_FAIL;
+      }
+      type->put_Name(Bstr(name.c_str()).Get());
+      list->Add(type.Get(), false);
+    }
+    return list->QueryInterface(IID_IEnumServerObjectExtensionType, reinterpret_cast<void**>(out));
+  }
   HRESULT ReservedSlot29(IUnknown*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot30() override { return E_NOTIMPL; }
   HRESULT ReservedSlot31() override { return E_NOTIMPL; }
@@ -203,11 +253,15 @@ class FakeServerObjectAdmin final
   HRESULT CreateFolder(BSTR) override { return E_NOTIMPL; }
   HRESULT DeleteFolder(BSTR) override { return E_NOTIMPL; }
   HRESULT RenameFolder(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetFolders(BSTR, IEnumBSTR**) override { return E_NOTIMPL; }
+  HRESULT GetFolders(BSTR folder, IEnumBSTR** out) override {
+    listingRequests.push_back(u"folders:" + Text(folder));
+    return Hand(m_script.folders, out);
+  }
   HRESULT GetFolderInfo(BSTR, IPropertySet**) override { return E_NOTIMPL; }
   HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override {
-    return E_NOTIMPL;
+  HRESULT GetFolderConfigurations(BSTR folder, IEnumServerObjectConfiguration** out) override {
+    listingRequests.push_back(u"folder:" + Text(folder));
+    return Hand(m_script.configurations, out);
   }
   HRESULT ReservedSlot42(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot43(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
@@ -221,8 +275,33 @@ class FakeServerObjectAdmin final
 
  private:
   ~FakeServerObjectAdmin() override = default;
+  static std::u16string Text(BSTR text) { return text ? std::u16string(text) : u"<null>"; }
+  // The scripted object, or E_NOTIMPL when the script holds none.
+  template <class I>
+  static HRESULT Hand(const ComPtr<I>& object, I** out) {
+    *out = nullptr;
+    return object ? object.CopyTo(out) : E_NOTIMPL;
+  }
 
   FakeAdminScript m_script;
 };
+
+// A connection of `mode` and `serverType` to "https://h/a", bound as a connect binds it to a new
+// fake answering `script`; *outFake borrows the fake, which the connection keeps alive.
+inline ComPtr<ILTVServerConnection4> ConnectionWithFake(FakeAdminScript script, LONG mode,
+                                                        LONG serverType,
+                                                        FakeServerObjectAdmin** outFake) {
+  ComPtr<ILTVServerConnection4> connection;
+  EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(u"https://h/a")},
+                                             {u"CONNECTIONMODE", Int(mode)},
+                                             {u"SERVERTYPE", Int(serverType)}});
+  EXPECT_EQ(connection.TryAs<ILTVServerConnectionImpl>()->SetConnectionProperties(set.Get()), S_OK);
+  ComPtr<IRESTServerObjectAdminImpl> admin = MakeObject<FakeServerObjectAdmin>(std::move(script));
+  *outFake = static_cast<FakeServerObjectAdmin*>(admin.Get());
+  EXPECT_EQ(static_cast<LTVServerConnection*>(connection.Get())->BindServerObjectAdmin(admin.Get()),
+            S_OK);
+  return connection;
+}
 
 }  // namespace ltv::test

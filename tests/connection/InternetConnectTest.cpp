@@ -16,6 +16,8 @@
 #include "LTVClient/connection/ILHBPortalConnection.h"
 #include "LTVClient/connection/ILTVServerConnectionFactory.h"
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
+#include "LTVClient/connection/ILTVServerConnectionName.h"
+#include "LTVClient/connection/ILTVServerObjectName.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
@@ -732,6 +734,87 @@ TEST_F(FederationTest, ThePortalSecretTravelsOnlyOverHttps) {
   EXPECT_EQ(Inside(connection)->ResolveFederatedIdentity(), E_ACCESSDENIED);
   EXPECT_TRUE(plainPortal.Server().Requests().empty());
   EXPECT_TRUE(m_local.Server().Requests().empty());
+}
+
+// ---- Opening a server object name through the factory -------------------------------------
+
+class ServerObjectNameOpenTest : public InternetOpenTest {
+ protected:
+  // A name of Parcels/MapServer at `url` reached through a connection name of `properties`.
+  static ComPtr<IName> NameOn(IPropertySet* properties, const std::string& url,
+                              ComPtr<ILTVServerConnectionName>& outConnectionName) {
+    EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnectionName, outConnectionName), S_OK);
+    EXPECT_EQ(outConnectionName->put_ConnectionProperties(properties), S_OK);
+    ComPtr<ILTVServerObjectName> name;
+    EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerObjectName, name), S_OK);
+    name->put_ServerConnectionName(outConnectionName.Get());
+    name->put_Name(Bstr(u"Parcels").Get());
+    name->put_Type(Bstr(u"MapServer").Get());
+    name->put_URL(Bstr(U16(url)).Get());
+    return name.TryAs<IName>();
+  }
+  static bool HoldsCheck(ILTVServerConnectionName* connectionName) {
+    ComPtr<IPropertySet> properties;
+    connectionName->get_ConnectionProperties(properties.Put());
+    return HasProperty(properties.Get(), u"checkForAuthentication");
+  }
+};
+
+TEST_F(ServerObjectNameOpenTest, RefusedProbeAsksForALoginOnceAndTheKeyIsConsumed) {
+  LocalTestSite site(ServerTls::None, "/site");
+  const std::string service = "/site/rest/services/Parcels/MapServer";
+  site.Server().Answer(service, 401, R"({"error":{"code":401}})");
+  ComPtr<IPropertySet> set =
+      MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
+                      {u"checkForAuthentication", Bool(true)}});
+  ComPtr<ILTVServerConnectionName> connectionName;
+  ComPtr<IName> name = NameOn(set.Get(), site.Server().Url(service), connectionName);
+  ExpectLogin(U16(site.Url("/rest/services")), u"ann", u"right");
+  ComPtr<IUnknown> object;
+  name->Open(object.Put());  // no proxy class is registered for the type
+  EXPECT_EQ(m_driver->DialogCount(), 1u);
+  EXPECT_EQ(site.Server().RequestsTo(service).size(), 1u);
+  EXPECT_FALSE(HoldsCheck(connectionName.Get()));
+
+  name->Open(object.Put());
+  EXPECT_EQ(m_driver->DialogCount(), 1u);
+  EXPECT_EQ(site.Server().RequestsTo(service).size(), 1u);
+  ForgetConnections();
+}
+
+TEST_F(ServerObjectNameOpenTest, ProbeRunsOnlyWhenAskedAndNeverPromptsAnAnonymousCaller) {
+  struct Case {
+    bool check;
+    std::optional<bool> anonymous;
+    bool otherHost;
+    size_t probes;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, false, 0},
+      {true, true, false, 1},
+      // The connection's request object goes to the connection's own host only.
+      {true, std::nullopt, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.check) + std::to_string(c.otherHost));
+    LocalTestSite site(ServerTls::None, "/site");
+    LocalTestSite other(ServerTls::None, "/site");
+    const std::string service = "/site/rest/services/Parcels/MapServer";
+    LocalTestSite& target = c.otherHost ? other : site;
+    target.Server().Answer(service, 401, R"({"error":{"code":401}})");
+    ComPtr<IPropertySet> set =
+        MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
+                        {u"checkForAuthentication", Bool(c.check)}});
+    if (c.anonymous) SetProperty(set.Get(), u"ANONYMOUS", Bool(*c.anonymous));
+    ComPtr<ILTVServerConnectionName> connectionName;
+    ComPtr<IName> name = NameOn(set.Get(), target.Server().Url(service), connectionName);
+    ComPtr<IUnknown> object;
+    name->Open(object.Put());
+    EXPECT_EQ(m_driver->DialogCount(), 0u);
+    EXPECT_EQ(target.Server().RequestsTo(service).size(), c.probes);
+    EXPECT_FALSE(HoldsCheck(connectionName.Get()));
+    ForgetConnections();
+  }
 }
 
 }  // namespace
