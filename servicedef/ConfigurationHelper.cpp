@@ -2,14 +2,22 @@
 // merge of a configuration into a manifest.
 #include "servicedef/ConfigurationHelper.h"
 
+#include "LTVClient/connection/ILTVEnumServerObjectName.h"
 #include "LTVClient/connection/ILTVServerConnection2.h"
+#include "LTVClient/connection/ILTVServerObjectName.h"
+#include "LTVClient/frame/IEnumBSTR.h"
 #include "LTVClient/frame/IName.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
+#include "platform/core/String.h"
+#include "platform/http/ServiceUtilities.h"
 #include "servicedef/ServiceUtilities.h"
+
+#include <string>
+#include <vector>
 
 namespace ltv {
 
@@ -35,14 +43,91 @@ HRESULT ConfigurationHelper::VariantToJSONText(VARIANT* value, BSTR* outText) {
   return S_OK;
 }
 
-HRESULT ConfigurationHelper::ServiceExists(IUnknown* connectionName, LONG /*serviceType*/,
-                                           BSTR /*folder*/, BSTR name, VARIANT_BOOL* outExists) {
+namespace {
+
+// One service a connection listed: its name without any leading "folder/", the folder listed
+// when it was found (empty for the root) and its service type.
+struct ListedService {
+  std::u16string name;
+  std::u16string folder;
+  LONG type = 0;
+};
+
+}  // namespace
+
+// The names the connection lists in `folder` whose type is `serviceType` (-1: any), appended to
+// `services`. False when the connection lists nothing there, which ends the walk.
+static bool ListFolderServices(ILTVServerConnection2* connection, const std::u16string& folder,
+                               LONG serviceType, std::vector<ListedService>& services) {
+  ComPtr<ILTVEnumServerObjectName> names;
+  if (FAILED(connection->GetServerObjectNames(Bstr(folder).Get(), names.Put())) || !names) {
+    return false;
+  }
+  names->Reset();
+  for (;;) {
+    ComPtr<ILTVServerObjectName> name;
+    if (names->Next(name.Put()) != S_OK || !name) break;
+    Bstr typeText;
+    name->get_Type(typeText.Put());
+    const LONG type = platform::ServiceUtilities::ServiceTypeFromString(typeText.Get());
+    if (serviceType != -1 && serviceType != type) continue;
+    Bstr text;
+    name->get_Name(text.Put());
+    std::u16string serviceName(text.View());
+    if (const std::size_t slash = serviceName.find(u'/'); slash != std::u16string::npos) {
+      serviceName.erase(0, slash + 1);
+    }
+    services.push_back(ListedService{std::move(serviceName), folder, type});
+  }
+  return true;
+}
+
+// The services of the connection that `connectionName` opens: the root folder's, then those of
+// each folder the root lists, until a folder lists nothing. Empty when the name does not open
+// to a connection.
+static std::vector<ListedService> ListServices(IUnknown* connectionName, LONG serviceType) {
+  std::vector<ListedService> services;
+  const ComPtr<IName> name = TryAs<IName>(connectionName);
+  if (!name) return services;
+  ComPtr<IUnknown> opened;
+  if (FAILED(name->Open(opened.Put())) || !opened) return services;
+  const ComPtr<ILTVServerConnection2> connection = opened.TryAs<ILTVServerConnection2>();
+  if (!connection) return services;
+  ComPtr<IEnumBSTR> folders;
+  if (FAILED(connection->GetFolders(nullptr, folders.Put()))) folders = nullptr;
+  std::u16string folder;
+  while (ListFolderServices(connection.Get(), folder, serviceType, services) && folders) {
+    Bstr next;
+    if (folders->Next(next.Put()) != S_OK || next.Empty()) break;
+    folder = std::u16string(next.View());
+  }
+  return services;
+}
+
+HRESULT ConfigurationHelper::ServiceExists(IUnknown* connectionName, LONG serviceType,
+                                           BSTR folder, BSTR name, VARIANT_BOOL* outExists) try {
   RETURN_HR_IF(E_INVALIDARG, !connectionName || !name || SysStringLen(name) == 0);
   RETURN_IF_NULL_ARG(outExists);
   *outExists = VARIANT_FALSE;
-  // Listing a connection's services walks its server object names, which this build cannot
-  // read yet.
-  return E_NOTIMPL;
+  const std::u16string_view askedFolder =
+      folder ? std::u16string_view(folder, SysStringLen(folder)) : std::u16string_view();
+  // "Ignore_Folders", written exactly so, asks for a service in any folder.
+  const bool anyFolder = askedFolder == u"Ignore_Folders";
+  const std::u16string askedName(name, SysStringLen(name));
+  const std::u16string askedFolderText(askedFolder);
+  for (const ListedService& service : ListServices(connectionName, serviceType)) {
+    if (serviceType != -1 && serviceType != service.type) continue;
+    if (platform::WideCompareNoCase(service.name.c_str(), askedName.c_str()) != 0) continue;
+    if (!anyFolder &&
+        platform::WideCompareNoCase(service.folder.c_str(), askedFolderText.c_str()) != 0) {
+      continue;
+    }
+    *outExists = VARIANT_TRUE;
+    break;
+  }
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 // Copies `name` from one set to the other when it holds text there.
