@@ -1,10 +1,11 @@
 // CategoryMgr: the classes of a category, found in the class keys of the registry store.
 #include "platform/com/CategoryMgr.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/com/ComApi.h"
-#include "platform/registry/RegistryHelpers.h"
+#include "platform/registry/RegistryStore.h"
 
 namespace ltv::platform {
 
@@ -14,23 +15,30 @@ static std::u16string GuidText(REFGUID guid) {
   return text;
 }
 
-CategoryMgr::CategoryMgr(REFCATID category) {
-  UniqueKey classes;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID", 0, KEY_READ, classes.Put()) != ERROR_SUCCESS) {
-    return;
-  }
+// Walks one read of the class keys, as the Reg* calls would find them: a name that does not
+// fit the 64-character buffer of the walk ends it, and a failure keeps the classes found so far.
+static void FindClasses(REFCATID category, std::vector<CLSID>& outClasses) {
+  std::shared_ptr<const RegistryKey> root;
+  if (ReadHive(Hive::ClassesRoot, root) != ERROR_SUCCESS) return;
+  const RegistryKey* classes = FindKey(*root, KeyPath{u"CLSID"});
+  if (!classes) return;
   const std::u16string implemented = u"\\Implemented Categories\\" + GuidText(category);
-  char16_t name[64];
-  for (DWORD index = 0; RegEnumKeyW(classes.Get(), index, name,
-                                    static_cast<DWORD>(std::size(name))) == ERROR_SUCCESS;
-       ++index) {
+  constexpr std::size_t kNameChars = 64;
+  for (const RegistryKey& entry : classes->subkeys) {
+    if (entry.name.size() >= kNameChars) break;
     CLSID clsid = CLSID_NULL;
-    if (FAILED(CLSIDFromString(name, &clsid))) continue;
-    UniqueKey member;
-    if (RegOpenKeyExW(classes.Get(), (name + implemented).c_str(), 0, KEY_READ, member.Put()) ==
-        ERROR_SUCCESS) {
-      m_classes.push_back(clsid);
+    if (FAILED(CLSIDFromString(entry.name.c_str(), &clsid))) continue;
+    if (FindKey(*classes, SplitKeyPath((entry.name + implemented).c_str()))) {
+      outClasses.push_back(clsid);
     }
+  }
+}
+
+CategoryMgr::CategoryMgr(REFCATID category) {
+  try {
+    FindClasses(category, m_classes);
+  } catch (...) {
+    // Out of memory: the classes found so far stay, as a failing Reg* call would leave them.
   }
 }
 

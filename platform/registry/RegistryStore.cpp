@@ -47,7 +47,7 @@ class FileDescriptor {
 };
 
 // Which version of a hive file a cached tree was read from. Every write renames a new file
-// into place, so the inode alone changes on each write; size and time guard against reuse.
+// into place, so the inode changes on each write; size and time catch a file rewritten in place.
 struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
@@ -57,10 +57,13 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The cached tree's file stays open: while it is, no later file can get its inode, so an
+// unchanged identity is an unchanged file.
 struct CachedHive {
   std::string path;
   FileIdentity identity;
   std::shared_ptr<const RegistryKey> root;
+  FileDescriptor file{-1};
 };
 
 }  // namespace
@@ -132,9 +135,24 @@ static bool WriteAll(int fd, std::string_view text) {
 static LONG LoadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
   CachedHive& cached = Cache()[static_cast<int>(hive)];
   const std::string path = HivePath(hive);
+  struct stat info {};
+  if (cached.root && cached.path == path) {
+    // One stat tells whether the cached tree is still the file's; anything else reads it.
+    FileIdentity current;
+    bool known = false;
+    if (stat(path.c_str(), &info) == 0) {
+      current = IdentityOf(info);
+      known = true;
+    } else {
+      known = errno == ENOENT;  // a missing file is an empty hive
+    }
+    if (known && current == cached.identity) {
+      outRoot = cached.root;
+      return ERROR_SUCCESS;
+    }
+  }
   FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   FileIdentity identity;
-  struct stat info {};
   if (file.Get() >= 0) {
     if (fstat(file.Get(), &info) != 0) return ERROR_BADDB;
     identity = IdentityOf(info);
@@ -150,7 +168,7 @@ static LONG LoadHive(Hive hive, std::shared_ptr<const RegistryKey>& outRoot) {
     std::string text;
     if (!ReadAll(file.Get(), text) || !ParseHive(text, *root)) return ERROR_BADDB;
   }
-  cached = CachedHive{path, identity, root};
+  cached = CachedHive{path, identity, root, std::move(file)};
   outRoot = std::move(root);
   return ERROR_SUCCESS;
 }
@@ -228,9 +246,11 @@ static void RemoveStaleTemporaries(const std::string& dir) {
 
 // Writes the text to a temporary file beside the hive and renames it over the hive file.
 // The folder itself is not synced: after a crash the rename may be lost, never half done.
-static bool ReplaceFile(const std::string& path, std::string_view text, FileIdentity& outIdentity) {
+// Gives the new file's identity and keeps it open.
+static bool ReplaceFile(const std::string& path, std::string_view text, FileIdentity& outIdentity,
+                        FileDescriptor& outFile) {
   std::string temporary = path + std::string(kTemporarySuffix);
-  FileDescriptor file(mkstemp(temporary.data()));
+  FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
   if (file.Get() < 0) return false;
   struct stat info {};
   // The file stays open, and so locked, until it has its final name.
@@ -241,7 +261,9 @@ static bool ReplaceFile(const std::string& path, std::string_view text, FileIden
     unlink(temporary.c_str());
     return false;
   }
+  flock(file.Get(), LOCK_UN);
   outIdentity = IdentityOf(info);
+  outFile = std::move(file);
   return true;
 }
 
@@ -251,8 +273,12 @@ static LONG WriteCachedHive(Hive hive) noexcept try {
   CachedHive& cached = Cache()[static_cast<int>(hive)];
   std::shared_ptr<const RegistryKey> root = std::move(cached.root);
   FileIdentity identity;
-  if (!root || !ReplaceFile(cached.path, SerializeHive(*root), identity)) return ERROR_CANTWRITE;
+  FileDescriptor file(-1);
+  if (!root || !ReplaceFile(cached.path, SerializeHive(*root), identity, file)) {
+    return ERROR_CANTWRITE;
+  }
   cached.identity = identity;
+  cached.file = std::move(file);
   cached.root = std::move(root);
   return ERROR_SUCCESS;
 } catch (...) {

@@ -112,5 +112,19 @@ TEST(CategoryMgrTest, CreatesEachClassOfTheCategoryInTurn) {
   for (DWORD cookie : cookies) CoRevokeClassObject(cookie);
 }
 
+// Keys under CLSID that do not name a class are passed over, also when they carry the category.
+TEST(CategoryMgrTest, PassesOverKeysThatAreNotClasses) {
+  TempRegistry registry;
+  const std::u16string implemented =
+      u"\\Implemented Categories\\{5EAA0003-0001-0002-0102-030405060708}";
+  HKEY key = nullptr;
+  for (const std::u16string name :
+       {u"CLSID\\NotAClass", u"CLSID\\{5EAA0001-0001-0002-0102-030405060708}"}) {
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, (name + implemented).c_str(), &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(platform::CategoryMgr(kCategory).Classes(), std::vector<CLSID>{kManager});
+}
+
 }  // namespace
 }  // namespace ltv::test

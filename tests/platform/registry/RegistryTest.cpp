@@ -375,6 +375,21 @@ TEST_F(RegistryTest, ReadsAHiveFileOfTheFirstForm) {
       << text;
 }
 
+// A replacing file with the same size and modification time as the one read before is still a
+// new file, and is read again.
+TEST_F(RegistryTest, AReplacedHiveFileOfTheSameSizeAndTimeIsReadAgain) {
+  const std::string path = m_registry.Directory() + "/HKEY_CURRENT_USER.hive";
+  ReplaceHiveFile("HKEY_CURRENT_USER", "[Software\\Same]\n\"N\"=dword:00000001\n");
+  EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\Same", u"N", 0, HKEY_CURRENT_USER), 1u);
+  const auto modified = std::filesystem::last_write_time(path);
+  std::ofstream(path + ".new", std::ios::binary) << "[Software\\Same]\n\"N\"=dword:00000002\n";
+  std::filesystem::last_write_time(path + ".new", modified);
+  std::filesystem::rename(path + ".new", path);
+  ASSERT_EQ(std::filesystem::last_write_time(path), modified);
+  EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\Same", u"N", 0, HKEY_CURRENT_USER), 2u);
+  EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\Same", u"N", 0, HKEY_CURRENT_USER), 2u);
+}
+
 // A file the store wrote, cut at any line boundary (down to nothing) or with one byte changed,
 // is refused and left as it is, instead of reading as a smaller hive that the next write keeps.
 TEST_F(RegistryTest, AHiveFileCutShortOrDamagedIsRefusedAndNotOverwritten) {
@@ -545,6 +560,29 @@ pid_t StartHelper(const std::vector<std::string>& arguments) {
   pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
+}
+
+int RunHelper(const std::vector<std::string>& arguments) {
+  const pid_t pid = StartHelper(arguments);
+  int status = -1;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Another process's write is seen by the very next read here, also when it gives a file of the
+// same size as the one this process wrote just before.
+TEST_F(RegistryTest, AWriteByAnotherProcessIsSeenByTheNextRead) {
+  Key shared;
+  ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\LtvTest", shared.Put()), ERROR_SUCCESS);
+  for (DWORD round = 1; round <= 8; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(SetDword(shared.Get(), u"a0", round), ERROR_SUCCESS);
+    EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\LtvTest", u"a0", 99, HKEY_CURRENT_USER), round);
+    ASSERT_EQ(RunHelper({"regwrite", "1", "a"}), 0);
+    EXPECT_EQ(ltv::platform::GetRegInt(u"Software\\LtvTest", u"a0", 99, HKEY_CURRENT_USER), 0u);
+    Key child;
+    EXPECT_EQ(RegOpenKeyExW(shared.Get(), u"a0", 0, KEY_READ, child.Put()), ERROR_SUCCESS);
+  }
 }
 
 // Two processes writing at once lose nothing, and a reader never finds a broken file.
