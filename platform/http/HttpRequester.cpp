@@ -44,7 +44,6 @@ struct Settings {
   bool verifyPeer = true;
   bool allowInsecureTokenUrl = false;
   std::string user;
-  SecretText password;
   std::string tokenUrl;
   std::string referer;
   SecretText externalToken;
@@ -126,8 +125,28 @@ static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
   return true;
 }
 
+// PASSWORD as clear text or decrypted; read only when a token is to be asked for.
+static SecretText ReadPassword(IPropertySet* props) {
+  SecretText password;
+  std::string secret;
+  if (ReadText(props, u"PASSWORD", &secret) || ReadEncryptedPassword(props, &secret)) {
+    password.Assign(secret);
+  }
+  WipeBytes(secret.data(), secret.size());
+  return password;
+}
+
 // The CA file trusted besides the others, as a text property or from the environment.
 static constexpr const char16_t* kAddedCaKey = u"LTV_CA_FILE";
+
+// HTTPTIMEOUT when it is a positive number of seconds, else the default.
+static LONG ReadTimeout(IPropertySet* props) {
+  VariantHolder timeout;
+  if (props && ReadProperty(props, u"HTTPTIMEOUT", VT_I4, timeout) && timeout.Get().lVal > 0) {
+    return timeout.Get().lVal;
+  }
+  return TimeoutPolicy::kDefaultSeconds;
+}
 
 static Settings ReadSettings(IPropertySet* props) {
   Settings s;
@@ -135,19 +154,11 @@ static Settings ReadSettings(IPropertySet* props) {
     if (const char* file = std::getenv("LTV_CA_FILE")) s.addedCaFile = file;
     return s;
   }
-  VariantHolder timeout;
-  if (ReadProperty(props, u"HTTPTIMEOUT", VT_I4, timeout) && timeout.Get().lVal > 0) {
-    s.timeout = timeout.Get().lVal;
-  }
+  s.timeout = ReadTimeout(props);
   ReadBool(props, u"SSLVERIFYPEER", &s.verifyPeer);
   ReadBool(props, u"ALLOWINSECURETOKENURL", &s.allowInsecureTokenUrl);
   ReadText(props, u"USER", &s.user);
   std::string secret;
-  if (ReadText(props, u"PASSWORD", &secret) || ReadEncryptedPassword(props, &secret)) {
-    s.password.Assign(secret);
-  }
-  WipeBytes(secret.data(), secret.size());
-  secret.clear();
   ReadText(props, u"TOKENSERVICEURL", &s.tokenUrl);
   ReadText(props, u"REFERER", &s.referer);
   if (ReadText(props, u"externalToken", &secret)) s.externalToken.Assign(secret);
@@ -267,7 +278,7 @@ class HttpRequester final
       if (!value.bstrVal) return E_OUTOFMEMORY;
     } else if (WideCompareNoCase(key.c_str(), u"Timeout") == 0) {
       value.vt = VT_I4;
-      value.lVal = m_timeoutOverride > 0 ? m_timeoutOverride : ReadSettings(m_props.Get()).timeout;
+      value.lVal = m_timeoutOverride > 0 ? m_timeoutOverride : ReadTimeout(m_props.Get());
     } else {
       return E_INVALIDARG;
     }
@@ -379,7 +390,7 @@ class HttpRequester final
   HRESULT get_Timeout(LONG* outSeconds) override {
     if (!outSeconds) return E_POINTER;
     std::lock_guard lock(m_stateMutex);
-    *outSeconds = m_timeoutOverride > 0 ? m_timeoutOverride : ReadSettings(m_props.Get()).timeout;
+    *outSeconds = m_timeoutOverride > 0 ? m_timeoutOverride : ReadTimeout(m_props.Get());
     return S_OK;
   }
 
@@ -798,9 +809,10 @@ class HttpRequester final
       return Report(E_HTTP_HTTPS_REQUIRED,
                     u"Credentials are not sent to a token service over plain http.", iid);
     }
+    const SecretText password = ReadPassword(props);
     std::string client = settings.referer.empty() ? "requestip" : "referer";
     std::string form = "username=" + PercentEncode(settings.user) +
-                       "&password=" + PercentEncode(settings.password.View()) +
+                       "&password=" + PercentEncode(password.View()) +
                        "&client=" + client + "&expiration=60&f=json";
     if (!settings.referer.empty()) form += "&referer=" + PercentEncode(settings.referer);
     MemorySource body(form);
