@@ -24,8 +24,8 @@
 #include "LTVClient/connection/IServerObjectProxy.h"
 #include "LTVClient/connection/IServerObjectProxyInit.h"
 #include "LTVClient/connection/IServerObjectProxyType.h"
-#include "LTVClient/frame/INamedObject.h"
 #include "LTVClient/frame/IName.h"
+#include "LTVClient/frame/INamedObject.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
@@ -762,6 +762,16 @@ class ServerObjectNameOpenTest : public InternetOpenTest {
     name->put_URL(Bstr(U16(url)).Get());
     return name.TryAs<IName>();
   }
+  // A name of `service` on `site`, which refuses it without a login, through a connection name
+  // that asks for the authentication probe.
+  static ComPtr<IName> ProbedName(LocalTestSite& site, const std::string& service,
+                                  ComPtr<ILTVServerConnectionName>& outConnectionName) {
+    site.Server().Answer(service, 401, R"({"error":{"code":401}})");
+    ComPtr<IPropertySet> set =
+        MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
+                        {u"checkForAuthentication", Bool(true)}});
+    return NameOn(set.Get(), site.Server().Url(service), outConnectionName);
+  }
   static bool HoldsCheck(ILTVServerConnectionName* connectionName) {
     ComPtr<IPropertySet> properties;
     connectionName->get_ConnectionProperties(properties.Put());
@@ -772,12 +782,8 @@ class ServerObjectNameOpenTest : public InternetOpenTest {
 TEST_F(ServerObjectNameOpenTest, RefusedProbeAsksForALoginOnceAndTheKeyIsConsumed) {
   LocalTestSite site(ServerTls::None, "/site");
   const std::string service = "/site/rest/services/Parcels/MapServer";
-  site.Server().Answer(service, 401, R"({"error":{"code":401}})");
-  ComPtr<IPropertySet> set =
-      MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
-                      {u"checkForAuthentication", Bool(true)}});
   ComPtr<ILTVServerConnectionName> connectionName;
-  ComPtr<IName> name = NameOn(set.Get(), site.Server().Url(service), connectionName);
+  ComPtr<IName> name = ProbedName(site, service, connectionName);
   ExpectLogin(U16(site.Url("/rest/services")), u"ann", u"right");
   ComPtr<IUnknown> object;
   name->Open(object.Put());  // no proxy class is registered for the type
@@ -919,12 +925,8 @@ class ProxiedOpenTest : public ServerObjectNameOpenTest {
 TEST_F(ProxiedOpenTest, TheReopenedConnectionServesAndTheObjectLearnsItsName) {
   LocalTestSite site(ServerTls::None, "/site");
   const std::string service = "/site/rest/services/Parcels/MapServer";
-  site.Server().Answer(service, 401, R"({"error":{"code":401}})");
-  ComPtr<IPropertySet> set =
-      MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
-                      {u"checkForAuthentication", Bool(true)}});
   ComPtr<ILTVServerConnectionName> connectionName;
-  ComPtr<IName> name = NameOn(set.Get(), site.Server().Url(service), connectionName);
+  ComPtr<IName> name = ProbedName(site, service, connectionName);
   ExpectLogin(U16(site.Url("/rest/services")), u"ann", u"right");
   ComPtr<IUnknown> object;
   ASSERT_EQ(name->Open(object.Put()), S_OK);
@@ -941,12 +943,8 @@ TEST_F(ProxiedOpenTest, TheReopenedConnectionServesAndTheObjectLearnsItsName) {
 TEST_F(ProxiedOpenTest, AFailedReopenLeavesTheFirstConnectionInUse) {
   LocalTestSite site(ServerTls::None, "/site");
   const std::string service = "/site/rest/services/Parcels/MapServer";
-  site.Server().Answer(service, 401, R"({"error":{"code":401}})");
-  ComPtr<IPropertySet> set =
-      MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
-                      {u"checkForAuthentication", Bool(true)}});
   ComPtr<ILTVServerConnectionName> connectionName;
-  ComPtr<IName> name = NameOn(set.Get(), site.Server().Url(service), connectionName);
+  ComPtr<IName> name = ProbedName(site, service, connectionName);
   m_driver->Expect({101, {}, {}, std::nullopt, {platform::DialogAction::ClickOn(IDCANCEL)}});
   ComPtr<IUnknown> object;
   ASSERT_EQ(name->Open(object.Put()), S_OK);
