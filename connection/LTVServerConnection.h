@@ -20,7 +20,10 @@
 #include "platform/http/IMessageChannel.h"
 #include "platform/ui/ComponentLocator.h"
 
+struct IEnumBSTR;
 struct IEnumServerObjectConfiguration;
+struct IEnumServerObjectConfigurationInfo;
+struct IServerObjectConfigurationInfo;
 struct ILHBFederatedServerInfo;
 struct ILTVEnumServerObjectExtension;
 struct IStringList;
@@ -203,6 +206,11 @@ class LTVServerConnection final
   // object cannot tell extension types); the list is walked to its end.
   HRESULT CollectAdminExtensions(IEnumServerObjectConfiguration* configurations,
                                  ILTVEnumServerObjectExtension** outExtensions);
+  // One extension per extension name of each listed entry; the list is walked to its end.
+  static HRESULT CollectLanExtensions(IEnumServerObjectConfigurationInfo* entries,
+                                      ILTVEnumServerObjectExtension** outExtensions);
+  // The extension type names an entry of the local network's manager carries, or NULL.
+  static ComPtr<IEnumBSTR> EntryExtensionNames(IServerObjectConfigurationInfo* entry);
   // The connection's cached answers.
   platform::CExpiringCache& AnswerCache() { return m_answerCache; }
   // Binds `admin`, the administration object a connect created for the server type, to this

@@ -160,11 +160,16 @@ HRESULT LTVServerConnection::CreateServerObject(BSTR name, BSTR type, BSTR paren
   return E_FAIL;
 }
 
-// Whether the entry lists `type` among its extension types (exact comparison).
-static bool HasExtensionType(IServerObjectConfigurationInfo2* entry, BSTR type) {
+ComPtr<IEnumBSTR> LTVServerConnection::EntryExtensionNames(IServerObjectConfigurationInfo* entry) {
+  ComPtr<IServerObjectConfigurationInfo2> entry2 = TryAs<IServerObjectConfigurationInfo2>(entry);
   ComPtr<IUnknown> extensions;
-  if (!entry || FAILED(entry->get_AuxObject(extensions.Put())) || !extensions) return false;
-  ComPtr<IEnumBSTR> names = extensions.TryAs<IEnumBSTR>();
+  if (!entry2 || FAILED(entry2->get_AuxObject(extensions.Put())) || !extensions) return nullptr;
+  return extensions.TryAs<IEnumBSTR>();
+}
+
+// Whether the entry lists `type` among its extension types (exact comparison).
+static bool HasExtensionType(IServerObjectConfigurationInfo* entry, BSTR type) {
+  ComPtr<IEnumBSTR> names = LTVServerConnection::EntryExtensionNames(entry);
   if (!names) return false;
   const std::u16string_view wanted(type ? type : u"");
   for (;;) {
@@ -206,8 +211,7 @@ HRESULT LTVServerConnection::CreateLanServerObject(BSTR name, BSTR type, BSTR ur
     // A service that offers the type as an extension stands for it too; its name must match
     // as well, or any service with that extension would answer for every name.
     if (TextEquals(entryName, name) &&
-        (TextEquals(entryType, type) ||
-         HasExtensionType(entry.TryAs<IServerObjectConfigurationInfo2>().Get(), type))) {
+        (TextEquals(entryType, type) || HasExtensionType(entry.Get(), type))) {
       match = std::move(entry);
       break;
     }

@@ -5,11 +5,14 @@
 #include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IRESTServerObjectAdmin.h"
 #include "LTVClient/admin/IServerObjectAdmin2.h"
+#include "LTVClient/connection/ILanObjectManagerAdmin.h"
 #include "LTVClient/connection/IServerObjectManager.h"
 #include "LTVClient/connection/IServiceCatalog2.h"
 #include "LTVClient/frame/IEnumBSTR.h"
+#include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IEnumServerObjectExtensionType.h"
 #include "LTVClient/model/IServerObjectConfiguration2.h"
+#include "LTVClient/model/IServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectExtensionType.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/LTVEnumServerObjectName.h"
@@ -46,8 +49,10 @@ HRESULT LTVServerConnection::GetFolders(BSTR folder, IEnumBSTR** outFolders) {
     ComPtr<IServerObjectAdmin2> admin = m_serverObjectAdmin.TryAs<IServerObjectAdmin2>();
     return admin ? admin->GetFolders(folder, outFolders) : S_OK;
   }
-  // The local network's manager lists no folders through the interfaces it offers us.
-  if (m_serverObjectManager) return S_OK;
+  if (m_serverObjectManager) {
+    ComPtr<ILanObjectManagerAdmin> manager = m_serverObjectManager.TryAs<ILanObjectManagerAdmin>();
+    return manager ? manager->GetFolders(folder, outFolders) : S_OK;
+  }
   if (m_serviceCatalog) {
     ComPtr<IServiceCatalog2> catalog = m_serviceCatalog.TryAs<IServiceCatalog2>();
     if (!catalog) return S_OK;
@@ -62,6 +67,21 @@ HRESULT LTVServerConnection::GetFolders(BSTR folder, IEnumBSTR** outFolders) {
 
 HRESULT LTVServerConnection::get_ServerObjectNames(ILTVEnumServerObjectName** outNames) {
   return GetServerObjectNames(nullptr, outNames);
+}
+
+// Appends the extension `extensionName` of the service `serviceName` of type `typeName`; an
+// extension object that cannot be created is passed over.
+static HRESULT AddExtension(LTVEnumServerObjectExtension& extensions, const Bstr& serviceName,
+                            const Bstr& extensionName, const Bstr& typeName) {
+  ComPtr<ILTVServerObjectExtension> extension;
+  if (FAILED(BqCreateInstance(CLSID_LTVServerObjectExtension, nullptr, kConnectionCreateContext,
+                              IidOf<ILTVServerObjectExtension>(), extension.PutVoid()))) {
+    return S_OK;
+  }
+  extension->put_ServerObjectName(serviceName.Get());
+  extension->put_TypeName(extensionName.Get());
+  extension->put_ServerObjectType(typeName.Get());
+  return extensions.Add(extension.Get());
 }
 
 HRESULT LTVServerConnection::CollectAdminExtensions(IEnumServerObjectConfiguration* configurations,
@@ -95,15 +115,33 @@ HRESULT LTVServerConnection::CollectAdminExtensions(IEnumServerObjectConfigurati
           enabled != VARIANT_TRUE) {
         continue;
       }
-      ComPtr<ILTVServerObjectExtension> extension;
-      if (FAILED(BqCreateInstance(CLSID_LTVServerObjectExtension, nullptr, kConnectionCreateContext,
-                                  IidOf<ILTVServerObjectExtension>(), extension.PutVoid()))) {
-        continue;
-      }
-      extension->put_ServerObjectName(serviceName.Get());
-      extension->put_TypeName(extensionName.Get());
-      extension->put_ServerObjectType(typeName.Get());
-      RETURN_IF_FAILED(extensions->Add(extension.Get()));
+      RETURN_IF_FAILED(AddExtension(*extensions, serviceName, extensionName, typeName));
+    }
+  }
+  *outExtensions = list.Detach();
+  return S_OK;
+}
+
+HRESULT LTVServerConnection::CollectLanExtensions(IEnumServerObjectConfigurationInfo* entries,
+                                                  ILTVEnumServerObjectExtension** outExtensions) {
+  RETURN_IF_NULL_ARG(outExtensions);
+  *outExtensions = nullptr;
+  ComPtr<ILTVEnumServerObjectExtension> list = MakeObject<LTVEnumServerObjectExtension>();
+  RETURN_IF_NULL_ALLOC(list);
+  auto* extensions = static_cast<LTVEnumServerObjectExtension*>(list.Get());
+  for (;;) {
+    ComPtr<IServerObjectConfigurationInfo> entry;
+    if (entries->Next(entry.Put()) != S_OK || !entry) break;
+    ComPtr<IEnumBSTR> extensionNames = EntryExtensionNames(entry.Get());
+    if (!extensionNames) continue;
+    Bstr serviceName;
+    Bstr typeName;
+    entry->get_Name(serviceName.Put());
+    entry->get_TypeName(typeName.Put());
+    for (;;) {
+      Bstr extensionName;
+      if (extensionNames->Next(extensionName.Put()) != S_OK) break;
+      RETURN_IF_FAILED(AddExtension(*extensions, serviceName, extensionName, typeName));
     }
   }
   *outExtensions = list.Detach();
@@ -143,14 +181,25 @@ HRESULT LTVServerConnection::GetServerObjectNames(BSTR folder,
                                                   extensions.Get());
     }
   } else if (m_serverObjectManager) {
-    // The manager lists every service; it names no extensions through the entries it gives.
-    ComPtr<IServerObjectManager> manager = m_serverObjectManager.TryAs<IServerObjectManager>();
-    RETURN_HR_IF(E_FAIL, !manager);
+    // The folder's services when the manager can list one folder, else every service.
     ComPtr<IEnumServerObjectConfigurationInfo> entries;
-    RETURN_IF_FAILED(manager->GetConfigurationInfos(entries.Put()));
+    HRESULT hr = E_FAIL;
+    if (ComPtr<ILanObjectManagerAdmin> managerAdmin =
+            m_serverObjectManager.TryAs<ILanObjectManagerAdmin>()) {
+      hr = managerAdmin->GetFolderConfigurationInfos(folder, entries.Put());
+      if (FAILED(hr)) hr = managerAdmin->GetConfigurationInfos(entries.Put());
+    } else {
+      ComPtr<IServerObjectManager> manager = m_serverObjectManager.TryAs<IServerObjectManager>();
+      RETURN_HR_IF(E_FAIL, !manager);
+      hr = manager->GetConfigurationInfos(entries.Put());
+    }
+    RETURN_IF_FAILED(hr);
     RETURN_HR_IF(E_FAIL, !entries);
+    ComPtr<ILTVEnumServerObjectExtension> extensions;
+    RETURN_IF_FAILED(CollectLanExtensions(entries.Get(), extensions.Put()));
     entries->Reset();
-    names = MakeObject<LTVEnumServerObjectName>(connectionName.Get(), entries.Get(), nullptr);
+    names =
+        MakeObject<LTVEnumServerObjectName>(connectionName.Get(), entries.Get(), extensions.Get());
   } else if (m_serviceCatalog) {
     ComPtr<IServiceDescriptionArray> descriptions;
     ComPtr<IServiceCatalog2> catalog2 = m_serviceCatalog.TryAs<IServiceCatalog2>();

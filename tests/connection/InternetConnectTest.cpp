@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConnectionTestSupport.h"
+#include "ProxyClassSupport.h"
 #include "LTVClient/Clsids.h"
 #include "LTVClient/ResultCodes.h"
 #include "LTVClient/admin/IRESTServerObjectAdmin.h"
@@ -18,10 +20,16 @@
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/connection/ILTVServerObjectName.h"
+#include "LTVClient/connection/IMessageProxy.h"
+#include "LTVClient/connection/IServerObjectProxy.h"
+#include "LTVClient/connection/IServerObjectProxyInit.h"
+#include "LTVClient/connection/IServerObjectProxyType.h"
 #include "LTVClient/frame/IName.h"
+#include "LTVClient/frame/INamedObject.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
+#include "connection/ConnectionProperties.h"
 #include "connection/LTVServerConnection.h"
 #include "connection/UserInterfaceGate.h"
 #include "frame/ComObject.h"
@@ -35,6 +43,7 @@
 #include "support/LibraryClasses.h"
 #include "support/LocalProxy.h"
 #include "support/LocalTestSite.h"
+#include "support/TempRegistry.h"
 #include "support/TestCertificates.h"
 
 namespace ltv::test {
@@ -753,6 +762,16 @@ class ServerObjectNameOpenTest : public InternetOpenTest {
     name->put_URL(Bstr(U16(url)).Get());
     return name.TryAs<IName>();
   }
+  // A name of `service` on `site`, which refuses it without a login, through a connection name
+  // that asks for the authentication probe.
+  static ComPtr<IName> ProbedName(LocalTestSite& site, const std::string& service,
+                                  ComPtr<ILTVServerConnectionName>& outConnectionName) {
+    site.Server().Answer(service, 401, R"({"error":{"code":401}})");
+    ComPtr<IPropertySet> set =
+        MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
+                        {u"checkForAuthentication", Bool(true)}});
+    return NameOn(set.Get(), site.Server().Url(service), outConnectionName);
+  }
   static bool HoldsCheck(ILTVServerConnectionName* connectionName) {
     ComPtr<IPropertySet> properties;
     connectionName->get_ConnectionProperties(properties.Put());
@@ -763,12 +782,8 @@ class ServerObjectNameOpenTest : public InternetOpenTest {
 TEST_F(ServerObjectNameOpenTest, RefusedProbeAsksForALoginOnceAndTheKeyIsConsumed) {
   LocalTestSite site(ServerTls::None, "/site");
   const std::string service = "/site/rest/services/Parcels/MapServer";
-  site.Server().Answer(service, 401, R"({"error":{"code":401}})");
-  ComPtr<IPropertySet> set =
-      MakeProperties({{u"URL", Text(U16(site.Url("/rest/services")).c_str())},
-                      {u"checkForAuthentication", Bool(true)}});
   ComPtr<ILTVServerConnectionName> connectionName;
-  ComPtr<IName> name = NameOn(set.Get(), site.Server().Url(service), connectionName);
+  ComPtr<IName> name = ProbedName(site, service, connectionName);
   ExpectLogin(U16(site.Url("/rest/services")), u"ann", u"right");
   ComPtr<IUnknown> object;
   name->Open(object.Put());  // no proxy class is registered for the type
@@ -815,6 +830,128 @@ TEST_F(ServerObjectNameOpenTest, ProbeRunsOnlyWhenAskedAndNeverPromptsAnAnonymou
     EXPECT_FALSE(HoldsCheck(connectionName.Get()));
     ForgetConnections();
   }
+}
+
+
+// A proxy of the internet road that records the connection it was made for and the name it
+// was told.
+struct OpenedProxyLog {
+  int made = 0;
+  ILTVServerConnection4* connection = nullptr;
+  IName* name = nullptr;
+  int names = 0;
+};
+OpenedProxyLog g_opened;
+
+class RecordingProxy final : public ComObject<RecordingProxy, IServerObjectProxy, IMessageProxy,
+                                              IServerObjectProxyInit, INamedObject> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"RecordingProxy";
+  RecordingProxy() { ++g_opened.made; }
+  HRESULT get_Channel(IMessageChannel** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT put_Channel(IMessageChannel*) override { return S_OK; }
+  HRESULT get_URL(BSTR* out) override { return Bstr(u"").CopyTo(out); }
+  HRESULT put_URL(BSTR) override { return S_OK; }
+  HRESULT put_Namespace(BSTR) override { return S_OK; }
+  HRESULT Initialize(ILTVServerConnection4* connection) override {
+    g_opened.connection = connection;
+    return S_OK;
+  }
+  HRESULT putref_Name(IName* name) override {
+    g_opened.name = name;
+    ++g_opened.names;
+    return S_OK;
+  }
+
+ private:
+  ~RecordingProxy() override = default;
+};
+
+constexpr CLSID kRecordingTypeClass = {0x71A00021, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr CLSID kRecordingProxyClass = {0x71A00022, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// "MapServer" with the recording proxy on the internet road.
+class RecordingProxyType final : public ComObject<RecordingProxyType, IServerObjectProxyType> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"RecordingProxyType";
+  HRESULT get_TypeName(BSTR* out) override { return Bstr(u"MapServer").CopyTo(out); }
+  HRESULT GetProxyClass(LONG kind, IUidValue** out) override {
+    *out = nullptr;
+    return kind == 2 ? Uid(kRecordingProxyClass).CopyTo(out) : S_OK;
+  }
+
+ private:
+  ~RecordingProxyType() override = default;
+};
+
+// Opening with a proxy class registered for the type, so that Open reaches the server object.
+class ProxiedOpenTest : public ServerObjectNameOpenTest {
+ protected:
+  void SetUp() override {
+    ServerObjectNameOpenTest::SetUp();
+    g_opened = OpenedProxyLog{};
+    for (auto [clsid, factory] : {std::pair{&kRecordingTypeClass, &m_typeFactory},
+                                  std::pair{&kRecordingProxyClass, &m_proxyFactory}}) {
+      DWORD cookie = 0;
+      ASSERT_EQ(CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie), S_OK);
+      m_cookies.push_back(cookie);
+    }
+    ComPtr<ICatRegister> categories;
+    ASSERT_EQ(BqCreateInstance(CLSID_StdComponentCategoriesMgr, categories.Put()), S_OK);
+    CATID category = CATID_ServerObjectProxies;
+    ASSERT_EQ(categories->RegisterClassImplCategories(kRecordingTypeClass, 1, &category), S_OK);
+  }
+  void TearDown() override {
+    ServerObjectNameOpenTest::TearDown();
+    for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
+  }
+  static String UserOf(ILTVServerConnection4* connection) {
+    ComPtr<IPropertySet> working;
+    TryAs<ILTVServerConnectionImpl>(connection)->get_ConnectionProperties(working.Put());
+    String user;
+    ReadTextProperty(working.Get(), u"USER", user);
+    return user;
+  }
+
+  TempRegistry m_registry;
+  TestClassFactory m_typeFactory = Making<RecordingProxyType>();
+  TestClassFactory m_proxyFactory = Making<RecordingProxy>();
+  std::vector<DWORD> m_cookies;
+};
+
+TEST_F(ProxiedOpenTest, TheReopenedConnectionServesAndTheObjectLearnsItsName) {
+  LocalTestSite site(ServerTls::None, "/site");
+  const std::string service = "/site/rest/services/Parcels/MapServer";
+  ComPtr<ILTVServerConnectionName> connectionName;
+  ComPtr<IName> name = ProbedName(site, service, connectionName);
+  ExpectLogin(U16(site.Url("/rest/services")), u"ann", u"right");
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(name->Open(object.Put()), S_OK);
+  ASSERT_TRUE(object);
+  EXPECT_EQ(m_driver->DialogCount(), 1u);
+  ASSERT_TRUE(g_opened.connection);
+  // The proxy belongs to the connection of the second open, the one with the user's login.
+  EXPECT_EQ(UserOf(g_opened.connection), u"ann");
+  EXPECT_EQ(g_opened.name, name.Get());
+  EXPECT_EQ(g_opened.names, 1);
+  ForgetConnections();
+}
+
+TEST_F(ProxiedOpenTest, AFailedReopenLeavesTheFirstConnectionInUse) {
+  LocalTestSite site(ServerTls::None, "/site");
+  const std::string service = "/site/rest/services/Parcels/MapServer";
+  ComPtr<ILTVServerConnectionName> connectionName;
+  ComPtr<IName> name = ProbedName(site, service, connectionName);
+  m_driver->Expect({101, {}, {}, std::nullopt, {platform::DialogAction::ClickOn(IDCANCEL)}});
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(name->Open(object.Put()), S_OK);
+  ASSERT_TRUE(g_opened.connection);
+  EXPECT_EQ(UserOf(g_opened.connection), u"");
+  EXPECT_EQ(g_opened.name, name.Get());
+  ForgetConnections();
 }
 
 }  // namespace

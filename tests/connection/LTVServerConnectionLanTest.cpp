@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "LTVClient/frame/IEnumBSTR.h"
 #include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectConfigurationInfo2.h"
+#include "ListingTestSupport.h"
+#include "ProxyClassSupport.h"
 #include "connection/LTVServerConnection.h"
 #include "platform/ui/ComponentLocator.h"
 #include "platform/xml/XmlNamespaceUtil.h"
@@ -31,13 +34,6 @@
 
 namespace ltv::test {
 namespace {
-
-// A class object that makes a new T for every request.
-template <class T>
-TestClassFactory Making() {
-  return TestClassFactory(
-      [](REFIID iid, void** outObject) { return MakeObject<T>()->QueryInterface(iid, outObject); });
-}
 
 // One service entry of a site.
 struct Entry {
@@ -131,6 +127,11 @@ struct SiteScript {
   HRESULT propertiesResult = S_OK;
   Variant messageVersion;  // VT_EMPTY: the properties carry none
   HRESULT managerResult = S_OK;
+  bool offersAdmin = true;
+  std::map<std::u16string, std::vector<Entry>> folders;  // by folder name; "" for NULL
+  HRESULT folderResult = S_OK;
+  std::vector<std::u16string> folderNames;
+  std::vector<std::u16string> folderRequests;  // the folders listed, "<null>" for NULL
 };
 SiteScript g_site;
 
@@ -152,9 +153,23 @@ class FakeServerObjectManager final
         MakeObject<FakeEntries>(g_site.entries).Detach());
     return S_OK;
   }
-  HRESULT ReservedSlot5() override { return E_NOTIMPL; }
   HRESULT ReservedSlot6() override { return E_NOTIMPL; }
   HRESULT ReservedSlot7() override { return E_NOTIMPL; }
+  HRESULT ReservedSlot9() override { return E_NOTIMPL; }
+  HRESULT GetFolderConfigurationInfos(BSTR folder,
+                                      IEnumServerObjectConfigurationInfo** out) override {
+    *out = nullptr;
+    g_site.folderRequests.push_back(folder ? folder : u"<null>");
+    if (FAILED(g_site.folderResult)) return g_site.folderResult;
+    *out = static_cast<IEnumServerObjectConfigurationInfo*>(
+        MakeObject<FakeEntries>(g_site.folders[folder ? folder : u""]).Detach());
+    return S_OK;
+  }
+  HRESULT GetFolders(BSTR parent, IEnumBSTR** out) override {
+    g_site.folderRequests.push_back(parent ? parent : u"<null>");
+    *out = static_cast<IEnumBSTR*>(MakeObject<FakeNames>(g_site.folderNames).Detach());
+    return S_OK;
+  }
   HRESULT GetServerProperties(IPropertySet** out) override {
     *out = nullptr;
     if (FAILED(g_site.propertiesResult)) return g_site.propertiesResult;
@@ -179,6 +194,8 @@ class FakeLanObjectManager final : public ComObject<FakeLanObjectManager, ILanOb
     return S_OK;
   }
   HRESULT get_ServerObjectAdmin(IServerObjectAdmin** out) override {
+    *out = nullptr;
+    if (!g_site.offersAdmin) return S_OK;
     ComPtr<IRESTServerObjectAdminImpl> admin = MakeObject<FakeServerObjectAdmin>(FakeAdminScript{});
     return admin->QueryInterface(IID_IServerObjectAdmin, reinterpret_cast<void**>(out));
   }
@@ -245,15 +262,6 @@ constexpr CLSID kStaleMapTypeClass = {0x71A00002, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7
 constexpr CLSID kBrokenTypeClass = {0x71A00003, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr CLSID kLanProxyClass = {0x71A00010, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr CLSID kInternetProxyClass = {0x71A00011, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
-
-ComPtr<IUidValue> Uid(REFCLSID clsid) {
-  ComPtr<IUidValue> uid;
-  EXPECT_EQ(BqCreateInstance(CLSID_UidValue, uid.Put()), S_OK);
-  OLECHAR text[40] = {};
-  StringFromGUID2(clsid, text, 40);
-  EXPECT_EQ(uid->put_Value(Variant::FromString(text)), S_OK);
-  return uid;
-}
 
 // The proxy-type classes of the category: "MapServer" with both proxies; an earlier
 // "mapserver" entry without any, which the later one replaces; one that cannot be created.
@@ -502,6 +510,90 @@ TEST_F(LanConnectionTest, OnlySitesHaveInternetProxies) {
               u"Unable to return internet proxy for server types other than lintra server.");
   }
   EXPECT_EQ(m_proxyFactory.made, 0);
+}
+
+// The manager's listings of a site that gives no administration object: one folder's services,
+// each followed by its extension names (the five never listed left out), and the folders.
+class LanListingTest : public LanConnectionTest {
+ protected:
+  void SetUp() override {
+    LanConnectionTest::SetUp();
+    g_site.offersAdmin = false;
+    g_site.folders[u"Roads"] = {
+        {u"Roads/Main", u"MapServer", VARIANT_FALSE, {u"FeatureServer", u"kmlserver", u"Tiles"}},
+        {u"Roads/Grid", u"ImageServer", VARIANT_FALSE, {}},
+        {u"Roads/Geo", u"GPServer", VARIANT_FALSE, {u"WMSServer", u"Jobs"}}};
+    g_site.folderNames = {u"Roads", u"Rivers"};
+  }
+  static std::vector<std::string> Names(const ComPtr<ILTVServerConnection4>& connection,
+                                        const char16_t* folder, HRESULT expected = S_OK) {
+    ComPtr<ILTVEnumServerObjectName> names;
+    EXPECT_EQ(connection->GetServerObjectNames(folder ? Bstr(folder).Get() : nullptr, names.Put()),
+              expected);
+    return names ? Drain(names.Get()) : std::vector<std::string>{};
+  }
+  static ComPtr<ILTVServerConnection4> Connected() {
+    ComPtr<ILTVServerConnection4> connection = Connection({{u"MACHINE", Text(u"som1")}});
+    EXPECT_EQ(Inside(connection)->ConnectLan(), S_OK);
+    return connection;
+  }
+};
+
+TEST_F(LanListingTest, AFoldersServicesComeWithTheirExtensionNames) {
+  ComPtr<ILTVServerConnection4> connection = Connected();
+  ComPtr<ILTVEnumServerObjectName> names;
+  ASSERT_EQ(connection->GetServerObjectNames(Bstr(u"Roads").Get(), names.Put()), S_OK);
+  const std::vector<std::string> expected = {
+      "Roads/Main|MapServer||",      "Roads/Grid|ImageServer||",
+      "Roads/Geo|GPServer||",        "Roads/Main|FeatureServer|MapServer|",
+      "Roads/Main|Tiles|MapServer|", "Roads/Geo|Jobs|GPServer|"};
+  EXPECT_EQ(Drain(names.Get()), expected);
+  ASSERT_EQ(names->Reset(), S_OK);
+  EXPECT_EQ(Drain(names.Get()), expected);
+  EXPECT_EQ(g_site.folderRequests, std::vector<std::u16string>{u"Roads"});
+}
+
+TEST_F(LanListingTest, EveryServiceIsListedWhenTheFolderCannotBe) {
+  struct Case {
+    const char* name;
+    bool offersManagerAdmin;
+    HRESULT folderResult;
+    std::vector<std::u16string> folderRequests;
+  };
+  const Case cases[] = {{"folder listing fails", true, E_INVALIDARG, {u"Roads"}},
+                        {"no folder listing", false, S_OK, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_site.offersServerProperties = c.offersManagerAdmin;
+    g_site.folderResult = c.folderResult;
+    g_site.folderRequests.clear();
+    EXPECT_EQ(Names(Connected(), u"Roads"),
+              (std::vector<std::string>{"roads|MapServer||", "rivers|MapServer||",
+                                        "rivers|FeatureServer|MapServer|"}));
+    EXPECT_EQ(g_site.folderRequests, c.folderRequests);
+  }
+}
+
+TEST_F(LanListingTest, FoldersComeFromTheManager) {
+  ComPtr<ILTVServerConnection4> connection = Connected();
+  EXPECT_EQ(Folders(connection.Get(), u"Roads"), (std::vector<std::string>{"Roads", "Rivers"}));
+  EXPECT_EQ(Folders(connection.Get(), nullptr), (std::vector<std::string>{"Roads", "Rivers"}));
+  EXPECT_EQ(g_site.folderRequests, (std::vector<std::u16string>{u"Roads", u"<null>"}));
+
+  g_site.offersServerProperties = false;
+  ComPtr<IEnumBSTR> folders;
+  EXPECT_EQ(Connected()->GetFolders(nullptr, folders.Put()), S_OK);
+  EXPECT_FALSE(folders);
+}
+
+TEST_F(LanListingTest, AnAdministrationObjectIsAskedFirst) {
+  g_site.offersAdmin = true;
+  ComPtr<ILTVServerConnection4> connection = Connected();
+  ComPtr<ILTVEnumServerObjectName> names;
+  connection->GetServerObjectNames(Bstr(u"Roads").Get(), names.Put());
+  ComPtr<IEnumBSTR> folders;
+  connection->GetFolders(Bstr(u"Roads").Get(), folders.Put());
+  EXPECT_TRUE(g_site.folderRequests.empty());
 }
 
 }  // namespace
