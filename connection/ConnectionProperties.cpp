@@ -119,4 +119,13 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  const auto isBlank = [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+  };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace ltv

@@ -56,5 +56,7 @@ platform::String PropertiesToTraceText(IPropertySet* properties);
 
 // Two texts that differ at most in letter case.
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+// `text` without the blanks (space, tab, CR, LF) at either end.
+std::u16string_view TrimBlanks(std::u16string_view text);
 
 }  // namespace ltv

@@ -192,15 +192,6 @@ static bool ConnectionSupportsSoap(ILTVServerConnectionImpl* connection) {
   return SUCCEEDED(connection2->get_SupportsSoap(&supports)) && supports == VARIANT_TRUE;
 }
 
-static std::u16string_view TrimBlanks(std::u16string_view text) {
-  const auto isBlank = [](char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-  };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 namespace detail {
 
 bool RedirectionTarget(std::u16string_view probed, std::u16string_view locationHeader,

@@ -9,6 +9,7 @@
 #include "LTVClient/portal/ILHBPortalHelperServerInfo.h"
 #include "LTVClient/portal/ILHBPortalHelperServiceInfo.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/ConnectionProperties.h"
 #include "connection/LTVServerConnection.h"
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
@@ -58,13 +59,6 @@ platform::String ToServicesUrl(std::u16string_view url) {
                                   platform::String(url.substr(at + kRestServices.size())));
 }
 
-static std::u16string_view TrimWhite(std::u16string_view text) {
-  auto white = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!text.empty() && white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && white(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool ParseHelperServiceUrl(std::u16string_view url, HelperServiceUrl& out) {
   static constexpr std::u16string_view kRestServices = u"/rest/services/";
   const std::size_t at = url.find(kRestServices);
@@ -83,7 +77,7 @@ bool ParseHelperServiceUrl(std::u16string_view url, HelperServiceUrl& out) {
   platform::String type;
   if (CanonicalServiceTypeName(parts[1], type)) {
     out.name = platform::String(parts[0]);
-    out.serverUrl = platform::String(TrimWhite(url.substr(0, at))) + u"/services";
+    out.serverUrl = platform::String(TrimBlanks(url.substr(0, at))) + u"/services";
   } else if (parts.size() >= 3 && CanonicalServiceTypeName(parts[2], type)) {
     out.name =
         platform::String::Format(u"%s/%s", platform::String(parts[0]), platform::String(parts[1]));

@@ -24,23 +24,17 @@ namespace keys = connection_keys;
 static constexpr const char16_t* kCheckForAuthentication = u"checkForAuthentication";
 static constexpr const char16_t* kAnonymous = u"ANONYMOUS";
 
-static bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         platform::WideCompareNoCaseN(std::u16string(a).c_str(), std::u16string(b).c_str(),
-                                      a.size()) == 0;
-}
-
 std::u16string LTVServerObjectName::MatchScheme(std::u16string_view connectionUrl,
                                                 std::u16string_view url) {
   namespace su = platform::ServiceUtilities;
   std::u16string scheme, host, port, path, rest;
   if (!su::ParseUrl(connectionUrl, scheme, host, port, path, rest) ||
-      !SameNoCase(scheme, u"https")) {
+      !EqualNoCase(scheme, u"https")) {
     return std::u16string(url);
   }
   std::u16string nameScheme, nameHost, namePort, namePath, nameRest;
   if (!su::ParseUrl(url, nameScheme, nameHost, namePort, namePath, nameRest) ||
-      SameNoCase(nameScheme, scheme)) {
+      EqualNoCase(nameScheme, scheme)) {
     return std::u16string(url);
   }
   std::u16string moved = su::BuildUrl(scheme, nameHost, port, namePath, nameRest);
