@@ -4,6 +4,7 @@
 // ratio of the two medians.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,14 +105,23 @@ std::vector<Road>& Roads() {
   return s_roads;
 }
 
-// One fresh Open; the factory's cache is emptied again afterwards.
-HRESULT OpenOnce(ILTVServerConnectionFactory* factory, IPropertySet* properties) {
+// One fresh Open, timed alone; releasing the connection and emptying the factory's cache again
+// (so that the next Open is fresh too) is timed apart.
+HRESULT OpenOnce(ILTVServerConnectionFactory* factory, IPropertySet* properties,
+                 double* openMicros = nullptr, double* teardownMicros = nullptr) {
   ComPtr<ILTVServerConnection> connection;
+  const auto start = std::chrono::steady_clock::now();
   const HRESULT hr = factory->Open(properties, 0, connection.Put());
+  const auto opened = std::chrono::steady_clock::now();
   connection = nullptr;
   ComPtr<ILTVServerConnectionFactoryImpl3> impl;
   factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, impl.PutVoid());
   if (impl) impl->ClearConnectionCache();
+  const auto cleared = std::chrono::steady_clock::now();
+  if (openMicros) *openMicros = std::chrono::duration<double, std::micro>(opened - start).count();
+  if (teardownMicros) {
+    *teardownMicros = std::chrono::duration<double, std::micro>(cleared - opened).count();
+  }
   return hr;
 }
 
@@ -132,8 +142,12 @@ std::vector<Replayed> Recorded(const test::LocalTestSite& site) {
                           (request.query.empty() ? "" : "?" + request.query),
                       {},
                       request.body};
-    for (const char* name : {"Content-Type", "SOAPAction", "Authorization"}) {
-      if (request.HasHeader(name)) replayed.headers.push_back({name, request.Header(name)});
+    // Every header the library sent, except those the transport writes itself.
+    for (const auto& [name, value] : request.headers) {
+      if (strcasecmp(name.c_str(), "Host") == 0 || strcasecmp(name.c_str(), "Content-Length") == 0) {
+        continue;
+      }
+      replayed.headers.push_back({name, value});
     }
     requests.push_back(std::move(replayed));
   }
@@ -143,6 +157,7 @@ std::vector<Replayed> Recorded(const test::LocalTestSite& site) {
 std::map<std::string, double> g_openMedians;
 std::map<std::string, double> g_replayMedians;
 std::map<std::string, double> g_freshReplayMedians;
+std::map<std::string, double> g_teardownMedians;
 std::map<std::string, std::size_t> g_requestCounts;
 
 double Median(std::vector<double> samples) {
@@ -186,12 +201,15 @@ void BM_FreshOpen(benchmark::State& state) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
         .count();
   };
+  std::vector<double> teardowns;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (FAILED(OpenOnce(factory.Get(), road.properties.Get()))) state.SkipWithError("Open failed");
-    opens.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
+    double open = 0;
+    double teardown = 0;
+    if (FAILED(OpenOnce(factory.Get(), road.properties.Get(), &open, &teardown))) {
+      state.SkipWithError("Open failed");
+    }
+    opens.push_back(open);
+    teardowns.push_back(teardown);
     // On the handle kept from the last round, and on a new one (which connects first).
     replays.push_back(replay(kept));
     platform::CurlTransport fresh;
@@ -204,6 +222,7 @@ void BM_FreshOpen(benchmark::State& state) {
   g_openMedians[road.name] = Median(opens);
   g_replayMedians[road.name] = Median(replays);
   g_freshReplayMedians[road.name] = Median(freshReplays);
+  g_teardownMedians[road.name] = Median(teardowns);
 }
 BENCHMARK(BM_FreshOpen)->DenseRange(0, 3)->Iterations(200);
 
@@ -221,9 +240,11 @@ int main(int argc, char** argv) {
     const double alone = ltv::g_replayMedians[name];
     const double fresh = ltv::g_freshReplayMedians[name];
     std::printf("fresh Open, %s: %zu requests, median %.0f us; the requests alone on a kept "
-                "handle %.0f us (ratio %.2f, goal <= 1.20), on a new handle %.0f us (ratio %.2f)\n",
+                "handle %.0f us (ratio %.2f, goal <= 1.20), on a new handle %.0f us (ratio %.2f); "
+                "releasing it and emptying the cache %.0f us\n",
                 name.c_str(), ltv::g_requestCounts[name], open, alone,
-                alone > 0 ? open / alone : 0.0, fresh, fresh > 0 ? open / fresh : 0.0);
+                alone > 0 ? open / alone : 0.0, fresh, fresh > 0 ? open / fresh : 0.0,
+                ltv::g_teardownMedians[name]);
   }
   ltv::Roads().clear();
   return 0;
