@@ -9,18 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "fuzz/ScriptedAnswers.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
-#include "platform/http/HttpResults.h"
-#include "platform/http/HttpTransport.h"
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IMessageChannel.h"
 #include "platform/http/IRestRequester.h"
@@ -28,46 +25,6 @@
 namespace lp = ltv::platform;
 using lp::http::BstrHolder;
 using lp::http::Ref;
-
-static std::deque<std::string_view> s_answers;
-
-namespace {
-
-// Answers each exchange with the next answer of the input, line by line as a server would.
-class ScriptedTransport final : public lp::HttpTransport {
- public:
-  HRESULT Send(const lp::HttpRequest& request, lp::BodySink& sink,
-               lp::HttpResponseHead& outHead) override {
-    if (request.body) {
-      char buffer[512];
-      std::size_t got = 0;
-      while (SUCCEEDED(request.body->Read(buffer, sizeof buffer, &got)) && got) {
-      }
-    }
-    outHead = lp::HttpResponseHead();
-    if (s_answers.empty()) return lp::E_HTTP_CONNECTION_LOST;
-    std::string_view answer = s_answers.front();
-    s_answers.pop_front();
-    // Head lines up to an empty line; an interim (1xx) head is followed by another one.
-    for (;;) {
-      const std::size_t end = answer.find('\n');
-      if (end == std::string_view::npos) return lp::E_HTTP_BAD_ANSWER;
-      const std::string_view line = answer.substr(0, end + 1);
-      answer.remove_prefix(end + 1);
-      if (const HRESULT hr = lp::ReadAnswerHeadLine(line, outHead, sink); FAILED(hr)) return hr;
-      const bool headEnded = line == "\n" || line == "\r\n";
-      if (headEnded && (outHead.status < 100 || outHead.status >= 200)) break;
-    }
-    if (!answer.empty()) return sink.Write(answer.data(), answer.size());
-    return S_OK;
-  }
-};
-
-}  // namespace
-
-static std::unique_ptr<lp::HttpTransport> MakeScripted() {
-  return std::make_unique<ScriptedTransport>();
-}
 
 static void SetText(IPropertySet* set, const char16_t* name, const char16_t* text) {
   VARIANT value;
@@ -88,21 +45,10 @@ static void SetBool(IPropertySet* set, const char16_t* name, bool on) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
-  static const bool s_scripted = [] {
-    lp::SetTransportMaker(&MakeScripted);
-    return true;
-  }();
-  static_cast<void>(s_scripted);
+  ltv::fuzz::UseScriptedTransport();
   const std::uint8_t flags = data[0];
-  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  s_answers.clear();
-  for (;;) {
-    const std::size_t separator = rest.find("\n#next\n");
-    s_answers.push_back(
-        rest.substr(0, separator == std::string_view::npos ? rest.size() : separator + 1));
-    if (separator == std::string_view::npos) break;
-    rest.remove_prefix(separator + 7);
-  }
+  ltv::fuzz::SetScriptedAnswers(
+      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
 
   Ref<IMessageChannel> channel;
   Ref<IPropertySet> props;

@@ -18,23 +18,10 @@
 #include "platform/http/IProxyCredentialsStore.h"
 #include "platform/http/PortalSignIn.h"
 #include "support/LibraryClasses.h"
+#include "support/TestServerEnvironment.h"
 
 namespace ltv::test {
 namespace {
-
-// The environment a hosting server would offer: its entries as given.
-class TestServerEnvironment final : public ComObject<TestServerEnvironment, IServerEnvironment> {
- public:
-  static constexpr const OLECHAR* kClassName = u"TestServerEnvironment";
-  explicit TestServerEnvironment(ComPtr<IPropertySet> entries) : m_entries(std::move(entries)) {}
-  HRESULT GetProperties(IPropertySet** outProperties) override {
-    return m_entries.CopyTo(outProperties);
-  }
-
- private:
-  ~TestServerEnvironment() override = default;
-  ComPtr<IPropertySet> m_entries;
-};
 
 class FixedGate final : public detail::UserInterfaceGate {
  public:

@@ -44,6 +44,7 @@
 #include "support/LocalProxy.h"
 #include "support/LocalTestSite.h"
 #include "support/TempRegistry.h"
+#include "support/TestServerEnvironment.h"
 #include "support/TestCertificates.h"
 
 namespace ltv::test {
@@ -647,19 +648,6 @@ TEST_F(InternetOpenTest, MachineConnectionsGoThroughTheMachineTable) {
 
 // ---- Federation -------------------------------------------------------------------------------
 
-class TestEnvironment final : public ComObject<TestEnvironment, IServerEnvironment> {
- public:
-  static constexpr const OLECHAR* kClassName = u"TestEnvironment";
-  explicit TestEnvironment(ComPtr<IPropertySet> entries) : m_entries(std::move(entries)) {}
-  HRESULT GetProperties(IPropertySet** outProperties) override {
-    return m_entries.CopyTo(outProperties);
-  }
-
- private:
-  ~TestEnvironment() override = default;
-  ComPtr<IPropertySet> m_entries;
-};
-
 class FederationTest : public InternetConnectTest {
  protected:
   void SetUp() override {
@@ -680,7 +668,7 @@ class FederationTest : public InternetConnectTest {
     // The portal requests of the process trust the test authority through its environment.
     setenv("LTV_CA_FILE", TestCertificates::Get().authority.certificate.c_str(), 1);
     platform::HxCoreUtil::SetServerEnvironment(
-        MakeObject<TestEnvironment>(std::move(entries)).Get());
+        MakeObject<TestServerEnvironment>(std::move(entries)).Get());
   }
   void TearDown() override {
     platform::HxCoreUtil::SetServerEnvironment(nullptr);
