@@ -3,11 +3,14 @@
 #include <libxml/tree.h>
 
 #include <climits>
+#include <utility>
 
 #include "platform/core/String.h"
 #include "platform/xml/XmlNode.h"
 
 namespace ltv::platform::xml {
+
+static void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*);
 
 namespace {
 
@@ -17,22 +20,59 @@ struct ParseGuard {
   bool refused = false;
 };
 
-// Owns a parser context and the document it built.
+// Owns a parser context and the document it built. The context is the thread's kept one when
+// there is one (a fresh one otherwise) and goes back to be kept only after a document that
+// parsed whole and well formed, so that no state of a failed or stopped parse carries over;
+// its dictionary of names is dropped once it has grown past kMaxKeptNames.
 class Parse {
  public:
-  Parse() : m_context(xmlNewParserCtxt()) {}
+  Parse() : m_context(Take()) {}
   Parse(const Parse&) = delete;
   Parse& operator=(const Parse&) = delete;
   ~Parse() {
     if (m_document) xmlFreeDoc(m_document);
-    if (m_context) xmlFreeParserCtxt(m_context);
+    if (!m_context) return;
+    if (m_keep && xmlDictSize(m_context->dict) <= kMaxKeptNames && !Kept().context) {
+      Kept().context = m_context;
+    } else {
+      xmlFreeParserCtxt(m_context);
+    }
   }
   xmlParserCtxtPtr Context() const { return m_context; }
   xmlDocPtr& Document() { return m_document; }
+  // The parse went through: the context may serve the thread's next document.
+  void Keep() { m_keep = true; }
 
  private:
+  static constexpr int kMaxKeptNames = 2048;
+
+  struct KeptContext {
+    xmlParserCtxtPtr context = nullptr;
+    KeptContext() = default;
+    KeptContext(const KeptContext&) = delete;
+    KeptContext& operator=(const KeptContext&) = delete;
+    ~KeptContext() {
+      if (context) xmlFreeParserCtxt(context);
+    }
+  };
+  static KeptContext& Kept() {
+    thread_local KeptContext kept;
+    return kept;
+  }
+  // The thread's kept context (it is no longer kept while in use), or a new one.
+  static xmlParserCtxtPtr Take() {
+    if (xmlParserCtxtPtr context = std::exchange(Kept().context, nullptr)) return context;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context) {
+      context->sax->internalSubset = &RefuseDoctype;
+      context->sax->externalSubset = &RefuseDoctype;
+    }
+    return context;
+  }
+
   xmlParserCtxtPtr m_context;
   xmlDocPtr m_document = nullptr;
+  bool m_keep = false;
 };
 
 }  // namespace
@@ -94,14 +134,14 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& ou
   ParseGuard guard;
   xmlParserCtxtPtr context = parse.Context();
   context->_private = &guard;
-  context->sax->internalSubset = &RefuseDoctype;
-  context->sax->externalSubset = &RefuseDoctype;
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_XINCLUDE or
   // XML_PARSE_HUGE: entities stay unexpanded, nothing is loaded, libxml2's own limits apply.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   parse.Document() = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
                                        nullptr, nullptr, options);
+  context->_private = nullptr;
   if (guard.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
+  parse.Keep();
   xmlNodePtr root = xmlDocGetRootElement(parse.Document());
   if (!root) return E_INVALIDARG;
   auto tree = std::make_shared<XmlNode>();
