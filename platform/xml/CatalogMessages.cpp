@@ -175,8 +175,8 @@ class ResponseMessage final : public ComponentObject<ResponseMessage, IResponseM
 
 }  // namespace
 
-static const XmlNode* SoapChild(const XmlNode& parent, std::u16string_view name) {
-  for (const XmlNode& child : parent.children) {
+static XmlNode* SoapChild(XmlNode& parent, std::u16string_view name) {
+  for (XmlNode& child : parent.children) {
     if (child.name == name && child.namespaceUri == kSoapNamespace) return &child;
   }
   return nullptr;
@@ -218,30 +218,30 @@ static HRESULT ReadResponseDocument(std::string_view bytes, std::size_t units,
   if (!outAnswer) return E_POINTER;
   *outAnswer = nullptr;
   if (units > kMaxMessageBytes / 2) return E_INVALIDARG;
-  std::shared_ptr<const XmlNode> document;
+  std::shared_ptr<XmlNode> document;
   if (FAILED(xml::ParseDocument(bytes, document))) return E_XML_SYNTAX_ERROR;
   if (document->name != u"Envelope" || document->namespaceUri != kSoapNamespace) {
     return E_XML_SYNTAX_ERROR;
   }
-  const XmlNode* body = SoapChild(*document, u"Body");
+  XmlNode* body = SoapChild(*document, u"Body");
   if (!body || body->children.empty()) return E_XML_SYNTAX_ERROR;
-  const XmlNode& first = body->children.front();
+  // The document is this reader's own: the answer keeps it and points at its response element.
+  XmlNode& first = body->children.front();
   persist::Ref<IResponseMessage> answer;
   HRESULT hr = CreateComponent<ResponseMessage>(IID_IResponseMessage, answer.PutVoid());
   if (FAILED(hr)) return hr;
   auto* message = static_cast<ResponseMessage*>(answer.Get());
-  auto response = std::make_shared<XmlNode>();
   if (first.name == u"Fault" && first.namespaceUri == kSoapNamespace) {
     message->m_result = E_FAIL;
     for (const XmlNode& child : first.children) {
       if (child.name == u"faultstring") message->m_faultText = child.text;
     }
     if (message->m_faultText.empty()) message->m_faultText = u"The server answered with a fault.";
+    message->m_response = std::make_shared<XmlNode>();
   } else {
-    *response = first;
-    NormalizeTypes(*response);
+    NormalizeTypes(first);
+    message->m_response = std::shared_ptr<const XmlNode>(std::move(document), &first);
   }
-  message->m_response = std::move(response);
   *outAnswer = answer.Detach();
   return S_OK;
 }

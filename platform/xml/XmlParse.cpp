@@ -32,7 +32,8 @@ class Parse {
   ~Parse() {
     if (m_document) xmlFreeDoc(m_document);
     if (!m_context) return;
-    if (m_keep && xmlDictSize(m_context->dict) <= kMaxKeptNames && !Kept().context) {
+    if (m_keep && xmlDictSize(m_context->dict) <= kMaxKeptNames && !t_keptGone &&
+        !Kept().context) {
       Kept().context = m_context;
     } else {
       xmlFreeParserCtxt(m_context);
@@ -52,16 +53,21 @@ class Parse {
     KeptContext(const KeptContext&) = delete;
     KeptContext& operator=(const KeptContext&) = delete;
     ~KeptContext() {
+      t_keptGone = true;
       if (context) xmlFreeParserCtxt(context);
     }
   };
+  // Set once the thread's kept context has gone at thread exit: later parses use their own.
+  static thread_local bool t_keptGone;
   static KeptContext& Kept() {
     thread_local KeptContext kept;
     return kept;
   }
   // The thread's kept context (it is no longer kept while in use), or a new one.
   static xmlParserCtxtPtr Take() {
-    if (xmlParserCtxtPtr context = std::exchange(Kept().context, nullptr)) return context;
+    if (!t_keptGone) {
+      if (xmlParserCtxtPtr context = std::exchange(Kept().context, nullptr)) return context;
+    }
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context) {
       context->sax->internalSubset = &RefuseDoctype;
@@ -75,6 +81,8 @@ class Parse {
   bool m_keep = false;
 };
 
+thread_local bool Parse::t_keptGone = false;
+
 }  // namespace
 
 static void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -87,16 +95,32 @@ static std::u16string Wide(const xmlChar* text) {
   return text ? Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
 }
 
+// An attribute's value; one plain text child (the usual case) is read as it is.
+static std::u16string AttributeValue(xmlDocPtr document, xmlAttrPtr attribute) {
+  const xmlNodePtr child = attribute->children;
+  if (child && !child->next && child->type == XML_TEXT_NODE) return Wide(child->content);
+  xmlChar* value = xmlNodeListGetString(document, child, 1);
+  std::u16string text = Wide(value);
+  xmlFree(value);
+  return text;
+}
+
 static HRESULT Convert(xmlDocPtr document, xmlNodePtr element, int depth, XmlNode& out) {
   if (depth > kMaxDepth) return E_INVALIDARG;
   out.name = Wide(element->name);
   if (element->ns) out.namespaceUri = Wide(element->ns->href);
   for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-    xmlChar* value = xmlNodeListGetString(document, attribute->children, 1);
-    out.attributes.emplace_back(Wide(attribute->name), Wide(value));
-    xmlFree(value);
+    out.attributes.emplace_back(Wide(attribute->name), AttributeValue(document, attribute));
   }
+  std::size_t elements = 0;
+  for (xmlNodePtr child = element->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) ++elements;
+  }
+  out.children.reserve(elements);
+  // The texts of the children in order; one text alone is converted without a copy.
+  const xmlChar* onlyText = nullptr;
   std::string text;
+  std::size_t texts = 0;
   for (xmlNodePtr child = element->children; child; child = child->next) {
     switch (child->type) {
       case XML_ELEMENT_NODE:
@@ -108,7 +132,13 @@ static HRESULT Convert(xmlDocPtr document, xmlNodePtr element, int depth, XmlNod
         break;
       case XML_TEXT_NODE:
       case XML_CDATA_SECTION_NODE:
-        if (child->content) text += reinterpret_cast<const char*>(child->content);
+        if (!child->content) break;
+        if (++texts == 1) {
+          onlyText = child->content;
+        } else {
+          if (texts == 2) text = reinterpret_cast<const char*>(onlyText);
+          text += reinterpret_cast<const char*>(child->content);
+        }
         break;
       case XML_COMMENT_NODE:
       case XML_PI_NODE:
@@ -118,11 +148,11 @@ static HRESULT Convert(xmlDocPtr document, xmlNodePtr element, int depth, XmlNod
         return E_INVALIDARG;
     }
   }
-  out.text = Utf8ToUtf16(text);
+  out.text = texts == 1 ? Wide(onlyText) : Utf8ToUtf16(text);
   return S_OK;
 }
 
-HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& outRoot) {
+HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot) {
   outRoot.reset();
   if (bytes.empty() || bytes.size() > kMaxDocumentBytes || bytes.size() > INT_MAX) {
     return E_INVALIDARG;
@@ -148,6 +178,13 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& ou
   if (const HRESULT hr = Convert(parse.Document(), root, 1, *tree); FAILED(hr)) return hr;
   outRoot = std::move(tree);
   return S_OK;
+}
+
+HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& outRoot) {
+  std::shared_ptr<XmlNode> root;
+  const HRESULT hr = ParseDocument(bytes, root);
+  outRoot = std::move(root);
+  return hr;
 }
 
 }  // namespace ltv::platform::xml
