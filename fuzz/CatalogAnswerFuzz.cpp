@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "LTVClient/Clsids.h"
@@ -18,6 +20,8 @@
 #include "platform/data/IPersistStream.h"
 #include "platform/data/IStringList.h"
 #include "platform/data/Persist.h"
+#include "platform/core/String.h"
+#include "platform/xml/CatalogMessages.h"
 #include "platform/xml/IRequestMessage.h"
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
@@ -89,10 +93,23 @@ static void UseDescriptions(IServiceDescriptionArray* array) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Answers arrive as UTF-8 and reach the reader as the channel's text.
-  const Bstr text = Bstr::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  // Answers arrive as UTF-8 and are read as they came; the reader of the channel's UTF-16 text
+  // must come to the same result, and the converters must agree on which bytes are well formed.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::u16string wide = ltv::platform::Utf8ToUtf16(bytes);
+  const std::optional<std::size_t> units = ltv::platform::Utf16LengthOfUtf8(bytes);
+  if (units.has_value() != (ltv::platform::Utf16ToUtf8(wide) == bytes) ||
+      (units && *units != wide.size())) {
+    std::abort();
+  }
   ComPtr<IResponseMessage> answer;
-  if (ltv::platform::ReadResponseMessage(text.Get(), answer.Put()) != S_OK || !answer) return 0;
+  const HRESULT read = ltv::platform::ReadResponseMessageUtf8(bytes, answer.Put());
+  {
+    const Bstr text{std::u16string_view(wide)};
+    ComPtr<IResponseMessage> fromText;
+    if (ltv::platform::ReadResponseMessage(text.Get(), fromText.Put()) != read) std::abort();
+  }
+  if (read != S_OK || !answer) return 0;
   HRESULT result = S_OK;
   answer->get_Result(&result);
   ComPtr<IErrorInfo> error;

@@ -6,6 +6,7 @@
 #include <cuchar>
 #include <cwchar>
 #include <limits>
+#include <optional>
 
 #include "platform/com/ComApi.h"
 #include "platform/resources/Resources.h"
@@ -118,35 +119,72 @@ static int CompareUnits(const char16_t* a, const char16_t* b, std::size_t count,
 
 static bool IsWideSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-static void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-static void AppendUtf16(std::u16string& out, char32_t code) {
-  if (code < 0x10000) {
-    out.push_back(static_cast<char16_t>(code));
-  } else {
-    code -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 | (code >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 | (code & 0x3FF)));
-  }
-}
-
 constexpr char32_t kReplacement = 0xFFFD;
+
+static bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+static bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// True when the four units from `units` on are all below 0x80.
+static bool FourAsciiUnits(const char16_t* units) {
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof(word));
+  return (word & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+// True when the eight bytes from `bytes` on are all below 0x80.
+static bool EightAsciiBytes(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// Writes the UTF-8 form of a code point; returns the position after it.
+static char* PutUtf8(char* out, char32_t code) {
+  if (code < 0x80) {
+    *out++ = static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (code >> 6));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (code >> 12));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (code >> 18));
+    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+// The UTF-8 length of UTF-16 text as Utf16ToUtf8 writes it: a pair takes four bytes, an
+// unpaired surrogate the three of U+FFFD.
+static std::size_t Utf8Length(std::u16string_view text) {
+  const char16_t* units = text.data();
+  const std::size_t count = text.size();
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < count) {
+    if (i + 4 <= count && FourAsciiUnits(units + i)) {
+      bytes += 4;
+      i += 4;
+      continue;
+    }
+    const char16_t unit = units[i++];
+    if (unit < 0x80) {
+      bytes += 1;
+    } else if (unit < 0x800) {
+      bytes += 2;
+    } else if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(units[i])) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += 3;
+    }
+  }
+  return bytes;
+}
 
 // The code points of UTF-16 text; an unpaired surrogate gives U+FFFD.
 template <class Visit>
@@ -257,63 +295,143 @@ std::int32_t WideToInt32(const char16_t* text) {
   return static_cast<std::int32_t>(value);
 }
 
+// Marks a broken sequence in DecodeSequence's result.
+constexpr char32_t kBroken = 0xFFFFFFFF;
+
+// Decodes the sequence that starts with the non-ASCII byte bytes[0] (of `count` bytes left):
+// `code` gets its code point, or kBroken when the sequence is not well formed; returns the
+// bytes used, for a broken sequence its maximal subpart (at least one byte).
+static std::size_t DecodeSequence(const unsigned char* bytes, std::size_t count, char32_t& code) {
+  const unsigned char lead = bytes[0];
+  // The well-formed ranges of the first continuation byte exclude overlong forms,
+  // surrogates and values above U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0) {
+    code = kBroken;
+    return 1;
+  }
+  std::size_t used = 1;
+  for (; used < length; ++used) {
+    if (used >= count || bytes[used] < low || bytes[used] > high) {
+      code = kBroken;
+      return used;
+    }
+    code = (code << 6) | (bytes[used] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return used;
+}
+
+std::optional<std::size_t> Utf16LengthOfUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t count = text.size();
+  std::size_t units = 0;
+  std::size_t i = 0;
+  while (i < count) {
+    if (i + 8 <= count && EightAsciiBytes(bytes + i)) {
+      units += 8;
+      i += 8;
+    } else if (bytes[i] < 0x80) {
+      ++units;
+      ++i;
+    } else {
+      char32_t code = 0;
+      i += DecodeSequence(bytes + i, count - i, code);
+      if (code == kBroken) return std::nullopt;
+      units += code < 0x10000 ? 1 : 2;
+    }
+  }
+  return units;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  ForEachCodePoint(text, [&out](char32_t code) { AppendUtf8(out, code); });
+  // The exact length first, then one pass that copies ASCII four units at a time.
+  std::string out(Utf8Length(text), '\0');
+  char* next = out.data();
+  const char16_t* units = text.data();
+  const std::size_t count = text.size();
+  std::size_t i = 0;
+  while (i < count) {
+    if (i + 4 <= count && FourAsciiUnits(units + i)) {
+      for (std::size_t k = 0; k < 4; ++k) next[k] = static_cast<char>(units[i + k]);
+      next += 4;
+      i += 4;
+      continue;
+    }
+    const char16_t unit = units[i++];
+    if (unit < 0x80) {
+      *next++ = static_cast<char>(unit);
+    } else if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(units[i])) {
+      next = PutUtf8(next, 0x10000 + ((char32_t{unit} - 0xD800) << 10) +
+                               (char32_t{units[i]} - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      next = PutUtf8(next, kReplacement);
+    } else {
+      next = PutUtf8(next, unit);
+    }
+  }
   return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t count = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
+  while (i + 8 <= count && EightAsciiBytes(bytes + i)) i += 8;
+  while (i < count && bytes[i] < 0x80) ++i;
+  if (i == count) return std::u16string(bytes, bytes + count);
+  // Every byte gives at most one unit (a four-byte sequence gives two), so the text is written
+  // into room for `count` units and cut to what was written.
+  std::u16string out(count, u'\0');
+  char16_t* next = out.data();
+  for (std::size_t k = 0; k < i; ++k) next[k] = bytes[k];
+  next += i;
+  while (i < count) {
+    if (i + 8 <= count && EightAsciiBytes(bytes + i)) {
+      for (std::size_t k = 0; k < 8; ++k) next[k] = bytes[i + k];
+      next += 8;
+      i += 8;
+      continue;
+    }
+    const unsigned char lead = bytes[i];
     if (lead < 0x80) {
-      out.push_back(lead);
+      *next++ = lead;
       ++i;
       continue;
     }
-    // The well-formed ranges of the first continuation byte exclude overlong forms,
-    // surrogates and values above U+10FFFF.
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
     char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t used = 1;
-    bool complete = length != 0;
-    for (; complete && used < length; ++used) {
-      if (i + used >= text.size()) {
-        complete = false;
-        break;
-      }
-      const auto next = static_cast<unsigned char>(text[i + used]);
-      if (next < low || next > high) {
-        complete = false;
-        break;
-      }
-      code = (code << 6) | (next & 0x3F);
-      low = 0x80;
-      high = 0xBF;
-    }
+    const std::size_t used = DecodeSequence(bytes + i, count - i, code);
     // A broken sequence gives one U+FFFD for its longest valid start (its maximal subpart).
-    AppendUtf16(out, complete ? code : kReplacement);
+    if (code == kBroken) {
+      *next++ = static_cast<char16_t>(kReplacement);
+    } else if (code < 0x10000) {
+      *next++ = static_cast<char16_t>(code);
+    } else {
+      code -= 0x10000;
+      *next++ = static_cast<char16_t>(0xD800 | (code >> 10));
+      *next++ = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+    }
     i += used;
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
   return out;
 }
 

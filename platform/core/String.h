@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ LTV_PLATFORM_API std::int32_t WideToInt32(const char16_t* text);
 // UTF-16 <-> UTF-8. Unpaired surrogates and invalid bytes become U+FFFD.
 LTV_PLATFORM_API std::string Utf16ToUtf8(std::u16string_view text);
 LTV_PLATFORM_API std::u16string Utf8ToUtf16(std::string_view text);
+// The length in UTF-16 units of well-formed UTF-8 text (which Utf8ToUtf16 and Utf16ToUtf8 carry
+// there and back unchanged); nullopt when the text holds an invalid sequence. Not exported.
+std::optional<std::size_t> Utf16LengthOfUtf8(std::string_view text);
 // The narrow text in the C runtime's current locale (wcstombs); characters without a narrow
 // form become '?'.
 LTV_PLATFORM_API std::string WideToNarrow(std::u16string_view text);

@@ -30,6 +30,7 @@
 #include "platform/http/ProxyPolicy.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/TimeoutPolicy.h"
+#include "platform/xml/CatalogMessages.h"
 #include "platform/xml/XmlComponents.h"
 
 namespace ltv::platform {
@@ -86,6 +87,9 @@ static bool IsXmlType(const std::string& contentType) {
   return strncasecmp(contentType.c_str(), "text/xml", 8) == 0 ||
          strncasecmp(contentType.c_str(), "application/soap+xml", 20) == 0;
 }
+
+// The content type of the catalog's SOAP messages.
+static constexpr std::string_view kSoapContentType = "text/xml; charset=utf-8";
 
 static bool IsPlainHttp(const std::string& url) {
   return strncasecmp(url.c_str(), "http:", 5) == 0;
@@ -241,22 +245,10 @@ class HttpRequester final
   HRESULT SendMessage(BSTR url, BSTR contentType, BSTR message, BSTR* outAnswer) override try {
     if (!outAnswer) return E_POINTER;
     *outAnswer = nullptr;
-    MemorySource body(Utf8Of(message));
-    Call call;
-    call.method = "POST";
-    call.url = Utf8Of(url);
-    const std::string type = Utf8Of(contentType);
-    call.headers.push_back({"Content-Type", type});
-    // SOAP 1.1 over HTTP needs the header; empty, it leaves the method to the body and URL.
-    const bool soap = IsXmlType(type);
-    if (soap) call.headers.push_back({"SOAPAction", "\"\""});
-    call.body = &body;
-    MemorySink sink = soap ? MemorySink(kMaxMessageBytes) : MemorySink();
-    HttpResponseHead head;
-    AnswerVerdict verdict;
-    HRESULT hr = RunJudged(call, sink, head, false, &verdict, IID_IMessageChannel, soap);
+    std::string answer;
+    HRESULT hr = PostMessage(Utf8Of(url), Utf8Of(contentType), Utf8Of(message), answer);
     if (FAILED(hr)) return hr;
-    return CopyOut(Utf8ToUtf16(sink.Text()), outAnswer);
+    return CopyOut(Utf8ToUtf16(answer), outAnswer);
   } catch (...) {
     return HresultFromException();
   }
@@ -299,14 +291,20 @@ class HttpRequester final
     if (!outAnswer) return E_POINTER;
     *outAnswer = nullptr;
     if (!message) return E_POINTER;
-    BstrHolder text;
-    HRESULT hr = message->get_MessageText(text.Put());
+    // A message of the catalog's own kind is sent and its answer read as UTF-8, the same bytes
+    // its UTF-16 text would give; any other message goes through that text.
+    std::string text;
+    HRESULT hr = CatalogMessageUtf8(message, text);
+    if (hr == S_FALSE) {
+      BstrHolder wide;
+      hr = message->get_MessageText(wide.Put());
+      if (SUCCEEDED(hr)) text = Utf8Of(wide.Get());
+    }
     if (FAILED(hr)) return hr;
-    BstrHolder contentType(u"text/xml; charset=utf-8");
-    BstrHolder answer;
-    hr = SendMessage(url, contentType.Get(), text.Get(), answer.Put());
+    std::string answer;
+    hr = PostMessage(Utf8Of(url), std::string(kSoapContentType), std::move(text), answer);
     if (FAILED(hr)) return hr;
-    hr = ReadResponseMessage(answer.Get(), outAnswer);
+    hr = ReadResponseMessageUtf8(answer, outAnswer);
     if (hr == E_XML_SYNTAX_ERROR) {
       return Report(hr, u"The server's answer is not an XML message.", IID_IRequestMessageChannel);
     }
@@ -509,6 +507,27 @@ class HttpRequester final
   }
 
  private:
+  // The POST of SendMessage: the message's UTF-8 body to `url`; the answer's bytes on success.
+  HRESULT PostMessage(std::string url, std::string contentType, std::string message,
+                      std::string& outAnswer) {
+    MemorySource body(std::move(message));
+    Call call;
+    call.method = "POST";
+    call.url = std::move(url);
+    // SOAP 1.1 over HTTP needs the header; empty, it leaves the method to the body and URL.
+    const bool soap = IsXmlType(contentType);
+    call.headers.push_back({"Content-Type", std::move(contentType)});
+    if (soap) call.headers.push_back({"SOAPAction", "\"\""});
+    call.body = &body;
+    MemorySink sink = soap ? MemorySink(kMaxMessageBytes) : MemorySink();
+    HttpResponseHead head;
+    AnswerVerdict verdict;
+    HRESULT hr = RunJudged(call, sink, head, false, &verdict, IID_IMessageChannel, soap);
+    if (FAILED(hr)) return hr;
+    outAnswer = sink.TakeText();
+    return S_OK;
+  }
+
   // Writes a 2xx body into a stream; other bodies are kept (bounded) for the error text.
   class StreamSink final : public BodySink {
    public:

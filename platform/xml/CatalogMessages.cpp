@@ -1,5 +1,6 @@
 // CatalogRequestMessage and the answer messages: SOAP 1.1 envelopes written and read.
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "platform/com/ComponentObject.h"
 #include "platform/core/String.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/xml/CatalogMessages.h"
 #include "platform/xml/IRequestMessage.h"
 #include "platform/xml/XmlComponents.h"
 #include "platform/xml/XmlNode.h"
@@ -85,18 +87,40 @@ class CatalogRequestMessage final : public ComponentObject<CatalogRequestMessage
   HRESULT get_MessageText(BSTR* outText) override try {
     if (!outText) return E_POINTER;
     *outText = nullptr;
-    if (!xml::IsXmlName(m_method) || !xml::IsXmlText(m_namespace)) return E_INVALIDARG;
-    XmlNode method = m_parameters->Written();
-    method.attributes.clear();
-    method.text.clear();
-    method.name = m_namespace.empty() ? m_method : u"m:" + m_method;
-    if (!m_namespace.empty()) method.attributes.emplace_back(u"xmlns:m", m_namespace);
-    std::string text = kEnvelopeHead;
-    AppendElement(text, method);
-    text += kEnvelopeTail;
+    std::string text;
+    if (const HRESULT hr = MessageUtf8(text); FAILED(hr)) return hr;
     return xml::CopyToBstr(Utf8ToUtf16(text), outText);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  }
+
+  // The envelope as UTF-8: the method element (its parameters' attributes and text replaced by
+  // the namespace declaration) inside the SOAP body.
+  HRESULT MessageUtf8(std::string& outText) const {
+    if (!xml::IsXmlName(m_method) || !xml::IsXmlText(m_namespace)) return E_INVALIDARG;
+    const XmlNode& parameters = m_parameters->Written();
+    const std::string name = Utf16ToUtf8(m_namespace.empty() ? m_method : u"m:" + m_method);
+    outText = kEnvelopeHead;
+    outText += '<';
+    outText += name;
+    if (!m_namespace.empty()) {
+      outText += " xmlns:m=\"";
+      xml::AppendEscaped(outText, m_namespace, true);
+      outText += '"';
+    }
+    outText += '>';
+    for (const XmlNode& child : parameters.children) AppendElement(outText, child);
+    outText += "</";
+    outText += name;
+    outText += '>';
+    outText += kEnvelopeTail;
+    return S_OK;
+  }
+
+  bool QueryExtraInterface(REFIID iid, void** outObject) {
+    if (iid != kIidCatalogRequestMessageObject) return false;
+    *outObject = static_cast<IRequestMessage*>(this);
+    return true;
   }
 
  private:
@@ -151,8 +175,8 @@ class ResponseMessage final : public ComponentObject<ResponseMessage, IResponseM
 
 }  // namespace
 
-static const XmlNode* SoapChild(const XmlNode& parent, std::u16string_view name) {
-  for (const XmlNode& child : parent.children) {
+static XmlNode* SoapChild(XmlNode& parent, std::u16string_view name) {
+  for (XmlNode& child : parent.children) {
     if (child.name == name && child.namespaceUri == kSoapNamespace) return &child;
   }
   return nullptr;
@@ -175,36 +199,73 @@ static void NormalizeTypes(XmlNode& element) {
   for (XmlNode& child : element.children) NormalizeTypes(child);
 }
 
-HRESULT ReadResponseMessage(BSTR text, IResponseMessage** outAnswer) try {
+HRESULT CatalogMessageUtf8(IRequestMessage* message, std::string& outText) try {
+  IRequestMessage* own = nullptr;
+  if (!message ||
+      FAILED(message->QueryInterface(kIidCatalogRequestMessageObject,
+                                     reinterpret_cast<void**>(&own)))) {
+    return S_FALSE;
+  }
+  own->Release();  // the caller keeps its own reference
+  return static_cast<CatalogRequestMessage*>(own)->MessageUtf8(outText);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+// Reads the UTF-8 document of an answer whose text is `units` UTF-16 units long.
+static HRESULT ReadResponseDocument(std::string_view bytes, std::size_t units,
+                                    IResponseMessage** outAnswer) {
   if (!outAnswer) return E_POINTER;
   *outAnswer = nullptr;
-  if (SysStringLen(text) > kMaxMessageBytes / 2) return E_INVALIDARG;
-  std::shared_ptr<const XmlNode> document;
-  if (FAILED(xml::ParseDocument(Utf16ToUtf8(View(text)), document))) return E_XML_SYNTAX_ERROR;
+  if (units > kMaxMessageBytes / 2) return E_INVALIDARG;
+  std::shared_ptr<XmlNode> document;
+  if (FAILED(xml::ParseDocument(bytes, document))) return E_XML_SYNTAX_ERROR;
   if (document->name != u"Envelope" || document->namespaceUri != kSoapNamespace) {
     return E_XML_SYNTAX_ERROR;
   }
-  const XmlNode* body = SoapChild(*document, u"Body");
+  XmlNode* body = SoapChild(*document, u"Body");
   if (!body || body->children.empty()) return E_XML_SYNTAX_ERROR;
-  const XmlNode& first = body->children.front();
+  // The document is this reader's own: the answer keeps it and points at its response element.
+  XmlNode& first = body->children.front();
   persist::Ref<IResponseMessage> answer;
   HRESULT hr = CreateComponent<ResponseMessage>(IID_IResponseMessage, answer.PutVoid());
   if (FAILED(hr)) return hr;
   auto* message = static_cast<ResponseMessage*>(answer.Get());
-  auto response = std::make_shared<XmlNode>();
   if (first.name == u"Fault" && first.namespaceUri == kSoapNamespace) {
     message->m_result = E_FAIL;
     for (const XmlNode& child : first.children) {
       if (child.name == u"faultstring") message->m_faultText = child.text;
     }
     if (message->m_faultText.empty()) message->m_faultText = u"The server answered with a fault.";
+    message->m_response = std::make_shared<XmlNode>();
   } else {
-    *response = first;
-    NormalizeTypes(*response);
+    NormalizeTypes(first);
+    message->m_response = std::shared_ptr<const XmlNode>(std::move(document), &first);
   }
-  message->m_response = std::move(response);
   *outAnswer = answer.Detach();
   return S_OK;
+}
+
+HRESULT ReadResponseMessage(BSTR text, IResponseMessage** outAnswer) try {
+  if (!outAnswer) return E_POINTER;
+  *outAnswer = nullptr;
+  if (SysStringLen(text) > kMaxMessageBytes / 2) return E_INVALIDARG;
+  return ReadResponseDocument(Utf16ToUtf8(View(text)), SysStringLen(text), outAnswer);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT ReadResponseMessageUtf8(std::string_view bytes, IResponseMessage** outAnswer) try {
+  if (!outAnswer) return E_POINTER;
+  *outAnswer = nullptr;
+  // The same document the UTF-16 form of the bytes would give: well-formed UTF-8 as it is,
+  // anything else with its broken sequences replaced.
+  if (const std::optional<std::size_t> units = Utf16LengthOfUtf8(bytes)) {
+    return ReadResponseDocument(bytes, *units, outAnswer);
+  }
+  const std::u16string text = Utf8ToUtf16(bytes);
+  if (text.size() > kMaxMessageBytes / 2) return E_INVALIDARG;
+  return ReadResponseDocument(Utf16ToUtf8(text), text.size(), outAnswer);
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
 }

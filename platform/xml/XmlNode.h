@@ -38,6 +38,8 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t{256} << 20;
 // well-formed document, has a document type declaration (so no DTD, entity or network access
 // can happen), nests deeper than kMaxDepth or is larger than kMaxDocumentBytes.
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& outRoot);
+// The same, with the tree the caller's own to change.
+HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot);
 
 // True when every character can be carried by XML 1.0 text (escaped where needed).
 bool IsXmlText(std::u16string_view text);

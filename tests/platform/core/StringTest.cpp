@@ -100,6 +100,111 @@ TEST(Utf8Test, InvalidBytesBecomeOneReplacementPerMaximalPart) {
   }
 }
 
+// Each case converts the same wherever it sits among ASCII runs, so the bulk paths of the
+// converters (several units at a time) meet it at every alignment and at the text's ends.
+TEST(Utf8Test, CasesConvertTheSameInsideAsciiRunsOfEveryLength) {
+  const struct {
+    std::string bytes;
+    std::u16string text;
+  } kToUtf16[] = {
+      {"\xC3\xA9", u"\u00E9"},
+      {"\xDF\xBF", u"\u07FF"},
+      {"\xE0\xA0\x80", u"\u0800"},
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+      {"\xEF\xBF\xBE", u"\uFFFE"},
+      {"\xF0\x90\x80\x80", u"\U00010000"},
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {std::string("\0", 1), std::u16string(1, u'\0')},
+      {"\x7F", u"\x7F"},
+      {"\x80", u"\uFFFD"},
+      {"\xBF\x80", u"\uFFFD\uFFFD"},
+      {"\xC0\x80", u"\uFFFD\uFFFD"},
+      {"\xC1\xBF", u"\uFFFD\uFFFD"},
+      {"\xC2", u"\uFFFD"},
+      {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xE0\xA0", u"\uFFFD"},
+      {"\xED\x9F\xBF", u"\uD7FF"},
+      {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xF0\x90\x80", u"\uFFFD"},
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xF5\x80", u"\uFFFD\uFFFD"},
+      {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xFE\xFF", u"\uFFFD\uFFFD"},
+      {"\xE2\x82\xAC\xE2\x82", u"\u20AC\uFFFD"},
+      {"\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xAD", u"\U0001F600\u00E9\u4E2D"},
+  };
+  const std::string kAscii = "abcdefghijklmnopq";
+  const std::u16string kWideAscii = u"abcdefghijklmnopq";
+  for (const auto& c : kToUtf16) {
+    for (std::size_t before = 0; before <= kAscii.size(); ++before) {
+      const std::size_t after = kAscii.size() - before;
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " after " + std::to_string(before));
+      const std::u16string expected =
+          kWideAscii.substr(0, before) + c.text + kWideAscii.substr(0, after);
+      EXPECT_EQ(Utf8ToUtf16(kAscii.substr(0, before) + c.bytes + kAscii.substr(0, after)),
+                expected);
+      EXPECT_EQ(Utf8ToUtf16(kAscii.substr(0, before) + c.bytes), kWideAscii.substr(0, before) + c.text);
+    }
+  }
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } kToUtf8[] = {
+      {u"\u0080", "\xC2\x80"},
+      {u"\u07FF", "\xDF\xBF"},
+      {u"\u0800", "\xE0\xA0\x80"},
+      {u"\uD7FF", "\xED\x9F\xBF"},
+      {u"\uE000", "\xEE\x80\x80"},
+      {u"\uFFFF", "\xEF\xBF\xBF"},
+      {std::u16string(1, u'\0'), std::string("\0", 1)},
+      {u"\U00010000", "\xF0\x90\x80\x80"},
+      {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+      {std::u16string(1, 0xD800), "\xEF\xBF\xBD"},
+      {std::u16string(1, 0xDBFF), "\xEF\xBF\xBD"},
+      {std::u16string(1, 0xDC00), "\xEF\xBF\xBD"},
+      {std::u16string(1, 0xDFFF), "\xEF\xBF\xBD"},
+      {std::u16string{0xDC00, 0xD800}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::u16string{0xD800, 0xD800, 0xDC00}, "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+      {std::u16string{0xD83D, 0xDE00, 0xDC00}, "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+      {std::u16string{0xD800, u'x', 0xDC00}, "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+      {u"\u00E9\u4E2D\U0001F600", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : kToUtf8) {
+    for (std::size_t before = 0; before <= kAscii.size(); ++before) {
+      const std::size_t after = kAscii.size() - before;
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " after " + std::to_string(before));
+      const std::string expected = kAscii.substr(0, before) + c.bytes + kAscii.substr(0, after);
+      EXPECT_EQ(Utf16ToUtf8(kWideAscii.substr(0, before) + c.text + kWideAscii.substr(0, after)),
+                expected);
+      EXPECT_EQ(Utf16ToUtf8(kWideAscii.substr(0, before) + c.text), kAscii.substr(0, before) + c.bytes);
+    }
+  }
+}
+
+// Every code point of the planes that matter, one after another, goes there and back; every
+// single unit (surrogates included) converts the same alone as in the middle of a run.
+TEST(Utf8Test, EveryUnitAndManyCodePointsRoundTrip) {
+  std::u16string all;
+  for (char32_t code = 0; code < 0x30000; code += (code < 0x3000 ? 1 : 7)) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    if (code < 0x10000) {
+      all.push_back(static_cast<char16_t>(code));
+    } else {
+      all.push_back(static_cast<char16_t>(0xD800 | ((code - 0x10000) >> 10)));
+      all.push_back(static_cast<char16_t>(0xDC00 | ((code - 0x10000) & 0x3FF)));
+    }
+  }
+  EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(all)), all);
+  for (char32_t unit = 0x80; unit <= 0xFFFF; ++unit) {
+    const std::u16string alone(1, static_cast<char16_t>(unit));
+    const std::string bytes = Utf16ToUtf8(alone);
+    ASSERT_EQ(Utf16ToUtf8(u"0123456" + alone + u"89abcdef"), "0123456" + bytes + "89abcdef");
+    const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    ASSERT_EQ(Utf8ToUtf16(bytes), surrogate ? u"\uFFFD" : alone);
+  }
+}
+
 TEST(WideToNarrowTest, FollowsTheCLocale) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/com/ComApi.h"
+#include "platform/com/ComponentObject.h"
 #include "platform/crypto/Encrypt.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
@@ -19,6 +20,7 @@
 #include "platform/http/IHttpSender.h"
 #include "platform/http/IJsonResponse.h"
 #include "platform/http/IMessageChannel.h"
+#include "platform/http/IRequestMessageChannel.h"
 #include "platform/http/IProxyCredentialsStore.h"
 #include "platform/http/IRESTParameters.h"
 #include "platform/http/IRequestTimeout.h"
@@ -214,6 +216,72 @@ TEST_F(HttpRequesterTest, KeepsFieldOrderAndEncodingOnTheWire) {
       EXPECT_EQ(seen[0].query, "x=1&f=json&z=a%20b%26c%3Dd&a=%C3%A9%2F%3F&flag=true&num=0.1");
     }
   }
+}
+
+// A request message of the caller's own: only its text counts.
+class ForeignMessage final : public ComponentObject<ForeignMessage, IRequestMessage> {
+ public:
+  std::u16string text;
+  HRESULT put_MethodName(BSTR) override { return S_OK; }
+  HRESULT put_Namespace(BSTR) override { return S_OK; }
+  HRESULT get_Parameters(IXMLSerializeData** out) override {
+    *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT get_MessageText(BSTR* out) override { return http::CopyOut(text, out); }
+
+ private:
+  friend class ComponentObject<ForeignMessage, IRequestMessage>;
+  ~ForeignMessage() override = default;
+};
+
+// Catalog messages and a caller's own go out as the UTF-8 of their text; the answer's bytes,
+// broken sequences included, read as their UTF-16 form reads.
+TEST_F(HttpRequesterTest, RequestMessagesTravelAsTheUtf8OfTheirText) {
+  const std::string answer =
+      "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><R><V>"
+      "caf\xC3\xA9 \xFF \xF0\x9F\x98\x80</V></R></s:Body></s:Envelope>";
+  s_plain->Answer("/soap", 200, answer, "text/xml; charset=utf-8");
+  Requester requester;
+  auto channel = requester.rest.TryAs<IRequestMessageChannel>();
+  ASSERT_TRUE(channel);
+  Ref<IRequestMessage> own;
+  ASSERT_EQ(channel->CreateRequestMessage(own.Put()), S_OK);
+  BstrHolder method(u"Find"), space(u"urn:x"), name(u"Name"), value(u"\u00FC\u65E5 <&>");
+  ASSERT_EQ(own->put_MethodName(method.Get()), S_OK);
+  ASSERT_EQ(own->put_Namespace(space.Get()), S_OK);
+  Ref<IXMLSerializeData> parameters;
+  ASSERT_EQ(own->get_Parameters(parameters.Put()), S_OK);
+  ASSERT_EQ(parameters->WriteString(name.Get(), value.Get()), S_OK);
+  Ref<IRequestMessage> foreign;
+  ASSERT_EQ(CreateComponent<ForeignMessage>(IID_IRequestMessage, foreign.PutVoid()), S_OK);
+  static_cast<ForeignMessage*>(foreign.Get())->text =
+      u"<x>\u00E9" + std::u16string(1, 0xDC00) + u"</x>";
+  BstrHolder url(Utf8ToUtf16(s_plain->Url("/soap")));
+  for (IRequestMessage* message : {own.Get(), foreign.Get()}) {
+    s_plain->ClearLog();
+    BstrHolder text;
+    ASSERT_EQ(message->get_MessageText(text.Put()), S_OK);
+    Ref<IResponseMessage> read;
+    ASSERT_EQ(channel->SendRequestMessage(url.Get(), message, read.Put()), S_OK);
+    const auto seen = s_plain->RequestsTo("/soap");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, Utf16ToUtf8(text.Text()));
+    EXPECT_EQ(seen[0].Header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(seen[0].Header("SOAPAction"), "\"\"");
+    Ref<IXMLSerializeData> data;
+    ASSERT_EQ(read->GetParameters(nullptr, data.Put()), S_OK);
+    BstrHolder got;
+    ASSERT_EQ(data->GetString(0, got.Put()), S_OK);
+    EXPECT_EQ(got.Text(), u"caf\u00E9 \uFFFD \U0001F600");
+  }
+  // The same answer through SendMessage and the UTF-16 reader.
+  BstrHolder type(u"text/xml; charset=utf-8"), body(u"<x/>"), wide;
+  ASSERT_EQ(requester.rest.TryAs<IMessageChannel>()->SendMessage(url.Get(), type.Get(),
+                                                                 body.Get(), wide.Put()),
+            S_OK);
+  EXPECT_EQ(wide.Text(), Utf8ToUtf16(answer));
 }
 
 TEST_F(HttpRequesterTest, RedirectsFollowedOrHandedBack) {

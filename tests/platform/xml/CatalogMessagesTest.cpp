@@ -6,6 +6,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/data/IStringList.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/xml/CatalogMessages.h"
 #include "platform/xml/IRequestMessage.h"
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
@@ -186,6 +187,86 @@ TEST(CatalogMessagesTest, StringListsReadTheArrayOfStringForm) {
   BstrHolder second;
   ASSERT_EQ(list->Element(1, second.Put()), S_OK);
   EXPECT_EQ(Text(second.Get()), u"A & B");
+}
+
+// The request component sends a catalog message as UTF-8 and reads the answer's bytes as they
+// came: the same text and the same answer as through the UTF-16 forms.
+TEST(CatalogMessagesTest, Utf8FormsGiveWhatTheUtf16FormsGive) {
+  const std::u16string lone = u"half " + std::u16string(1, 0xD800) + u" pair";
+  const struct {
+    const char16_t* method;
+    const char16_t* space;
+    std::u16string value;  // empty: no parameter
+  } kMessages[] = {
+      {u"GetMessageVersion", u"urn:x", u""},
+      {u"GetFolders", u"", u"plain"},
+      {u"Find", u"urn:x?a=\"1\"&b=<2>", u"A&B <x> \u00FC\u65E5 \U0001F600\r\n\t"},
+      {u"Find", u"urn:y", lone},
+  };
+  for (const auto& m : kMessages) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(m.method));
+    auto message = NewMessage(m.method, m.space);
+    if (!m.value.empty()) {
+      Ref<IXMLSerializeData> parameters;
+      ASSERT_EQ(message->get_Parameters(parameters.Put()), S_OK);
+      ASSERT_EQ(parameters->WriteString(Bstr(u"Name").Get(), Bstr(m.value).Get()), S_OK);
+    }
+    BstrHolder wide;
+    ASSERT_EQ(message->get_MessageText(wide.Put()), S_OK);
+    std::string narrow;
+    ASSERT_EQ(ltv::platform::CatalogMessageUtf8(message.Get(), narrow), S_OK);
+    EXPECT_EQ(narrow, ltv::platform::Utf16ToUtf8(Text(wide.Get())));
+  }
+  std::string refused;
+  EXPECT_EQ(ltv::platform::CatalogMessageUtf8(NewMessage(u"a b", u"").Get(), refused),
+            E_INVALIDARG);
+
+  const std::string head = ltv::platform::Utf16ToUtf8(kEnvelope) + "<m:R xmlns:m=\"urn:x\"><V>";
+  const std::string tail = "</V></m:R>" + ltv::platform::Utf16ToUtf8(kEnd);
+  const std::string kAnswers[] = {
+      head + "plain" + tail,
+      head + "caf\xC3\xA9 \xF0\x9F\x98\x80" + tail,
+      head + "bad \xFF byte" + tail,
+      head + "cut \xE6\x97" + tail,
+      head + "surrogate \xED\xA0\x80" + tail,
+      head + "overlong \xC0\xAF" + tail,
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + head + "\xE9" + tail,
+      head + "<unclosed>" + tail,
+      ltv::platform::Utf16ToUtf8(kEnvelope) +
+          "<s:Fault><faultstring>bad \xFE</faultstring></s:Fault>" +
+          ltv::platform::Utf16ToUtf8(kEnd),
+      "",
+      "not xml \x80",
+  };
+  for (const std::string& bytes : kAnswers) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    Ref<IResponseMessage> fromWide;
+    const HRESULT wideHr =
+        ReadResponseMessage(Bstr(ltv::platform::Utf8ToUtf16(bytes)).Get(), fromWide.Put());
+    Ref<IResponseMessage> fromBytes;
+    ASSERT_EQ(ltv::platform::ReadResponseMessageUtf8(bytes, fromBytes.Put()), wideHr);
+    ASSERT_EQ(!fromBytes, !fromWide);
+    if (!fromWide) continue;
+    HRESULT wideResult = S_OK, bytesResult = S_OK;
+    ASSERT_EQ(fromWide->get_Result(&wideResult), S_OK);
+    ASSERT_EQ(fromBytes->get_Result(&bytesResult), S_OK);
+    EXPECT_EQ(bytesResult, wideResult);
+    if (SUCCEEDED(wideResult)) {
+      EXPECT_EQ(ElementText(fromBytes.Get(), u"V"), ElementText(fromWide.Get(), u"V"));
+    } else {
+      Ref<IErrorInfo> wideError, bytesError;
+      ASSERT_EQ(fromWide->get_ErrorInfo(wideError.Put()), S_OK);
+      ASSERT_EQ(fromBytes->get_ErrorInfo(bytesError.Put()), S_OK);
+      BstrHolder wideText, bytesText;
+      wideError->GetDescription(wideText.Put());
+      bytesError->GetDescription(bytesText.Put());
+      EXPECT_EQ(Text(bytesText.Get()), Text(wideText.Get()));
+    }
+  }
+  const std::string oversized =
+      head + std::string(ltv::platform::kMaxMessageBytes / 2, 'x') + tail;
+  Ref<IResponseMessage> none;
+  EXPECT_EQ(ltv::platform::ReadResponseMessageUtf8(oversized, none.Put()), E_INVALIDARG);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Parsing documents on a thread's kept parser context: what a document gives does not depend
+// on the documents the thread parsed before, well formed or not, nor on other threads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/String.h"
+#include "platform/xml/XmlNode.h"
+
+namespace {
+
+using ltv::platform::Utf16ToUtf8;
+using ltv::platform::xml::ParseDocument;
+using ltv::platform::xml::XmlNode;
+
+// The parse result and tree as one text: names with their namespace, attributes, text.
+void Describe(const XmlNode& node, std::string& out) {
+  out += "<{" + Utf16ToUtf8(node.namespaceUri) + "}" + Utf16ToUtf8(node.name);
+  for (const auto& [key, value] : node.attributes) {
+    out += " " + Utf16ToUtf8(key) + "=" + Utf16ToUtf8(value);
+  }
+  out += ">" + Utf16ToUtf8(node.text);
+  for (const XmlNode& child : node.children) Describe(child, out);
+  out += "</>";
+}
+std::string Parsed(const std::string& bytes) {
+  std::shared_ptr<const XmlNode> root;
+  const HRESULT hr = ParseDocument(bytes, root);
+  std::string out = std::to_string(hr) + ":";
+  if (root) Describe(*root, out);
+  return out;
+}
+// The result on a thread that has parsed nothing before.
+std::string ParsedFresh(const std::string& bytes) {
+  std::string out;
+  std::thread([&] { out = Parsed(bytes); }).join();
+  return out;
+}
+
+const std::string kDocuments[] = {
+    "<a:x xmlns:a=\"urn:a\" b=\"1\">t<a:y>u</a:y></a:x>",
+    "<a:z/>",  // the prefix is bound by no earlier document
+    "<a:x xmlns:a=\"urn:a\"><a:y>",  // cut short inside bindings
+    "<a:z/>",
+    "<!DOCTYPE x [<!ENTITY e \"boom\">]><x>&e;</x>",  // refused at its DTD
+    "<x>&e;</x>",
+    "<r xmlns=\"urn:d\"><s/></r>",
+    "<q><s/></q>",  // no default namespace carried over
+    "<x></y>",
+    "<x a='1' a='2'/>",
+    std::string("<x>\xC3\xA9\xE6\x97\xA5</x>"),
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><x>\xE9</x>",
+    "<x>\xE9</x>",
+    "not xml",
+    "<x/>",
+};
+
+TEST(XmlParseTest, EachDocumentGivesWhatAFreshThreadGives) {
+  std::vector<std::string> fresh;
+  for (const std::string& document : kDocuments) fresh.push_back(ParsedFresh(document));
+  // Twice over, so that every document also follows every other.
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(kDocuments); ++i) {
+      SCOPED_TRACE(kDocuments[i]);
+      EXPECT_EQ(Parsed(kDocuments[i]), fresh[i]);
+    }
+  }
+  EXPECT_EQ(fresh[1].substr(0, 2), "0:");
+  EXPECT_NE(fresh[1].find("<{}a:z>"), std::string::npos);
+  EXPECT_NE(fresh[2].substr(0, 2), "0:");
+  EXPECT_NE(fresh[4].substr(0, 2), "0:");
+}
+
+TEST(XmlParseTest, ManyNamesAndThreadsKeepResultsApart) {
+  std::string many = "<r>";
+  for (int i = 0; i < 5000; ++i) many += "<n" + std::to_string(i) + "/>";
+  many += "</r>";
+  const std::string manyFresh = ParsedFresh(many);
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const std::string own = "<t" + std::to_string(t) + " i=\"" + std::to_string(i) + "\"/>";
+        if (Parsed(own) != "0:<{}t" + std::to_string(t) + " i=" + std::to_string(i) + "></>")
+          ++mismatches[t];
+        if (i % 10 == 0 && Parsed(many) != manyFresh) ++mismatches[t];
+        if (Parsed(kDocuments[2]).substr(0, 2) == "0:") ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < mismatches.size(); ++t) EXPECT_EQ(mismatches[t], 0) << t;
+}
+
+}  // namespace
