@@ -30,7 +30,9 @@ inline HRESULT CopyOut(std::u16string_view text, BSTR* out) {
 inline std::u16string TextOf(BSTR text) {
   return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
 }
-inline std::string Utf8Of(BSTR text) { return Utf16ToUtf8(TextOf(text)); }
+inline std::string Utf8Of(BSTR text) {
+  return text ? Utf16ToUtf8(std::u16string_view(text, SysStringLen(text))) : std::string();
+}
 
 // A catch-all for interface methods: exceptions become HRESULTs.
 inline HRESULT HresultFromException() { return holders::CaughtHresult(); }
