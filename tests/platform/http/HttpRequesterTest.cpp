@@ -174,6 +174,45 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRow{"ServerError", 503, "busy", false, E_HTTP_SERVER_ERROR, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer's text reads as its UTF-16 form would: ASCII and other UTF-8 alike, ill-formed bytes
+// as U+FFFD, and a broken text fails the same whatever its characters.
+struct AnswerText {
+  const char* name;
+  std::string body;
+  HRESULT expected;
+  std::u16string value;  // of member "a" when expected succeeds
+};
+class HttpRequesterAnswerText : public HttpRequesterTest,
+                                public ::testing::WithParamInterface<AnswerText> {};
+
+TEST_P(HttpRequesterAnswerText, ReadsTheTextAsItsUtf16Form) {
+  s_plain->Answer("/t", 200, GetParam().body);
+  Requester requester;
+  Ref<IJsonObject> json;
+  ASSERT_EQ(requester.Send(s_plain->Url("/t"), 1, nullptr, json.Put()), GetParam().expected);
+  if (FAILED(GetParam().expected)) return;
+  ASSERT_TRUE(json);
+  BstrHolder name(u"a"), value;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  ASSERT_EQ(json->GetString(name.Get(), value.Put(), &found), S_OK);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(value.Text(), GetParam().value);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HttpRequesterAnswerText,
+    ::testing::Values(
+        AnswerText{"AsciiEscape", R"({"a":"caf\u00e9"})", S_OK, u"caf\u00e9"},
+        AnswerText{"Utf8", "{\"a\":\"caf\xC3\xA9\"}", S_OK, u"caf\u00e9"},
+        AnswerText{"Utf8BeyondTheBmp", "{\"a\":\"\xF0\x9F\x98\x80\"}", S_OK, u"\U0001F600"},
+        AnswerText{"IllFormedByte", "{\"a\":\"x\xFFy\"}", S_OK, u"x\uFFFDy"},
+        AnswerText{"TruncatedSequence", "{\"a\":\"x\xE2\x82\"}", S_OK, u"x\uFFFD"},
+        AnswerText{"SurrogateBytes", "{\"a\":\"\xED\xA0\x80\"}", S_OK,
+                   u"\uFFFD\uFFFD\uFFFD"},
+        AnswerText{"BrokenAscii", R"({"a":)", E_HTTP_ENDPOINT_UNSUPPORTED, u""},
+        AnswerText{"BrokenUtf8", "{\"a\":\"\xC3\xA9", E_HTTP_ENDPOINT_UNSUPPORTED, u""},
+        AnswerText{"ArrayAtTheTop", R"(  {"a":1} [)", E_HTTP_ENDPOINT_UNSUPPORTED, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HttpRequesterTest, TransportFailuresHaveCodesOfTheirOwn) {
   test::DroppingServer dropping;
   const struct {
