@@ -2,18 +2,58 @@
 #include "platform/http/ProxyPolicy.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/http/ProxyCredentials.h"
 
 namespace ltv::platform {
 
-static std::string Environment(const char* lower, const char* upper) {
-  const char* value = std::getenv(lower);
-  if (!value || !*value) value = std::getenv(upper);
-  return value ? value : "";
-}
+namespace {
+
+// The proxy variables of the environment, found in one pass over it.
+class ProxyVariables {
+ public:
+  enum Name { kHttps, kHttpsUpper, kHttp, kHttpUpper, kAll, kAllUpper, kNo, kNoUpper, kCount };
+
+  ProxyVariables() {
+    static constexpr std::string_view kNames[kCount] = {
+        "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+        "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
+    for (char** entry = environ; entry && *entry; ++entry) {
+      const std::string_view text(*entry);
+      // Every name starts with one of these letters; the rest of the environment is skipped.
+      const char first = text.empty() ? '\0' : text[0];
+      if (first != 'h' && first != 'H' && first != 'a' && first != 'A' && first != 'n' &&
+          first != 'N') {
+        continue;
+      }
+      for (int name = 0; name < kCount; ++name) {
+        const std::string_view wanted = kNames[name];
+        // As getenv: the first entry of that name counts.
+        if (!m_values[name] && text.size() > wanted.size() && text[wanted.size()] == '=' &&
+            text.compare(0, wanted.size(), wanted) == 0) {
+          m_values[name] = *entry + wanted.size() + 1;
+          break;
+        }
+      }
+    }
+  }
+
+  // The lower-case variable unless it is unset or empty, else the upper-case one.
+  std::string Get(Name lower) const {
+    const char* value = m_values[lower];
+    if (!value || !*value) value = m_values[lower + 1];
+    return value ? value : "";
+  }
+
+ private:
+  const char* m_values[kCount] = {};
+};
+
+}  // namespace
 
 static std::string HostOf(const std::string& url) {
   const std::size_t start = url.find("://");
@@ -52,10 +92,10 @@ void ProxyPolicy::Apply(HttpRequest& request) {
   std::string proxy = shared.server;
   if (proxy.empty()) {
     const bool secure = strncasecmp(request.url.c_str(), "https:", 6) == 0;
-    proxy = secure ? Environment("https_proxy", "HTTPS_PROXY")
-                   : Environment("http_proxy", "HTTP_PROXY");
-    if (proxy.empty()) proxy = Environment("all_proxy", "ALL_PROXY");
-    if (!proxy.empty() && Bypassed(HostOf(request.url), Environment("no_proxy", "NO_PROXY"))) {
+    const ProxyVariables variables;
+    proxy = variables.Get(secure ? ProxyVariables::kHttps : ProxyVariables::kHttp);
+    if (proxy.empty()) proxy = variables.Get(ProxyVariables::kAll);
+    if (!proxy.empty() && Bypassed(HostOf(request.url), variables.Get(ProxyVariables::kNo))) {
       proxy.clear();
     }
   }
