@@ -115,13 +115,14 @@ static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_
   auto* exchange = static_cast<Exchange*>(user);
   const HttpRequest& request = *exchange->request;
   if (request.cancel && request.cancel->load()) return 1;
+  // Activity is timed only for an idle limit.
+  if (request.idleTimeout.count() <= 0) return 0;
   const auto now = std::chrono::steady_clock::now();
   if (down != exchange->lastDown || up != exchange->lastUp) {
     exchange->lastDown = down;
     exchange->lastUp = up;
     exchange->lastActivity = now;
-  } else if (request.idleTimeout.count() > 0 &&
-             now - exchange->lastActivity > request.idleTimeout) {
+  } else if (now - exchange->lastActivity > request.idleTimeout) {
     exchange->timedOut = true;
     return 1;
   }
@@ -449,7 +450,7 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
   exchange.request = &request;
   exchange.sink = &sink;
   exchange.head = &outHead;
-  exchange.lastActivity = std::chrono::steady_clock::now();
+  if (request.idleTimeout.count() > 0) exchange.lastActivity = std::chrono::steady_clock::now();
   ApplyConnection(curl, request, errorBuffer);
   if (shape.addedCa) {
     const HRESULT trusted = TrustAddedCa(curl, request, outHead);

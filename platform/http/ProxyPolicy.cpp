@@ -4,7 +4,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/http/ProxyCredentials.h"
@@ -23,9 +22,9 @@ class ProxyVariables {
         "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
         "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
     for (char** entry = environ; entry && *entry; ++entry) {
-      const std::string_view text(*entry);
+      const char* text = *entry;
       // Every name starts with one of these letters; the rest of the environment is skipped.
-      const char first = text.empty() ? '\0' : text[0];
+      const char first = text[0];
       if (first != 'h' && first != 'H' && first != 'a' && first != 'A' && first != 'n' &&
           first != 'N') {
         continue;
@@ -33,13 +32,20 @@ class ProxyVariables {
       for (int name = 0; name < kCount; ++name) {
         const std::string_view wanted = kNames[name];
         // As getenv: the first entry of that name counts.
-        if (!m_values[name] && text.size() > wanted.size() && text[wanted.size()] == '=' &&
-            text.compare(0, wanted.size(), wanted) == 0) {
-          m_values[name] = *entry + wanted.size() + 1;
+        if (!m_values[name] && wanted[0] == first && NameIs(text, wanted)) {
+          m_values[name] = text + wanted.size() + 1;
           break;
         }
       }
     }
+  }
+
+  // Whether the entry "name=value" has that name; the comparison stops at the entry's end.
+  static bool NameIs(const char* entry, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (entry[i] != name[i]) return false;
+    }
+    return entry[name.size()] == '=';
   }
 
   // The lower-case variable unless it is unset or empty, else the upper-case one.
