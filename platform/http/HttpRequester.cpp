@@ -16,6 +16,7 @@
 #include "platform/http/CertificatePolicy.h"
 #include "platform/http/HttpTransport.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/HttpFactories.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResponseObject.h"
 #include "platform/http/HttpResults.h"
@@ -235,6 +236,7 @@ static std::string WithQuery(const std::string& url, const std::string& query) {
 static HRESULT ReadList(IRequestParameterList* list,
                         std::vector<std::pair<std::string, std::string>>* out) {
   if (!list) return S_OK;
+  if (ReadParameterFields(list, out)) return S_OK;
   LONG count = 0;
   HRESULT hr = list->get_Count(&count);
   if (FAILED(hr)) return hr;
@@ -518,7 +520,7 @@ class HttpRequester final
       }
     }
     MemorySource form("");
-    Call call = FieldCall(url.Utf8(), readRequest, fields, &form);
+    Call call = FieldCall(Utf8Of(url.Get()), readRequest, fields, &form);
     Ref<IPreparedRequest> prepared = Ref<IHttpRequest>(request).TryAs<IPreparedRequest>();
     if (prepared) {
       for (HttpHeader& header : prepared->ExtraHeaders()) call.headers.push_back(std::move(header));
