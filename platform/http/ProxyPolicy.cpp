@@ -18,34 +18,34 @@ class ProxyVariables {
   enum Name { kHttps, kHttpsUpper, kHttp, kHttpUpper, kAll, kAllUpper, kNo, kNoUpper, kCount };
 
   ProxyVariables() {
-    static constexpr std::string_view kNames[kCount] = {
-        "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
-        "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
     for (char** entry = environ; entry && *entry; ++entry) {
       const char* text = *entry;
       // Every name starts with one of these letters; the rest of the environment is skipped.
-      const char first = text[0];
-      if (first != 'h' && first != 'H' && first != 'a' && first != 'A' && first != 'n' &&
-          first != 'N') {
-        continue;
-      }
-      for (int name = 0; name < kCount; ++name) {
-        const std::string_view wanted = kNames[name];
-        // As getenv: the first entry of that name counts.
-        if (!m_values[name] && wanted[0] == first && NameIs(text, wanted)) {
-          m_values[name] = text + wanted.size() + 1;
+      switch (text[0]) {
+        case 'h':
+          Take(text, kHttps);
+          Take(text, kHttp);
           break;
-        }
+        case 'H':
+          Take(text, kHttpsUpper);
+          Take(text, kHttpUpper);
+          break;
+        case 'a':
+          Take(text, kAll);
+          break;
+        case 'A':
+          Take(text, kAllUpper);
+          break;
+        case 'n':
+          Take(text, kNo);
+          break;
+        case 'N':
+          Take(text, kNoUpper);
+          break;
+        default:
+          break;
       }
     }
-  }
-
-  // Whether the entry "name=value" has that name; the comparison stops at the entry's end.
-  static bool NameIs(const char* entry, std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (entry[i] != name[i]) return false;
-    }
-    return entry[name.size()] == '=';
   }
 
   // The lower-case variable unless it is unset or empty, else the upper-case one.
@@ -56,6 +56,24 @@ class ProxyVariables {
   }
 
  private:
+  // Whether the entry "name=value" has that name; the comparison stops at the entry's end.
+  static bool NameIs(const char* entry, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (entry[i] != name[i]) return false;
+    }
+    return entry[name.size()] == '=';
+  }
+
+  // As getenv: the first entry of that name counts.
+  void Take(const char* entry, Name name) {
+    static constexpr std::string_view kNames[kCount] = {
+        "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+        "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
+    if (!m_values[name] && NameIs(entry, kNames[name])) {
+      m_values[name] = entry + kNames[name].size() + 1;
+    }
+  }
+
   const char* m_values[kCount] = {};
 };
 
