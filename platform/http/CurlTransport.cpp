@@ -494,10 +494,10 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
     const HRESULT rewound = request.body->Rewind();
     if (FAILED(rewound)) return rewound;
     const auto size = static_cast<curl_off_t>(request.body->Size());
-    curl_easy_setopt(curl,
-                     shape.method == MethodKind::Post ? CURLOPT_POSTFIELDSIZE_LARGE
-                                                      : CURLOPT_INFILESIZE_LARGE,
-                     size);
+    curl_easy_setopt(
+        curl,
+        shape.method == MethodKind::Post ? CURLOPT_POSTFIELDSIZE_LARGE : CURLOPT_INFILESIZE_LARGE,
+        size);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &OnRead);
     curl_easy_setopt(curl, CURLOPT_READDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &OnSeek);

@@ -649,7 +649,8 @@ class HttpRequester final
         ReadText(part.Get(), keys.chunkFileName, &chunkName);
         VariantHolder offset, bytes;
         if (FAILED(part->GetProperty(keys.fileByteOffset.Get(), offset.Put())) ||
-            offset.Get().vt != VT_UI8 || FAILED(part->GetProperty(keys.fileByteCount.Get(), bytes.Put())) ||
+            offset.Get().vt != VT_UI8 ||
+            FAILED(part->GetProperty(keys.fileByteCount.Get(), bytes.Put())) ||
             bytes.Get().vt != VT_I4 || bytes.Get().lVal < 0) {
           return Report(
               E_INVALIDARG,

@@ -66,9 +66,9 @@ class ProxyVariables {
 
   // As getenv: the first entry of that name counts.
   void Take(const char* entry, Name name) {
-    static constexpr std::string_view kNames[kCount] = {
-        "https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
-        "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
+    static constexpr std::string_view kNames[kCount] = {"https_proxy", "HTTPS_PROXY", "http_proxy",
+                                                        "HTTP_PROXY",  "all_proxy",   "ALL_PROXY",
+                                                        "no_proxy",    "NO_PROXY"};
     if (!m_values[name] && NameIs(entry, kNames[name])) {
       m_values[name] = entry + kNames[name].size() + 1;
     }

@@ -206,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerText{"Utf8BeyondTheBmp", "{\"a\":\"\xF0\x9F\x98\x80\"}", S_OK, u"\U0001F600"},
         AnswerText{"IllFormedByte", "{\"a\":\"x\xFFy\"}", S_OK, u"x\uFFFDy"},
         AnswerText{"TruncatedSequence", "{\"a\":\"x\xE2\x82\"}", S_OK, u"x\uFFFD"},
-        AnswerText{"SurrogateBytes", "{\"a\":\"\xED\xA0\x80\"}", S_OK,
-                   u"\uFFFD\uFFFD\uFFFD"},
+        AnswerText{"SurrogateBytes", "{\"a\":\"\xED\xA0\x80\"}", S_OK, u"\uFFFD\uFFFD\uFFFD"},
         AnswerText{"BrokenAscii", R"({"a":)", E_HTTP_ENDPOINT_UNSUPPORTED, u""},
         AnswerText{"BrokenUtf8", "{\"a\":\"\xC3\xA9", E_HTTP_ENDPOINT_UNSUPPORTED, u""},
         AnswerText{"ArrayAtTheTop", R"(  {"a":1} [)", E_HTTP_ENDPOINT_UNSUPPORTED, u""}),
@@ -286,6 +285,27 @@ TEST_F(HttpRequesterTest, RedirectsFollowedOrHandedBack) {
   BstrHolder line;
   location->GetText(0, line.Put());
   EXPECT_EQ(line.Utf8(), "Location: " + s_plain->Url("/new"));
+}
+
+// The set's added CA file is trusted on every https exchange of a send, also on one that a plain
+// http request was redirected to, and it is the only trust such a requester has.
+TEST_F(HttpRequesterTest, TrustsTheAddedCaFileOnARedirectToHttps) {
+  s_secure->Answer("/final", 200, R"({"a":1})");
+  s_plain->Redirect("/start", 302, s_secure->Url("/final"));
+  for (const bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "with the added CA file" : "without it");
+    s_secure->ClearLog();
+    auto rest = Create<IRestRequester>(CLSID_HttpRequester);
+    auto props = Create<IPropertySet>(CLSID_PropertySet);
+    if (trusted)
+      SetText(props.Get(), u"LTV_CA_FILE", test::TestCertificates::Get().authority.certificate);
+    rest.TryAs<IMessageChannel>()->put_Properties(props.Get());
+    BstrHolder url(Utf8ToUtf16(s_plain->Url("/start")));
+    Ref<IJsonObject> json;
+    EXPECT_EQ(rest->Send(url.Get(), 1, nullptr, json.Put()),
+              trusted ? S_OK : E_HTTP_CERTIFICATE_ERROR);
+    EXPECT_EQ(s_secure->RequestsTo("/final").size(), trusted ? 1u : 0u);
+  }
 }
 
 TEST_F(HttpRequesterTest, RedirectLimitsHold) {

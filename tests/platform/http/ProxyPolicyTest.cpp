@@ -12,8 +12,8 @@
 namespace ltv::platform {
 namespace {
 
-constexpr const char* kVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
-                                      "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY",
+constexpr const char* kVariables[] = {"https_proxy",  "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+                                      "all_proxy",    "ALL_PROXY",   "no_proxy",   "NO_PROXY",
                                       "http_proxy_x", "xhttp_proxy"};
 
 // Sets the proxy variables of one case and puts the environment back afterwards.
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"http_proxy", "http://p:1"}, {"https_proxy", "http://s:3"}},
                   "http://s:3"},
         ProxyCase{"HttpsIgnoresHttp", "https://h.example/x", {{"http_proxy", "http://p:1"}}, ""},
-        ProxyCase{"HttpsUpper", "HTTPS://h.example/x", {{"HTTPS_PROXY", "http://S:4"}},
-                  "http://S:4"},
+        ProxyCase{
+            "HttpsUpper", "HTTPS://h.example/x", {{"HTTPS_PROXY", "http://S:4"}}, "http://S:4"},
         ProxyCase{"AllAsFallback",
                   "https://h.example/x",
                   {{"http_proxy", "http://p:1"}, {"all_proxy", "http://a:5"}},
