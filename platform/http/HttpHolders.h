@@ -30,16 +30,18 @@ inline HRESULT CopyOut(std::u16string_view text, BSTR* out) {
 inline std::u16string TextOf(BSTR text) {
   return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
 }
-// The UTF-8 form of a BSTR (all of its length); ASCII text is narrowed as it is.
-inline std::string Utf8Of(BSTR text) {
-  if (!text) return {};
-  const std::u16string_view view(text, SysStringLen(text));
-  std::string out(view.size(), '\0');
-  for (std::size_t i = 0; i < view.size(); ++i) {
-    if (view[i] >= 0x80) return Utf16ToUtf8(view);
-    out[i] = static_cast<char>(view[i]);
+// The UTF-8 form of a text; ASCII text is narrowed as it is.
+inline std::string Utf8Of(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0x80) return Utf16ToUtf8(text);
+    out[i] = static_cast<char>(text[i]);
   }
   return out;
+}
+// The same of a BSTR, all of its length.
+inline std::string Utf8Of(BSTR text) {
+  return text ? Utf8Of(std::u16string_view(text, SysStringLen(text))) : std::string();
 }
 
 // A catch-all for interface methods: exceptions become HRESULTs.

@@ -82,7 +82,7 @@ bool ReadParameterFields(IRequestParameterList* list,
   const auto* ours = dynamic_cast<const RequestParameterList*>(list);
   if (!ours) return false;
   for (const auto& [name, value] : ours->Fields()) {
-    out->emplace_back(Utf16ToUtf8(name), Utf16ToUtf8(value));
+    out->emplace_back(Utf8Of(name), Utf8Of(value));
   }
   return true;
 }
