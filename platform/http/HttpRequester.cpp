@@ -117,9 +117,11 @@ static bool IsPlainHttp(const std::string& url) {
   return strncasecmp(url.c_str(), "http:", 5) == 0;
 }
 
+// Made once and never destroyed: a requester held by an object of static duration may send
+// while the others end.
 static const KeyNames& Keys() {
-  static const KeyNames s_keys;
-  return s_keys;
+  static const KeyNames* s_keys = new KeyNames;
+  return *s_keys;
 }
 
 // The property `key` into `value`; false when it is missing or not of type `vt`.
