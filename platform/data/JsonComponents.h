@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/com/ComTypes.h"
+#include "platform/data/IJsonObject.h"
 #include "platform/data/IJsonReader.h"
 #include "platform/data/IJsonWriter.h"
 
@@ -23,6 +24,9 @@ HRESULT ReadInput(IJsonReader* reader, std::string& outText);
 // Appends `text` to the output of a JsonWriter; E_INVALIDARG for another implementation, else
 // the stream's result.
 HRESULT WriteOutput(IJsonWriter* writer, std::string_view text);
+// IJsonObject::Parse of a JsonObject with the text as well-formed UTF-8 (as Parse reads it
+// once converted); E_INVALIDARG for another implementation.
+HRESULT ParseUtf8(IJsonObject* object, std::string_view text);
 }  // namespace json
 
 }  // namespace ltv::platform

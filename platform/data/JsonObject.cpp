@@ -32,6 +32,11 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   } catch (...) {
     return json::CaughtHresult();
   }
+  HRESULT ParseUtf8(std::string_view text) try {
+    return TakeText(text);
+  } catch (...) {
+    return json::CaughtHresult();
+  }
 
   HRESULT Load(IJsonReader* reader) override try {
     if (!reader) return E_POINTER;
@@ -286,6 +291,11 @@ namespace json {
 
 HRESULT MakeHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject) {
   return NewComponentHandle<JsonObject>(std::move(node), outObject);
+}
+
+HRESULT ParseUtf8(IJsonObject* object, std::string_view text) {
+  auto* ours = dynamic_cast<JsonObject*>(object);
+  return ours ? ours->ParseUtf8(text) : E_INVALIDARG;
 }
 
 std::shared_ptr<ObjectNode> NodeOf(IJsonObject* object, HRESULT& outHr) {

@@ -2,6 +2,7 @@
 #include "platform/http/AnswerResult.h"
 
 #include "platform/data/IJsonArray.h"
+#include "platform/data/JsonComponents.h"
 #include "platform/http/HttpResults.h"
 
 namespace ltv::platform {
@@ -60,6 +61,25 @@ static bool StartsJson(const std::string& body) {
   return false;
 }
 
+static bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The body parsed as Parse reads its UTF-16 form. An ASCII body is that form byte for byte, so
+// it goes to the parser as it is; any other goes through the conversion, which also replaces
+// ill-formed sequences.
+static HRESULT ParseBody(IJsonObject* object, const std::string& body) {
+  if (IsAscii(body)) {
+    const HRESULT hr = json::ParseUtf8(object, body);
+    if (hr != E_INVALIDARG) return hr;
+  }
+  BstrHolder text(Utf8ToUtf16(body));
+  return object->Parse(text.Get());
+}
+
 // The error member's message, with its details after a colon.
 static std::u16string ErrorMessage(IJsonObject* error) {
   BstrHolder name(u"message");
@@ -96,8 +116,7 @@ HRESULT JudgeAnswer(LONG status, const std::string& body, bool plainHttp, bool w
     Ref<IJsonObject> json;
     if (SUCCEEDED(BqCreateInstance(CLSID_JsonObject, nullptr, CLSCTX_INPROC_SERVER, IID_IJsonObject,
                                    json.PutVoid()))) {
-      BstrHolder text(Utf8ToUtf16(body));
-      if (SUCCEEDED(json->Parse(text.Get()))) {
+      if (SUCCEEDED(ParseBody(json.Get(), body))) {
         // The parse may have installed nothing; a good parse leaves no stale error behind.
         verdict.json = json;
         Ref<IJsonObject> error;

@@ -100,10 +100,8 @@ HRESULT SequenceSource::Rewind() {
   return S_OK;
 }
 
-std::string PercentEncode(std::string_view text) {
+void AppendPercentEncoded(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
@@ -115,6 +113,12 @@ std::string PercentEncode(std::string_view text) {
       out += kHex[u & 15];
     }
   }
+}
+
+std::string PercentEncode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  AppendPercentEncoded(out, text);
   return out;
 }
 

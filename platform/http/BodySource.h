@@ -80,5 +80,7 @@ class LTV_PLATFORM_API SequenceSource final : public BodySource {
 
 // Percent-encoding of a form or query component (RFC 3986 unreserved characters stay).
 LTV_PLATFORM_API std::string PercentEncode(std::string_view text);
+// The same, appended to `out`.
+LTV_PLATFORM_API void AppendPercentEncoded(std::string& out, std::string_view text);
 
 }  // namespace ltv::platform

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/http/HttpResults.h"
@@ -114,13 +115,14 @@ static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_
   auto* exchange = static_cast<Exchange*>(user);
   const HttpRequest& request = *exchange->request;
   if (request.cancel && request.cancel->load()) return 1;
+  // Activity is timed only for an idle limit.
+  if (request.idleTimeout.count() <= 0) return 0;
   const auto now = std::chrono::steady_clock::now();
   if (down != exchange->lastDown || up != exchange->lastUp) {
     exchange->lastDown = down;
     exchange->lastUp = up;
     exchange->lastActivity = now;
-  } else if (request.idleTimeout.count() > 0 &&
-             now - exchange->lastActivity > request.idleTimeout) {
+  } else if (now - exchange->lastActivity > request.idleTimeout) {
     exchange->timedOut = true;
     return 1;
   }
@@ -183,13 +185,18 @@ static int OnConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorBuffer) {
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+// The options of every exchange that are the same for all of them.
+static void ApplyFixed(CURL* curl) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+}
+
+static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorBuffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.connectTimeout.count()));
   // An empty proxy text switches off libcurl's own reading of the environment: the proxy
@@ -200,7 +207,6 @@ static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorB
     curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxy.password.CStr());
     curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
   }
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!request.tls.caFile.empty())
     curl_easy_setopt(curl, CURLOPT_CAINFO, request.tls.caFile.c_str());
 }
@@ -240,6 +246,7 @@ static std::string ProbeCertificate(const HttpRequest& request) {
   EasyHandle probe(curl_easy_init());
   if (!probe) return {};
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  ApplyFixed(probe.get());
   ApplyConnection(probe.get(), request, errorBuffer);
   curl_easy_setopt(probe.get(), CURLOPT_CONNECT_ONLY, 1L);
   curl_easy_setopt(probe.get(), CURLOPT_SSL_VERIFYPEER, 0L);
@@ -301,14 +308,6 @@ static std::shared_ptr<ThreadShare> ThisThreadShare() {
   return share;
 }
 
-// Exchanges with a pinned certificate or with proxy credentials never go over a shared
-// connection: a pinned one connects afresh and checks the pin every time, and a connection
-// authenticated at a proxy stays with the requester that holds the credentials.
-static bool KeepsToItsOwnHandle(const HttpRequest& request) {
-  return !request.tls.pinnedSha256.empty() ||
-         (!request.proxy.url.empty() && !request.proxy.user.empty());
-}
-
 // Joins a handle to the sending thread's share for one exchange.
 class SharedForExchange {
  public:
@@ -325,32 +324,77 @@ class SharedForExchange {
   CURL* m_curl;
 };
 
+enum class MethodKind : unsigned char { Get, Head, Post, Other };
+
+// Which options an exchange sets besides those that every exchange sets. Two exchanges of one
+// shape set the same options, so the second one overwrites every option the first one left on
+// the handle: the handle then holds what a reset and the second exchange's options would give.
+struct OptionShape {
+  MethodKind method = MethodKind::Get;
+  bool body = false;
+  bool caFile = false;
+  bool addedCa = false;
+  bool proxyCredentials = false;
+  bool pinned = false;
+  bool pinChecked = false;
+  bool operator==(const OptionShape&) const = default;
+};
+
+static bool IsHttps(const std::string& url) { return url.rfind("https:", 0) == 0; }
+
+static OptionShape ShapeOf(const HttpRequest& request) {
+  OptionShape shape;
+  if (request.method == "GET")
+    shape.method = MethodKind::Get;
+  else if (request.method == "HEAD")
+    shape.method = MethodKind::Head;
+  else if (request.method == "POST")
+    shape.method = MethodKind::Post;
+  else
+    shape.method = MethodKind::Other;
+  shape.body = request.body != nullptr;
+  shape.caFile = !request.tls.caFile.empty();
+  shape.addedCa = !request.tls.addedCaFile.empty() && IsHttps(request.url);
+  shape.proxyCredentials = !request.proxy.url.empty() && !request.proxy.user.empty();
+  shape.pinned = !request.tls.pinnedSha256.empty();
+  shape.pinChecked = shape.pinned && IsHttps(request.url);
+  return shape;
+}
+
+// An easy handle and the shape of the exchange whose options it holds; none when that is not
+// known (a fresh handle, or an exchange that stopped before all its options were set), in which
+// case the next exchange resets it first.
+struct EasySlot {
+  EasyHandle handle;
+  std::optional<OptionShape> shape;
+};
+
 // The shared-connection handles of ended transports, taken again by new ones: a handle keeps
-// what libcurl builds on its first exchange, and holds no connection or setting of its own.
+// what libcurl builds on its first exchange and holds no connection of its own; the options of
+// its last exchange stay until the next exchange overwrites or resets them.
 class IdleHandles {
  public:
-  EasyHandle Take() {
+  EasySlot Take() {
     {
       const std::lock_guard<std::mutex> guard(m_mutex);
       if (!m_idle.empty()) {
-        EasyHandle handle(m_idle.back());
+        EasySlot slot = std::move(m_idle.back());
         m_idle.pop_back();
-        return handle;
+        return slot;
       }
     }
-    return EasyHandle(curl_easy_init());
+    return EasySlot{EasyHandle(curl_easy_init()), std::nullopt};
   }
-  void Give(EasyHandle handle) {
-    if (!handle) return;
-    curl_easy_reset(handle.get());
+  void Give(EasySlot slot) {
+    if (!slot.handle) return;
     const std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_idle.size() < kKept) m_idle.push_back(handle.release());
+    if (m_idle.size() < kKept) m_idle.push_back(std::move(slot));
   }
 
  private:
   static constexpr std::size_t kKept = 8;
   std::mutex m_mutex;
-  std::vector<CURL*> m_idle;
+  std::vector<EasySlot> m_idle;
 };
 
 // Made once and never destroyed: transports held by other objects of static duration may end
@@ -361,8 +405,8 @@ static IdleHandles& Idle() {
 }
 
 struct CurlTransport::Handle {
-  EasyHandle shared;  // joined to the sending thread's share during an exchange
-  EasyHandle own;     // made on first need; its connections are this transport's alone
+  EasySlot shared;  // joined to the sending thread's share during an exchange
+  EasySlot own;     // made on first need; its connections are this transport's alone
   std::shared_ptr<ThreadShare> share;  // of the thread this transport last sent from
 };
 
@@ -375,33 +419,50 @@ CurlTransport::~CurlTransport() { Idle().Give(std::move(m_handle->shared)); }
 
 HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResponseHead& outHead) {
   outHead = HttpResponseHead{};
-  const bool own = KeepsToItsOwnHandle(request);
-  if (own && !m_handle->own) m_handle->own.reset(curl_easy_init());
-  CURL* curl = own ? m_handle->own.get() : m_handle->shared.get();
+  const OptionShape shape = ShapeOf(request);
+  // Exchanges with a pinned certificate or with proxy credentials never go over a shared
+  // connection: a pinned one connects afresh and checks the pin every time, and a connection
+  // authenticated at a proxy stays with the requester that holds the credentials.
+  const bool own = shape.pinned || shape.proxyCredentials;
+  if (own && !m_handle->own.handle) m_handle->own.handle.reset(curl_easy_init());
+  EasySlot& slot = own ? m_handle->own : m_handle->shared;
+  CURL* curl = slot.handle.get();
   if (!curl) return E_OUTOFMEMORY;
-  // Reset drops the options but keeps the open connections.
-  curl_easy_reset(curl);
+  if (slot.shape != shape) {
+    // Reset drops the options but keeps the open connections.
+    curl_easy_reset(curl);
+    ApplyFixed(curl);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    // Room for the connections of a few servers at once.
+    if (!own) curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 16L);
+  }
+  // Until every option of this exchange is set.
+  slot.shape.reset();
   if (!own) m_handle->share = ThisThreadShare();
   const SharedForExchange joined(curl, own ? nullptr : m_handle->share->Get());
-  // Room for the connections of a few servers at once.
-  if (!own) curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 16L);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   Exchange exchange;
   exchange.curl = curl;
   exchange.request = &request;
   exchange.sink = &sink;
   exchange.head = &outHead;
-  exchange.lastActivity = std::chrono::steady_clock::now();
+  if (request.idleTimeout.count() > 0) exchange.lastActivity = std::chrono::steady_clock::now();
   ApplyConnection(curl, request, errorBuffer);
-  if (!request.tls.addedCaFile.empty() && request.url.rfind("https:", 0) == 0) {
+  if (shape.addedCa) {
     const HRESULT trusted = TrustAddedCa(curl, request, outHead);
     if (FAILED(trusted)) return trusted;
   }
 
   HeaderList headers;
   for (const HttpHeader& header : request.headers) {
-    curl_slist* grown =
-        curl_slist_append(headers.get(), (header.name + ": " + header.value).c_str());
+    std::string line;
+    line.reserve(header.name.size() + 2 + header.value.size());
+    line.append(header.name).append(": ").append(header.value);
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
     if (!grown) return E_OUTOFMEMORY;
     headers.release();
     headers.reset(grown);
@@ -413,23 +474,29 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
   headers.reset(grown);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
-  if (request.method == "GET") {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  } else if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    if (!request.body) curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
-  } else {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    if (request.body) curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  switch (shape.method) {
+    case MethodKind::Get:
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      break;
+    case MethodKind::Head:
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      break;
+    case MethodKind::Post:
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      if (!request.body) curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+      break;
+    case MethodKind::Other:
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      if (request.body) curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+      break;
   }
   if (request.body) {
     const HRESULT rewound = request.body->Rewind();
     if (FAILED(rewound)) return rewound;
     const auto size = static_cast<curl_off_t>(request.body->Size());
     curl_easy_setopt(
-        curl, request.method == "POST" ? CURLOPT_POSTFIELDSIZE_LARGE : CURLOPT_INFILESIZE_LARGE,
+        curl,
+        shape.method == MethodKind::Post ? CURLOPT_POSTFIELDSIZE_LARGE : CURLOPT_INFILESIZE_LARGE,
         size);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &OnRead);
     curl_easy_setopt(curl, CURLOPT_READDATA, &exchange);
@@ -437,20 +504,13 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
     curl_easy_setopt(curl, CURLOPT_SEEKDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
   }
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
-  if (request.totalTimeout.count() > 0) {
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
-  }
+  // Zero, libcurl's default, is no limit.
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
 
-  const bool pinned = !request.tls.pinnedSha256.empty();
-  if (pinned) {
+  if (shape.pinned) {
     // The pin is the whole check: the one accepted certificate, compared on every new
     // connection before anything is sent; pinned connections are not kept for reuse.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -458,7 +518,7 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
     curl_easy_setopt(curl, CURLOPT_CERTINFO, 1L);
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    if (request.url.rfind("https:", 0) == 0) {
+    if (shape.pinChecked) {
       curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &OnConnected);
       curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
     }
@@ -466,9 +526,12 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   }
+  slot.shape = shape;
 
   const CURLcode code = curl_easy_perform(curl);
+  // The header list and the error buffer end with this call; every exchange sets its own.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   if (code == CURLE_OK) return S_OK;
 
   outHead.failureText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);

@@ -30,8 +30,11 @@ inline HRESULT CopyOut(std::u16string_view text, BSTR* out) {
 inline std::u16string TextOf(BSTR text) {
   return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
 }
+// The UTF-8 form of a text.
+inline std::string Utf8Of(std::u16string_view text) { return Utf16ToUtf8(text); }
+// The same of a BSTR, all of its length.
 inline std::string Utf8Of(BSTR text) {
-  return text ? Utf16ToUtf8(std::u16string_view(text, SysStringLen(text))) : std::string();
+  return text ? Utf8Of(std::u16string_view(text, SysStringLen(text))) : std::string();
 }
 
 // A catch-all for interface methods: exceptions become HRESULTs.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "platform/com/ComponentObject.h"
@@ -15,6 +16,7 @@
 #include "platform/http/CertificatePolicy.h"
 #include "platform/http/HttpTransport.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/HttpFactories.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResponseObject.h"
 #include "platform/http/HttpResults.h"
@@ -49,7 +51,31 @@ struct Settings {
   std::string referer;
   SecretText externalToken;
   std::string externalReferer;
-  std::string addedCaFile;
+  // Read at the first https hop: a plain http exchange has no use for it.
+  std::optional<std::string> addedCaFile;
+};
+
+// The names of the settings, made once: GetProperty only reads the name it is given.
+struct KeyNames {
+  http::BstrHolder timeout{u"HTTPTIMEOUT"};
+  http::BstrHolder verifyPeer{u"SSLVERIFYPEER"};
+  http::BstrHolder allowInsecureTokenUrl{u"ALLOWINSECURETOKENURL"};
+  http::BstrHolder user{u"USER"};
+  http::BstrHolder password{u"PASSWORD"};
+  http::BstrHolder tokenUrl{u"TOKENSERVICEURL"};
+  http::BstrHolder referer{u"REFERER"};
+  http::BstrHolder externalToken{u"externalToken"};
+  http::BstrHolder externalReferer{u"externalReferer"};
+  // The CA file trusted besides the others, as a text property or from the environment.
+  http::BstrHolder addedCaFile{u"LTV_CA_FILE"};
+  http::BstrHolder partName{u"partName"};
+  http::BstrHolder partValue{u"partValue"};
+  http::BstrHolder contentType{u"contentType"};
+  http::BstrHolder fileToPost{u"fileToPost"};
+  http::BstrHolder fileToPostChunked{u"fileToPostChunked"};
+  http::BstrHolder chunkFileName{u"chunkFileName"};
+  http::BstrHolder fileByteOffset{u"fileByteOffset"};
+  http::BstrHolder fileByteCount{u"fileByteCount"};
 };
 
 // One call before policies: method, URL with query, headers, body.
@@ -95,21 +121,27 @@ static bool IsPlainHttp(const std::string& url) {
   return strncasecmp(url.c_str(), "http:", 5) == 0;
 }
 
-// The property `key` into `value`; false when it is missing or not of type `vt`.
-static bool ReadProperty(IPropertySet* props, const char16_t* key, VARTYPE vt,
-                         VariantHolder& value) {
-  BstrHolder name(key);
-  return SUCCEEDED(props->GetProperty(name.Get(), value.Put())) && value.Get().vt == vt;
+// Made once and never destroyed: a requester held by an object of static duration may send
+// while the others end.
+static const KeyNames& Keys() {
+  static const KeyNames* s_keys = new KeyNames;
+  return *s_keys;
 }
 
-static bool ReadText(IPropertySet* props, const char16_t* key, std::string* out) {
+// The property `key` into `value`; false when it is missing or not of type `vt`.
+static bool ReadProperty(IPropertySet* props, const BstrHolder& key, VARTYPE vt,
+                         VariantHolder& value) {
+  return SUCCEEDED(props->GetProperty(key.Get(), value.Put())) && value.Get().vt == vt;
+}
+
+static bool ReadText(IPropertySet* props, const BstrHolder& key, std::string* out) {
   VariantHolder value;
   if (!ReadProperty(props, key, VT_BSTR, value)) return false;
   *out = Utf8Of(value.Get().bstrVal);
   return true;
 }
 
-static bool ReadBool(IPropertySet* props, const char16_t* key, bool* out) {
+static bool ReadBool(IPropertySet* props, const BstrHolder& key, bool* out) {
   VariantHolder value;
   if (!ReadProperty(props, key, VT_BOOL, value)) return false;
   *out = value.Get().boolVal != VARIANT_FALSE;
@@ -119,7 +151,7 @@ static bool ReadBool(IPropertySet* props, const char16_t* key, bool* out) {
 // A PASSWORD held encrypted (an array of bytes made by Encrypt), decrypted in memory only.
 static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
   VariantHolder value;
-  if (!ReadProperty(props, u"PASSWORD", VT_ARRAY | VT_UI1, value)) return false;
+  if (!ReadProperty(props, Keys().password, VT_ARRAY | VT_UI1, value)) return false;
   Encrypt encryptor;
   BSTR clear = nullptr;
   if (FAILED(encryptor.DecryptString(value.Get(), &clear)) || !clear) return false;
@@ -133,65 +165,84 @@ static bool ReadEncryptedPassword(IPropertySet* props, std::string* out) {
 static SecretText ReadPassword(IPropertySet* props) {
   SecretText password;
   std::string secret;
-  if (ReadText(props, u"PASSWORD", &secret) || ReadEncryptedPassword(props, &secret)) {
+  if (ReadText(props, Keys().password, &secret) || ReadEncryptedPassword(props, &secret)) {
     password.Assign(secret);
   }
   WipeBytes(secret.data(), secret.size());
   return password;
 }
 
-// The CA file trusted besides the others, as a text property or from the environment.
-static constexpr const char16_t* kAddedCaKey = u"LTV_CA_FILE";
-
 // HTTPTIMEOUT when it is a positive number of seconds, else the default.
 static LONG ReadTimeout(IPropertySet* props) {
   VariantHolder timeout;
-  if (props && ReadProperty(props, u"HTTPTIMEOUT", VT_I4, timeout) && timeout.Get().lVal > 0) {
+  if (props && ReadProperty(props, Keys().timeout, VT_I4, timeout) && timeout.Get().lVal > 0) {
     return timeout.Get().lVal;
   }
   return TimeoutPolicy::kDefaultSeconds;
 }
 
-static Settings ReadSettings(IPropertySet* props) {
+// The settings of one send; a setting that the send will not use is not read.
+static Settings ReadSettings(IPropertySet* props, LONG timeoutOverride) {
   Settings s;
-  if (!props) {
-    if (const char* file = std::getenv("LTV_CA_FILE")) s.addedCaFile = file;
-    return s;
-  }
-  s.timeout = ReadTimeout(props);
-  ReadBool(props, u"SSLVERIFYPEER", &s.verifyPeer);
-  ReadBool(props, u"ALLOWINSECURETOKENURL", &s.allowInsecureTokenUrl);
-  ReadText(props, u"USER", &s.user);
+  if (timeoutOverride > 0) s.timeout = timeoutOverride;
+  if (!props) return s;
+  const KeyNames& keys = Keys();
+  if (timeoutOverride <= 0) s.timeout = ReadTimeout(props);
+  ReadBool(props, keys.verifyPeer, &s.verifyPeer);
   std::string secret;
-  ReadText(props, u"TOKENSERVICEURL", &s.tokenUrl);
-  ReadText(props, u"REFERER", &s.referer);
-  if (ReadText(props, u"externalToken", &secret)) s.externalToken.Assign(secret);
+  if (ReadText(props, keys.externalToken, &secret)) s.externalToken.Assign(secret);
   WipeBytes(secret.data(), secret.size());
-  ReadText(props, u"externalReferer", &s.externalReferer);
-  if (!ReadText(props, kAddedCaKey, &s.addedCaFile)) {
-    if (const char* file = std::getenv("LTV_CA_FILE")) s.addedCaFile = file;
+  if (!s.externalToken.Empty()) {
+    ReadText(props, keys.externalReferer, &s.externalReferer);
+    ReadBool(props, keys.allowInsecureTokenUrl, &s.allowInsecureTokenUrl);
+  } else if (ReadText(props, keys.tokenUrl, &s.tokenUrl) && !s.tokenUrl.empty() &&
+             ReadText(props, keys.user, &s.user) && !s.user.empty()) {
+    ReadBool(props, keys.allowInsecureTokenUrl, &s.allowInsecureTokenUrl);
   }
+  ReadText(props, keys.referer, &s.referer);
   return s;
 }
+
+// The added CA file of the send: the set's LTV_CA_FILE, else the environment's.
+static const std::string& AddedCaFile(Settings& s, IPropertySet* props) {
+  if (!s.addedCaFile) {
+    std::string file;
+    if (!props || !ReadText(props, Keys().addedCaFile, &file)) {
+      if (const char* variable = std::getenv("LTV_CA_FILE")) file = variable;
+    }
+    s.addedCaFile = std::move(file);
+  }
+  return *s.addedCaFile;
+}
+
+static bool IsHttps(const std::string& url) { return strncasecmp(url.c_str(), "https:", 6) == 0; }
 
 static std::string EncodeFields(const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string out;
   for (const auto& [name, value] : fields) {
     if (!out.empty()) out += '&';
-    out += PercentEncode(name) + "=" + PercentEncode(value);
+    AppendPercentEncoded(out, name);
+    out += '=';
+    AppendPercentEncoded(out, value);
   }
   return out;
 }
 
 static std::string WithQuery(const std::string& url, const std::string& query) {
   if (query.empty()) return url;
-  if (!url.empty() && (url.back() == '?' || url.back() == '&')) return url + query;
-  return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+  std::string out;
+  out.reserve(url.size() + 1 + query.size());
+  out = url;
+  if (url.empty() || (url.back() != '?' && url.back() != '&'))
+    out += url.find('?') == std::string::npos ? '?' : '&';
+  out += query;
+  return out;
 }
 
 static HRESULT ReadList(IRequestParameterList* list,
                         std::vector<std::pair<std::string, std::string>>* out) {
   if (!list) return S_OK;
+  if (ReadParameterFields(list, out)) return S_OK;
   LONG count = 0;
   HRESULT hr = list->get_Count(&count);
   if (FAILED(hr)) return hr;
@@ -199,7 +250,7 @@ static HRESULT ReadList(IRequestParameterList* list,
     BstrHolder name, value;
     hr = list->GetField(i, name.Put(), value.Put());
     if (FAILED(hr)) return hr;
-    out->emplace_back(name.Utf8(), value.Utf8());
+    out->emplace_back(Utf8Of(name.Get()), Utf8Of(value.Get()));
   }
   return S_OK;
 }
@@ -465,11 +516,11 @@ class HttpRequester final
             FAILED(hr = parameters->GetValue(i, value.Put()))) {
           return hr;
         }
-        fields.emplace_back(name.Utf8(), value.Utf8());
+        fields.emplace_back(Utf8Of(name.Get()), Utf8Of(value.Get()));
       }
     }
     MemorySource form("");
-    Call call = FieldCall(url.Utf8(), readRequest, fields, &form);
+    Call call = FieldCall(Utf8Of(url.Get()), readRequest, fields, &form);
     Ref<IPreparedRequest> prepared = Ref<IHttpRequest>(request).TryAs<IPreparedRequest>();
     if (prepared) {
       for (HttpHeader& header : prepared->ExtraHeaders()) call.headers.push_back(std::move(header));
@@ -479,7 +530,7 @@ class HttpRequester final
     hr = RunWithToken(call, sink, head, IID_IHttpSender);
     if (FAILED(hr)) return hr;
     return CreateHttpResponse(head.status, std::move(head.headers), sink.TakeText(),
-                              IsPlainHttp(LastUrl()), outResponse);
+                              LastUrlIsPlainHttp(), outResponse);
   } catch (...) {
     return HresultFromException();
   }
@@ -570,7 +621,7 @@ class HttpRequester final
     if (FAILED(hr)) return hr;
     if (head.status >= 200 && head.status < 300) return S_OK;
     AnswerVerdict verdict;
-    hr = JudgeAnswer(head.status, errorBody(), IsPlainHttp(LastUrl()), false, &verdict);
+    hr = JudgeAnswer(head.status, errorBody(), LastUrlIsPlainHttp(), false, &verdict);
     if (FAILED(hr)) return hr;
     if (SUCCEEDED(verdict.hr)) verdict.hr = E_HTTP_REQUEST_REJECTED;
     return Report(verdict.hr, verdict.message, IID_IFileDownloader);
@@ -609,17 +660,18 @@ class HttpRequester final
       if (FAILED(hr)) return hr;
       if (!part) return E_INVALIDARG;
       std::string name, value, file, contentType, chunked, chunkName;
-      ReadText(part.Get(), u"partName", &name);
-      ReadText(part.Get(), u"contentType", &contentType);
+      const KeyNames& keys = Keys();
+      ReadText(part.Get(), keys.partName, &name);
+      ReadText(part.Get(), keys.contentType, &contentType);
       std::string head = "--" + out->boundary + "\r\nContent-Disposition: form-data; name=\"" +
                          QuotedFormName(name) + "\"";
       std::unique_ptr<FileRangeSource> source;
-      if (ReadText(part.Get(), u"fileToPostChunked", &chunked)) {
-        ReadText(part.Get(), u"chunkFileName", &chunkName);
-        BstrHolder offsetName(u"fileByteOffset"), countName(u"fileByteCount");
+      if (ReadText(part.Get(), keys.fileToPostChunked, &chunked)) {
+        ReadText(part.Get(), keys.chunkFileName, &chunkName);
         VariantHolder offset, bytes;
-        if (FAILED(part->GetProperty(offsetName.Get(), offset.Put())) ||
-            offset.Get().vt != VT_UI8 || FAILED(part->GetProperty(countName.Get(), bytes.Put())) ||
+        if (FAILED(part->GetProperty(keys.fileByteOffset.Get(), offset.Put())) ||
+            offset.Get().vt != VT_UI8 ||
+            FAILED(part->GetProperty(keys.fileByteCount.Get(), bytes.Put())) ||
             bytes.Get().vt != VT_I4 || bytes.Get().lVal < 0) {
           return Report(
               E_INVALIDARG,
@@ -633,12 +685,12 @@ class HttpRequester final
         }
         head += "; filename=\"" +
                 QuotedFormName(chunkName.empty() ? BaseName(chunked) : chunkName) + "\"";
-      } else if (ReadText(part.Get(), u"fileToPost", &file)) {
+      } else if (ReadText(part.Get(), keys.fileToPost, &file)) {
         hr = FileRangeSource::OpenWhole(file, &source);
         if (FAILED(hr)) return Report(hr, u"A file to upload cannot be read.", IID_IRestRequester);
         head += "; filename=\"" + QuotedFormName(BaseName(file)) + "\"";
       } else {
-        ReadText(part.Get(), u"partValue", &value);
+        ReadText(part.Get(), keys.partValue, &value);
       }
       head += "\r\n";
       if (source) {
@@ -655,9 +707,9 @@ class HttpRequester final
     return S_OK;
   }
 
-  std::string LastUrl() {
+  bool LastUrlIsPlainHttp() {
     std::lock_guard lock(m_stateMutex);
-    return m_lastUrl;
+    return IsPlainHttp(m_lastUrl);
   }
 
   HRESULT Report(HRESULT hr, const std::u16string& message, REFIID iid) {
@@ -687,7 +739,7 @@ class HttpRequester final
         const HttpHeader* type = FindHeader(head.headers, "Content-Type");
         if (type && IsXmlType(type->value)) return S_OK;
       }
-      hr = JudgeAnswer(head.status, sink.Text(), IsPlainHttp(LastUrl()), wantJson, verdict);
+      hr = JudgeAnswer(head.status, sink.Text(), LastUrlIsPlainHttp(), wantJson, verdict);
       if (FAILED(hr)) return hr;
       if (verdict->tokenRejected && acquired && attempt == 0) {
         DropToken();
@@ -731,20 +783,25 @@ class HttpRequester final
       timeoutOverride = m_timeoutOverride;
       caFile = m_caFile;
     }
-    Settings settings = ReadSettings(props.Get());
-    if (timeoutOverride > 0) settings.timeout = timeoutOverride;
-    std::vector<HttpHeader> headers = call.headers;
+    Settings settings = ReadSettings(props.Get(), timeoutOverride);
+    HttpRequest request;
+    request.method = call.method;
+    request.url = call.url;
+    request.headers.reserve(call.headers.size() + 3);
+    request.headers = call.headers;
+    request.body = call.body;
     *outAcquiredToken = false;
     if (!settings.externalToken.Empty()) {
-      AddToken(call.url, settings.externalToken.View(), settings.allowInsecureTokenUrl, headers);
+      AddToken(call.url, settings.externalToken.View(), settings.allowInsecureTokenUrl,
+               request.headers);
     } else if (!settings.tokenUrl.empty() && !settings.user.empty()) {
       SecretText token;
       HRESULT hr = EnsureToken(settings, props.Get(), caFile, iid, &token);
       if (FAILED(hr)) return hr;
-      AddToken(call.url, token.View(), settings.allowInsecureTokenUrl, headers);
+      AddToken(call.url, token.View(), settings.allowInsecureTokenUrl, request.headers);
       *outAcquiredToken = true;
     }
-    std::string referer = settings.referer;
+    std::string referer = std::move(settings.referer);
     if (!settings.externalToken.Empty()) {
       std::lock_guard lock(m_stateMutex);
       if (!settings.externalReferer.empty())
@@ -752,12 +809,10 @@ class HttpRequester final
       else if (!m_portalUrl.empty())
         referer = m_portalUrl;
     }
-    if (!referer.empty()) headers.push_back({"Referer", referer});
-    headers.push_back({"User-Agent", "LTVClient/1.0"});
-    Call sent = call;
-    sent.headers = std::move(headers);
-    return Exchange(sent, settings, props.Get(), caFile, m_follow && call.allowRedirects, sink,
-                    head, iid);
+    if (!referer.empty()) request.headers.push_back({"Referer", std::move(referer)});
+    request.headers.push_back({"User-Agent", "LTVClient/1.0"});
+    return Exchange(request, call.bulk, settings, props.Get(), caFile,
+                    m_follow && call.allowRedirects, sink, head, iid);
   }
 
   // Tokens go in a request header, never into a URL; not over plain http unless allowed.
@@ -767,21 +822,20 @@ class HttpRequester final
     headers.push_back({"Authorization", "Bearer " + std::string(token)});
   }
 
-  HRESULT Exchange(const Call& call, const Settings& settings, IPropertySet* props,
+  HRESULT Exchange(HttpRequest& request, bool bulk, Settings& settings, IPropertySet* props,
                    const std::string& caFile, bool follow, BodySink& sink, HttpResponseHead& head,
                    REFIID iid) {
-    HttpRequest request;
-    request.method = call.method;
-    request.url = call.url;
-    request.headers = call.headers;
-    request.body = call.body;
     request.cancel = &m_cancel;
-    TimeoutPolicy::Apply(settings.timeout, call.bulk, request);
-    RedirectPolicy redirects(follow, call.url);
+    TimeoutPolicy::Apply(settings.timeout, bulk, request);
+    RedirectPolicy redirects(follow, request.url);
     for (;;) {
       ProxyPolicy::Apply(request);
       CertificatePolicy::Apply(props, settings.verifyPeer, caFile, request);
-      request.tls.addedCaFile = settings.addedCaFile;
+      // The transport trusts an added CA file for https only.
+      if (IsHttps(request.url))
+        request.tls.addedCaFile = AddedCaFile(settings, props);
+      else
+        request.tls.addedCaFile.clear();
       const HRESULT hr = m_transport->Send(request, sink, head);
       if (FAILED(hr)) {
         if (hr == E_HTTP_CERTIFICATE_ERROR || hr == E_HTTP_CERTIFICATE_ERROR2) {
@@ -813,7 +867,7 @@ class HttpRequester final
 
   // The token for the set's token service and user: the one held while it is valid, else a
   // new one. See "Token acquisition" in the README.
-  HRESULT EnsureToken(const Settings& settings, IPropertySet* props, const std::string& caFile,
+  HRESULT EnsureToken(Settings& settings, IPropertySet* props, const std::string& caFile,
                       REFIID iid, SecretText* outToken) {
     const std::string key = settings.tokenUrl + "\n" + settings.user;
     {
@@ -836,17 +890,17 @@ class HttpRequester final
     if (!settings.referer.empty()) form += "&referer=" + PercentEncode(settings.referer);
     MemorySource body(form);
     WipeBytes(form.data(), form.size());
-    Call call;
-    call.method = "POST";
-    call.url = settings.tokenUrl;
-    call.body = &body;
-    call.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
-    call.headers.push_back({"User-Agent", "LTVClient/1.0"});
-    if (!settings.referer.empty()) call.headers.push_back({"Referer", settings.referer});
+    HttpRequest request;
+    request.method = "POST";
+    request.url = settings.tokenUrl;
+    request.body = &body;
+    request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    request.headers.push_back({"User-Agent", "LTVClient/1.0"});
+    if (!settings.referer.empty()) request.headers.push_back({"Referer", settings.referer});
     MemorySink sink;
     HttpResponseHead head;
     // Credentials never follow a redirection.
-    HRESULT hr = Exchange(call, settings, props, caFile, false, sink, head, iid);
+    HRESULT hr = Exchange(request, false, settings, props, caFile, false, sink, head, iid);
     if (FAILED(hr)) return hr;
     AnswerVerdict verdict;
     hr = JudgeAnswer(head.status, sink.Text(), IsPlainHttp(settings.tokenUrl), true, &verdict);

@@ -20,7 +20,7 @@ const HttpHeader* FindHeader(const std::vector<HttpHeader>& headers, std::string
   return nullptr;
 }
 
-static std::string Trim(std::string_view text) {
+static std::string_view Trim(std::string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
@@ -28,7 +28,7 @@ static std::string Trim(std::string_view text) {
                          text[end - 1] == '\n')) {
     --end;
   }
-  return std::string(text.substr(start, end - start));
+  return text.substr(start, end - start);
 }
 
 HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySink& sink) {
@@ -38,12 +38,15 @@ HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySi
                       ? 0
                       : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
     head.headers.clear();
+    // Room for the headers of a usual answer at once.
+    head.headers.reserve(16);
   } else if (line == "\r\n" || line == "\n") {
     return sink.Start(head.status);
   } else {
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
-      head.headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
+      head.headers.push_back(
+          {std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
     }
   }
   return S_OK;

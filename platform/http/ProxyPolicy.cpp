@@ -2,18 +2,82 @@
 #include "platform/http/ProxyPolicy.h"
 
 #include <strings.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <string_view>
 
 #include "platform/http/ProxyCredentials.h"
 
 namespace ltv::platform {
 
-static std::string Environment(const char* lower, const char* upper) {
-  const char* value = std::getenv(lower);
-  if (!value || !*value) value = std::getenv(upper);
-  return value ? value : "";
-}
+namespace {
+
+// The proxy variables of the environment, found in one pass over it.
+class ProxyVariables {
+ public:
+  enum Name { kHttps, kHttpsUpper, kHttp, kHttpUpper, kAll, kAllUpper, kNo, kNoUpper, kCount };
+
+  ProxyVariables() {
+    for (char** entry = environ; entry && *entry; ++entry) {
+      const char* text = *entry;
+      // Every name starts with one of these letters; the rest of the environment is skipped.
+      switch (text[0]) {
+        case 'h':
+          Take(text, kHttps);
+          Take(text, kHttp);
+          break;
+        case 'H':
+          Take(text, kHttpsUpper);
+          Take(text, kHttpUpper);
+          break;
+        case 'a':
+          Take(text, kAll);
+          break;
+        case 'A':
+          Take(text, kAllUpper);
+          break;
+        case 'n':
+          Take(text, kNo);
+          break;
+        case 'N':
+          Take(text, kNoUpper);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // The lower-case variable unless it is unset or empty, else the upper-case one.
+  std::string Get(Name lower) const {
+    const char* value = m_values[lower];
+    if (!value || !*value) value = m_values[lower + 1];
+    return value ? value : "";
+  }
+
+ private:
+  // Whether the entry "name=value" has that name; the comparison stops at the entry's end.
+  static bool NameIs(const char* entry, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (entry[i] != name[i]) return false;
+    }
+    return entry[name.size()] == '=';
+  }
+
+  // As getenv: the first entry of that name counts.
+  void Take(const char* entry, Name name) {
+    static constexpr std::string_view kNames[kCount] = {"https_proxy", "HTTPS_PROXY", "http_proxy",
+                                                        "HTTP_PROXY",  "all_proxy",   "ALL_PROXY",
+                                                        "no_proxy",    "NO_PROXY"};
+    if (!m_values[name] && NameIs(entry, kNames[name])) {
+      m_values[name] = entry + kNames[name].size() + 1;
+    }
+  }
+
+  const char* m_values[kCount] = {};
+};
+
+}  // namespace
 
 static std::string HostOf(const std::string& url) {
   const std::size_t start = url.find("://");
@@ -52,10 +116,10 @@ void ProxyPolicy::Apply(HttpRequest& request) {
   std::string proxy = shared.server;
   if (proxy.empty()) {
     const bool secure = strncasecmp(request.url.c_str(), "https:", 6) == 0;
-    proxy = secure ? Environment("https_proxy", "HTTPS_PROXY")
-                   : Environment("http_proxy", "HTTP_PROXY");
-    if (proxy.empty()) proxy = Environment("all_proxy", "ALL_PROXY");
-    if (!proxy.empty() && Bypassed(HostOf(request.url), Environment("no_proxy", "NO_PROXY"))) {
+    const ProxyVariables variables;
+    proxy = variables.Get(secure ? ProxyVariables::kHttps : ProxyVariables::kHttp);
+    if (proxy.empty()) proxy = variables.Get(ProxyVariables::kAll);
+    if (!proxy.empty() && Bypassed(HostOf(request.url), variables.Get(ProxyVariables::kNo))) {
       proxy.clear();
     }
   }

@@ -11,7 +11,7 @@
 namespace ltv::platform {
 
 RedirectPolicy::RedirectPolicy(bool follow, const std::string& originalUrl)
-    : m_follow(follow), m_origin(Origin(originalUrl)) {}
+    : m_follow(follow), m_originalUrl(follow ? originalUrl : std::string()) {}
 
 static std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -70,6 +70,10 @@ HRESULT RedirectPolicy::Next(const HttpResponseHead& head, HttpRequest& request,
   const HRESULT allowed = CheckTarget(request.url, next);
   if (FAILED(allowed)) return allowed;
   request.url = next;
+  if (!m_originKnown) {
+    m_origin = Origin(m_originalUrl);
+    m_originKnown = true;
+  }
   if (Origin(next) != m_origin) {
     std::erase_if(request.headers, [](const HttpHeader& header) {
       return strcasecmp(header.name.c_str(), "Authorization") == 0;

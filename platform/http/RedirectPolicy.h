@@ -29,7 +29,9 @@ class LTV_PLATFORM_API RedirectPolicy {
  private:
   bool m_follow;
   int m_hops = 0;
-  std::string m_origin;
+  std::string m_originalUrl;
+  std::string m_origin;  // of m_originalUrl, made at the first redirection
+  bool m_originKnown = false;
 };
 
 }  // namespace ltv::platform

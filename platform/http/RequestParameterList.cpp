@@ -5,6 +5,7 @@
 #include "platform/com/ComponentObject.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/HttpFactories.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/IRequestParameterList.h"
 
@@ -57,6 +58,8 @@ class RequestParameterList final
     return S_OK;
   }
 
+  const std::vector<std::pair<std::u16string, std::u16string>>& Fields() const { return m_fields; }
+
  private:
   HRESULT Add(BSTR name, std::u16string value) try {
     m_fields.emplace_back(TextOf(name), std::move(value));
@@ -72,6 +75,16 @@ class RequestParameterList final
 
 IClassFactory* RequestParameterListFactory() {
   return ComponentFactory<RequestParameterList>::Get();
+}
+
+bool ReadParameterFields(IRequestParameterList* list,
+                         std::vector<std::pair<std::string, std::string>>* out) {
+  const auto* ours = dynamic_cast<const RequestParameterList*>(list);
+  if (!ours) return false;
+  for (const auto& [name, value] : ours->Fields()) {
+    out->emplace_back(Utf8Of(name), Utf8Of(value));
+  }
+  return true;
 }
 
 }  // namespace ltv::platform

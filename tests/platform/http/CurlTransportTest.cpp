@@ -367,6 +367,93 @@ TEST_P(CurlTransportSharedProxy, KeepsProxyCredentialsToTheirRequester) {
 INSTANTIATE_TEST_SUITE_P(Targets, CurlTransportSharedProxy, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Tunnel" : "Plain"; });
 
+// A handle carries one exchange after another, and into the next transport once its own has
+// ended: nothing of an exchange (method, body, headers) goes with the next one.
+struct Step {
+  const char* method;
+  std::size_t bodyBytes;
+  bool withBody;
+  bool extraHeader;
+};
+struct ReuseCase {
+  const char* name;
+  Step first;
+  Step second;
+};
+class CurlTransportReuse : public LocalServerTest,
+                           public ::testing::WithParamInterface<ReuseCase> {};
+
+TEST_P(CurlTransportReuse, SendsOnlyTheOptionsOfEachExchange) {
+  Server().Answer("/r", 200, "{\"n\":1}");
+  const auto send = [](CurlTransport& transport, const Step& step) {
+    HttpRequest request = GetRequest(Url("/r"));
+    request.method = step.method;
+    MemorySource body(std::string(step.bodyBytes, 'b'));
+    if (step.withBody) request.body = &body;
+    if (step.extraHeader) request.headers.push_back({"X-Once", "1"});
+    MemorySink sink;
+    HttpResponseHead head;
+    EXPECT_EQ(transport.Send(request, sink, head), S_OK);
+    EXPECT_EQ(head.status, 200);
+    return sink.Text();
+  };
+  for (const bool throughIdle : {false, true}) {
+    SCOPED_TRACE(throughIdle ? "next transport" : "same transport");
+    Server().ClearLog();
+    auto transport = std::make_unique<CurlTransport>();
+    send(*transport, GetParam().first);
+    if (throughIdle) transport = std::make_unique<CurlTransport>();
+    const std::string answer = send(*transport, GetParam().second);
+    const auto seen = Server().RequestsTo("/r");
+    ASSERT_EQ(seen.size(), 2u);
+    const Step& second = GetParam().second;
+    EXPECT_EQ(seen[1].method, second.method);
+    EXPECT_EQ(seen[1].bodySize, second.withBody ? second.bodyBytes : 0u);
+    EXPECT_EQ(seen[1].HasHeader("X-Once"), second.extraHeader);
+    EXPECT_EQ(answer, std::string(second.method) == "HEAD" ? "" : "{\"n\":1}");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CurlTransportReuse,
+    ::testing::Values(
+        ReuseCase{"PostBodyThenGet", {"POST", 1000, true, false}, {"GET", 0, false, false}},
+        ReuseCase{"PutBodyThenGet", {"PUT", 700, true, false}, {"GET", 0, false, false}},
+        ReuseCase{"HeadThenGet", {"HEAD", 0, false, false}, {"GET", 0, false, false}},
+        ReuseCase{"GetThenHead", {"GET", 0, false, false}, {"HEAD", 0, false, false}},
+        ReuseCase{"DeleteThenGet", {"DELETE", 0, false, false}, {"GET", 0, false, false}},
+        ReuseCase{"GetThenEmptyPost", {"GET", 0, false, false}, {"POST", 0, false, false}},
+        ReuseCase{"PostBodyThenEmptyPost", {"POST", 900, true, false}, {"POST", 0, false, false}},
+        ReuseCase{"PostBodyThenSmallerBody", {"POST", 5000, true, false}, {"POST", 7, true, false}},
+        ReuseCase{"PutThenDelete", {"PUT", 300, true, false}, {"DELETE", 0, false, false}},
+        ReuseCase{"HeaderThenNone", {"GET", 0, false, true}, {"GET", 0, false, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What one exchange trusted (its CA file or added CA file) is no trust for the next exchange
+// over the same handle, in the same transport or the next one.
+TEST(CurlTransportReuseTrust, TrustsOnlyWhatEachExchangeNames) {
+  LocalHttpServer server(ServerTls::CaSigned);
+  server.Answer("/x", 200, "{}");
+  const std::string authority = test::TestCertificates::Get().authority.certificate;
+  for (const bool added : {false, true}) {
+    for (const bool throughIdle : {false, true}) {
+      SCOPED_TRACE(std::string(added ? "added CA file" : "CA file") +
+                   (throughIdle ? ", next transport" : ", same transport"));
+      HttpRequest trusting = GetRequest(server.Url("/x"));
+      // A closed connection leaves no open one to be reused by the next exchange.
+      trusting.headers.push_back({"Connection", "close"});
+      (added ? trusting.tls.addedCaFile : trusting.tls.caFile) = authority;
+      MemorySink sink;
+      HttpResponseHead head;
+      auto transport = std::make_unique<CurlTransport>();
+      ASSERT_EQ(transport->Send(trusting, sink, head), S_OK);
+      if (throughIdle) transport = std::make_unique<CurlTransport>();
+      EXPECT_EQ(transport->Send(GetRequest(server.Url("/x")), sink, head),
+                E_HTTP_CERTIFICATE_ERROR);
+      EXPECT_EQ(transport->Send(trusting, sink, head), S_OK);
+    }
+  }
+}
+
 // Transports on several threads at once, each sharing within its thread.
 TEST(CurlTransportSharing, ServesSeveralThreadsAtOnce) {
   LocalHttpServer server;

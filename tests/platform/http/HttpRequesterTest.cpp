@@ -176,6 +176,44 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRow{"ServerError", 503, "busy", false, E_HTTP_SERVER_ERROR, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer's text reads as its UTF-16 form would: ASCII and other UTF-8 alike, ill-formed bytes
+// as U+FFFD, and a broken text fails the same whatever its characters.
+struct AnswerText {
+  const char* name;
+  std::string body;
+  HRESULT expected;
+  std::u16string value;  // of member "a" when expected succeeds
+};
+class HttpRequesterAnswerText : public HttpRequesterTest,
+                                public ::testing::WithParamInterface<AnswerText> {};
+
+TEST_P(HttpRequesterAnswerText, ReadsTheTextAsItsUtf16Form) {
+  s_plain->Answer("/t", 200, GetParam().body);
+  Requester requester;
+  Ref<IJsonObject> json;
+  ASSERT_EQ(requester.Send(s_plain->Url("/t"), 1, nullptr, json.Put()), GetParam().expected);
+  if (FAILED(GetParam().expected)) return;
+  ASSERT_TRUE(json);
+  BstrHolder name(u"a"), value;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  ASSERT_EQ(json->GetString(name.Get(), value.Put(), &found), S_OK);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(value.Text(), GetParam().value);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HttpRequesterAnswerText,
+    ::testing::Values(
+        AnswerText{"AsciiEscape", R"({"a":"caf\u00e9"})", S_OK, u"caf\u00e9"},
+        AnswerText{"Utf8", "{\"a\":\"caf\xC3\xA9\"}", S_OK, u"caf\u00e9"},
+        AnswerText{"Utf8BeyondTheBmp", "{\"a\":\"\xF0\x9F\x98\x80\"}", S_OK, u"\U0001F600"},
+        AnswerText{"IllFormedByte", "{\"a\":\"x\xFFy\"}", S_OK, u"x\uFFFDy"},
+        AnswerText{"TruncatedSequence", "{\"a\":\"x\xE2\x82\"}", S_OK, u"x\uFFFD"},
+        AnswerText{"SurrogateBytes", "{\"a\":\"\xED\xA0\x80\"}", S_OK, u"\uFFFD\uFFFD\uFFFD"},
+        AnswerText{"BrokenAscii", R"({"a":)", E_HTTP_ENDPOINT_UNSUPPORTED, u""},
+        AnswerText{"BrokenUtf8", "{\"a\":\"\xC3\xA9", E_HTTP_ENDPOINT_UNSUPPORTED, u""},
+        AnswerText{"ArrayAtTheTop", R"(  {"a":1} [)", E_HTTP_ENDPOINT_UNSUPPORTED, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HttpRequesterTest, TransportFailuresHaveCodesOfTheirOwn) {
   test::DroppingServer dropping;
   const struct {
@@ -315,6 +353,27 @@ TEST_F(HttpRequesterTest, RedirectsFollowedOrHandedBack) {
   BstrHolder line;
   location->GetText(0, line.Put());
   EXPECT_EQ(line.Utf8(), "Location: " + s_plain->Url("/new"));
+}
+
+// The set's added CA file is trusted on every https exchange of a send, also on one that a plain
+// http request was redirected to, and it is the only trust such a requester has.
+TEST_F(HttpRequesterTest, TrustsTheAddedCaFileOnARedirectToHttps) {
+  s_secure->Answer("/final", 200, R"({"a":1})");
+  s_plain->Redirect("/start", 302, s_secure->Url("/final"));
+  for (const bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "with the added CA file" : "without it");
+    s_secure->ClearLog();
+    auto rest = Create<IRestRequester>(CLSID_HttpRequester);
+    auto props = Create<IPropertySet>(CLSID_PropertySet);
+    if (trusted)
+      SetText(props.Get(), u"LTV_CA_FILE", test::TestCertificates::Get().authority.certificate);
+    rest.TryAs<IMessageChannel>()->put_Properties(props.Get());
+    BstrHolder url(Utf8ToUtf16(s_plain->Url("/start")));
+    Ref<IJsonObject> json;
+    EXPECT_EQ(rest->Send(url.Get(), 1, nullptr, json.Put()),
+              trusted ? S_OK : E_HTTP_CERTIFICATE_ERROR);
+    EXPECT_EQ(s_secure->RequestsTo("/final").size(), trusted ? 1u : 0u);
+  }
 }
 
 TEST_F(HttpRequesterTest, RedirectLimitsHold) {
