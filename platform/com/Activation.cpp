@@ -7,10 +7,12 @@
 #include "platform/core/String.h"
 #include "platform/registry/RegistryHelpers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dlfcn.h>
@@ -21,6 +23,18 @@ struct RegisteredClass {
   DWORD cookie;
   CLSID clsid;
   IUnknown* object;  // the reference taken at registration
+};
+
+// A CLSID's hash for the lookup tables of activation.
+struct GuidHash {
+  std::size_t operator()(const GUID& guid) const noexcept {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, &guid, sizeof(low));
+    std::memcpy(&high, reinterpret_cast<const char*>(&guid) + sizeof(low), sizeof(high));
+    const std::uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+  }
 };
 
 // An in-process server loaded for activation; one dlopen per path.
@@ -46,6 +60,40 @@ static std::vector<RegisteredClass>& RegisteredClasses() {
   return s_classes;
 }
 
+// The registration that activation uses for each registered CLSID: the earliest one still
+// registered. Kept with RegisteredClasses() under ClassMutex().
+static std::unordered_map<CLSID, RegisteredClass, GuidHash>& ActiveClasses() {
+  static std::unordered_map<CLSID, RegisteredClass, GuidHash> s_active;
+  return s_active;
+}
+
+// Hands the CLSID of a registration that is being revoked to the next registration of it.
+static void ForgetRegistration(const RegisteredClass& going) {
+  auto& active = ActiveClasses();
+  const auto found = active.find(going.clsid);
+  if (found == active.end() || found->second.cookie != going.cookie) return;
+  for (const RegisteredClass& entry : RegisteredClasses()) {
+    if (entry.clsid == going.clsid && entry.cookie != going.cookie) {
+      found->second = entry;
+      return;
+    }
+  }
+  active.erase(found);
+}
+
+// The platform's component table by CLSID, built on first use.
+static const ltv::platform::ComponentEntry* FindPlatformComponent(REFCLSID clsid) {
+  static const auto s_table = [] {
+    std::unordered_map<CLSID, const ltv::platform::ComponentEntry*, GuidHash> table;
+    for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
+      table.try_emplace(*entry.clsid, &entry);  // the first row of a CLSID serves it
+    }
+    return table;
+  }();
+  const auto found = s_table.find(clsid);
+  return found == s_table.end() ? nullptr : found->second;
+}
+
 // Held while a library's exports run, so none is unloaded under a caller; recursive because a
 // server may activate other classes from DllGetClassObject.
 static std::recursive_mutex& LibraryMutex() {
@@ -67,13 +115,11 @@ static std::u16string GuidText(REFGUID guid) {
 // The registered class object for the CLSID with a reference for the caller, or NULL.
 static IUnknown* FindRegisteredClass(REFCLSID clsid) {
   std::lock_guard lock(ClassMutex());
-  for (const RegisteredClass& entry : RegisteredClasses()) {
-    if (entry.clsid == clsid) {
-      entry.object->AddRef();
-      return entry.object;
-    }
-  }
-  return nullptr;
+  const auto& active = ActiveClasses();
+  const auto found = active.find(clsid);
+  if (found == active.end()) return nullptr;
+  found->second.object->AddRef();
+  return found->second.object;
 }
 
 static HRESULT GetLibraryClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObject) {
@@ -131,7 +177,16 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
   if (!classObject) return E_INVALIDARG;
   static DWORD s_lastCookie = 0;
   std::lock_guard lock(ClassMutex());
-  RegisteredClasses().push_back(RegisteredClass{++s_lastCookie, clsid, classObject});
+  std::vector<RegisteredClass>& classes = RegisteredClasses();
+  const RegisteredClass entry{s_lastCookie + 1, clsid, classObject};
+  classes.push_back(entry);
+  try {
+    ActiveClasses().try_emplace(clsid, entry);
+  } catch (...) {
+    classes.pop_back();
+    throw;
+  }
+  ++s_lastCookie;
   classObject->AddRef();
   *outCookie = s_lastCookie;
   return S_OK;
@@ -140,7 +195,8 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
-  return ltv::platform::holders::RevokeRegistration(ClassMutex(), RegisteredClasses(), cookie, &RegisteredClass::object);
+  return ltv::platform::holders::RevokeRegistration(ClassMutex(), RegisteredClasses(), cookie,
+                                                    &RegisteredClass::object, ForgetRegistration);
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outObject) try {
@@ -151,8 +207,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outO
     registered->Release();
     return hr;
   }
-  for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
-    if (*entry.clsid == clsid) return entry.getFactory()->QueryInterface(iid, outObject);
+  if (const ltv::platform::ComponentEntry* entry = FindPlatformComponent(clsid)) {
+    return entry->getFactory()->QueryInterface(iid, outObject);
   }
   return GetLibraryClassObject(clsid, iid, outObject);
 } catch (...) {

@@ -1,4 +1,5 @@
 // PropertySet: named VARIANT values in insertion order, names matched without regard to case.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -26,7 +27,7 @@ namespace {
 // One named value; the VARIANT is owned.
 struct Property {
   String name;
-  std::unique_ptr<persist::VariantHolder> value;
+  persist::VariantHolder value;
   std::uint64_t hash = 0;  // of the name, without regard to case
 };
 
@@ -44,6 +45,22 @@ class PropertyList {
     if (SlotCountFor(count) > m_slots.size()) Rehash(SlotCountFor(count));
   }
 
+  // Copies `source` with `copyValue` (HRESULT(const VARIANT&, VARIANT*)) for each value; the
+  // names, their hashes and the index are taken over as they are.
+  template <class CopyValue>
+  HRESULT CopyFrom(const PropertyList& source, CopyValue copyValue) {
+    std::vector<Property> items;
+    items.reserve(source.m_items.size());
+    for (const Property& property : source.m_items) {
+      items.push_back(Property{property.name, {}, property.hash});
+      const HRESULT hr = copyValue(property.value.Get(), &items.back().value.Get());
+      if (FAILED(hr)) return hr;
+    }
+    m_slots = source.m_slots;
+    m_items = std::move(items);
+    return S_OK;
+  }
+
   const Property* Find(const char16_t* name) const {
     std::size_t length = 0;
     const std::uint64_t hash = WideHashNoCase(name, length);
@@ -52,7 +69,7 @@ class PropertyList {
   }
 
   // Replaces the value of a name that is held (its first letter case stays) or appends one.
-  void Store(const char16_t* name, std::unique_ptr<persist::VariantHolder> value) {
+  void Store(const char16_t* name, persist::VariantHolder value) {
     std::size_t length = 0;
     const std::uint64_t hash = WideHashNoCase(name, length);
     const std::size_t slot = FindSlot(name, length, hash);
@@ -64,7 +81,7 @@ class PropertyList {
   }
 
   // Appends without looking for the name; a repeated name stays, and lookups find the first.
-  void Append(const String& name, std::unique_ptr<persist::VariantHolder> value) {
+  void Append(const String& name, persist::VariantHolder value) {
     std::size_t length = 0;
     const std::uint64_t hash = WideHashNoCase(name.c_str(), length);
     Append(Property{name, std::move(value), hash});
@@ -76,7 +93,7 @@ class PropertyList {
     const std::size_t slot = FindSlot(name, length, hash);
     if (slot == kNone) return false;
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(m_slots[slot] - 1));
-    // Removal is rare; the index of the later items is simply built again.
+    // Removal is rare; the index of the later items is simply built again from the kept hashes.
     Rehash(m_slots.size());
     return true;
   }
@@ -149,6 +166,11 @@ class PropertyList {
 static constexpr SHORT kStreamVersion = 1;
 
 static const char16_t* NameText(BSTR name) { return name ? name : u""; }
+
+// A held value for SafeArrayPutElement, which copies it and changes nothing.
+static void* ValueBits(const Property& property) {
+  return const_cast<VARIANT*>(&property.value.Get());
+}
 
 static bool ValidValueType(VARTYPE type) {
   return IsValidVariantType(type) && (type & VT_BYREF) == 0 && (type & VT_TYPEMASK) != VT_DECIMAL;
@@ -304,7 +326,7 @@ class PropertySet final
  public:
   HRESULT get_Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
-    *outCount = static_cast<LONG>(m_properties.size());
+    *outCount = static_cast<LONG>(List().size());
     return S_OK;
   }
 
@@ -313,7 +335,7 @@ class PropertySet final
     VariantInit(outValue);
     const Property* found = Find(NameText(name));
     if (!found) return kPropertyNotFound;
-    return VariantCopy(outValue, &found->value->Get());
+    return VariantCopy(outValue, &found->value.Get());
   }
 
   HRESULT GetProperties(VARIANT names, VARIANT* outValues) override try {
@@ -332,7 +354,7 @@ class PropertySet final
         allFound = false;
         continue;
       }
-      hr = SafeArrayPutElement(values.Get(), &i, &found->value->Get());
+      hr = SafeArrayPutElement(values.Get(), &i, ValueBits(*found));
       if (FAILED(hr)) return hr;
     }
     outValues->vt = VT_ARRAY | VT_VARIANT;
@@ -346,16 +368,17 @@ class PropertySet final
     if (!outNames || !outValues) return E_POINTER;
     VariantInit(outNames);
     VariantInit(outValues);
-    const ULONG count = static_cast<ULONG>(m_properties.size());
+    const PropertyList& properties = List();
+    const ULONG count = static_cast<ULONG>(properties.size());
     persist::SafeArrayHolder names(SafeArrayCreateVector(VT_BSTR, 0, count));
     persist::SafeArrayHolder values(SafeArrayCreateVector(VT_VARIANT, 0, count));
     if (!names.Get() || !values.Get()) return E_OUTOFMEMORY;
     for (LONG i = 0; i < static_cast<LONG>(count); ++i) {
-      const Property& property = m_properties[static_cast<std::size_t>(i)];
+      const Property& property = properties[static_cast<std::size_t>(i)];
       persist::BstrHolder name(property.name.MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       HRESULT hr = SafeArrayPutElement(names.Get(), &i, name.Get());
-      if (SUCCEEDED(hr)) hr = SafeArrayPutElement(values.Get(), &i, &property.value->Get());
+      if (SUCCEEDED(hr)) hr = SafeArrayPutElement(values.Get(), &i, ValueBits(property));
       if (FAILED(hr)) return hr;
     }
     outNames->vt = VT_ARRAY | VT_BSTR;
@@ -367,10 +390,14 @@ class PropertySet final
 
   HRESULT SetProperty(BSTR name, VARIANT value) override try {
     if (!name || !*name || !ValidValueType(value.vt)) return E_INVALIDARG;
-    auto copy = std::make_unique<persist::VariantHolder>();
-    const HRESULT hr = VariantCopy(copy->Put(), &value);
+    persist::VariantHolder copy;
+    HRESULT hr = VariantCopy(&copy.Get(), &value);
     if (FAILED(hr)) return hr;
-    Store(name, std::move(copy));
+    PropertyList* properties = nullptr;
+    hr = Writable(properties);
+    if (FAILED(hr)) return hr;
+    properties->Store(name, std::move(copy));
+    m_dirty = true;
     return S_OK;
   } catch (...) {
     return persist::CaughtHresult();
@@ -383,19 +410,23 @@ class PropertySet final
     if (SUCCEEDED(hr)) hr = ListFromVariant(values, valueList, false);
     if (FAILED(hr)) return hr;
     if (nameList.size() != valueList.size()) return E_INVALIDARG;
-    std::vector<std::unique_ptr<persist::VariantHolder>> copies;
+    std::vector<persist::VariantHolder> copies(nameList.size());
     for (std::size_t i = 0; i < nameList.size(); ++i) {
       BSTR name = nameList[i].Get().bstrVal;
       if (!name || !*name || !ValidValueType(valueList[i].Get().vt)) return E_INVALIDARG;
-      copies.push_back(std::make_unique<persist::VariantHolder>());
-      hr = VariantCopy(copies.back()->Put(), &valueList[i].Get());
+      hr = VariantCopy(&copies[i].Get(), &valueList[i].Get());
       if (FAILED(hr)) return hr;
     }
+    if (copies.empty()) return S_OK;
+    PropertyList* properties = nullptr;
+    hr = Writable(properties);
+    if (FAILED(hr)) return hr;
     // Reserve first so that storing cannot fail half-way.
-    m_properties.reserve(m_properties.size() + copies.size());
+    properties->reserve(properties->size() + copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i) {
-      Store(nameList[i].Get().bstrVal, std::move(copies[i]));
+      properties->Store(nameList[i].Get().bstrVal, std::move(copies[i]));
     }
+    m_dirty = true;
     return S_OK;
   } catch (...) {
     return persist::CaughtHresult();
@@ -408,13 +439,13 @@ class PropertySet final
     LONG count = 0;
     HRESULT hr = other->get_Count(&count);
     if (FAILED(hr)) return hr;
-    if (count != static_cast<LONG>(m_properties.size())) return S_OK;
-    for (const Property& property : m_properties) {
+    if (count != static_cast<LONG>(List().size())) return S_OK;
+    for (const Property& property : List()) {
       persist::BstrHolder name(property.name.MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       persist::VariantHolder theirs;
       if (FAILED(other->GetProperty(name.Get(), theirs.Put()))) return S_OK;
-      if (!ValuesEqual(property.value->Get(), theirs.Get())) return S_OK;
+      if (!ValuesEqual(property.value.Get(), theirs.Get())) return S_OK;
     }
     *outEqual = VARIANT_TRUE;
     return S_OK;
@@ -423,7 +454,15 @@ class PropertySet final
   }
 
   HRESULT RemoveProperty(BSTR name) override try {
-    if (!m_properties.Remove(NameText(name))) return kPropertyNotFound;
+    const char16_t* text = NameText(name);
+    // A name that is not held changes nothing, so a shared list stays shared.
+    if (!m_properties || (m_properties.use_count() > 1 && !List().Find(text))) {
+      return kPropertyNotFound;
+    }
+    PropertyList* properties = nullptr;
+    const HRESULT hr = Writable(properties);
+    if (FAILED(hr)) return hr;
+    if (!properties->Remove(text)) return kPropertyNotFound;
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -436,8 +475,17 @@ class PropertySet final
     *outCopy = nullptr;
     persist::Ref<PropertySet> copy;
     *copy.Put() = new PropertySet();
-    HRESULT hr = copy->CopyFrom(*this);
-    if (FAILED(hr)) return hr;
+    if (HoldsObjects()) {
+      // Objects are cloned now, so the copy shares no nested set with this one.
+      auto copied = std::make_shared<PropertyList>();
+      const HRESULT hr = copied->CopyFrom(List(), CloneValue);
+      if (FAILED(hr)) return hr;
+      copy->m_properties = std::move(copied);
+    } else {
+      // Plain values: both sets read one list until either changes it.
+      copy->m_properties = m_properties;
+    }
+    copy->m_dirty = true;
     *outCopy = static_cast<IClone*>(copy.Detach());
     return S_OK;
   } catch (...) {
@@ -470,12 +518,12 @@ class PropertySet final
       hr = SafeArrayGetElement(nameArray, &i, name.Put());
       if (SUCCEEDED(hr)) hr = SafeArrayGetElement(valueArray, &i, value.Put());
       if (FAILED(hr)) return hr;
-      auto copy = std::make_unique<persist::VariantHolder>();
-      hr = CloneValue(value.Get(), copy->Put());
+      persist::VariantHolder copy;
+      hr = CloneValue(value.Get(), &copy.Get());
       if (FAILED(hr)) return hr;
       copied.Append(String(NameText(name.Get())), std::move(copy));
     }
-    m_properties = std::move(copied);
+    m_properties = std::make_shared<PropertyList>(std::move(copied));
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -522,12 +570,12 @@ class PropertySet final
       if (FAILED(hr)) return hr;
       // A name is kept as a C string: one with a NUL inside would not survive the next save.
       if (name.empty() || name.find(u'\0') != String::npos) return STG_E_DOCFILECORRUPT;
-      auto value = std::make_unique<persist::VariantHolder>();
-      hr = StreamReadVariant(stream, value->Put(), PlatformPersistableClasses());
+      persist::VariantHolder value;
+      hr = StreamReadVariant(stream, value.Put(), PlatformPersistableClasses());
       if (FAILED(hr)) return hr;
       loaded.Store(name.c_str(), std::move(value));
     }
-    m_properties = std::move(loaded);
+    m_properties = std::make_shared<PropertyList>(std::move(loaded));
     m_dirty = false;
     return S_OK;
   } catch (...) {
@@ -537,10 +585,11 @@ class PropertySet final
   HRESULT Save(IStream* stream, BOOL clearDirty) override {
     if (!stream) return E_POINTER;
     HRESULT hr = StreamWriteInt16(stream, kStreamVersion);
-    if (SUCCEEDED(hr)) hr = StreamWriteInt32(stream, static_cast<LONG>(m_properties.size()));
-    for (const Property& property : m_properties) {
+    const PropertyList& properties = List();
+    if (SUCCEEDED(hr)) hr = StreamWriteInt32(stream, static_cast<LONG>(properties.size()));
+    for (const Property& property : properties) {
       if (SUCCEEDED(hr)) hr = StringWrite(stream, property.name);
-      if (SUCCEEDED(hr)) hr = StreamWriteVariant(stream, property.value->Get());
+      if (SUCCEEDED(hr)) hr = StreamWriteVariant(stream, property.value.Get());
     }
     if (SUCCEEDED(hr) && clearDirty) m_dirty = false;
     return hr;
@@ -571,12 +620,12 @@ class PropertySet final
     }
     HRESULT hr = data->SetTypeName(typeName.Get());
     if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(typeNamespace.Get());
-    for (const Property& property : m_properties) {
+    for (const Property& property : List()) {
       if (FAILED(hr)) break;
       persist::BstrHolder name(property.name.MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       hr = data->WriteString(keyName.Get(), name.Get());
-      if (SUCCEEDED(hr)) hr = data->WriteVariant(valueName.Get(), property.value->Get());
+      if (SUCCEEDED(hr)) hr = data->WriteVariant(valueName.Get(), property.value.Get());
     }
     return hr;
   } catch (...) {
@@ -605,16 +654,16 @@ class PropertySet final
       } else if (WideCompare(childName.Get(), kXmlValue) == 0) {
         // A value without its key is a broken element.
         if (!havePendingKey) return E_FAIL;
-        auto value = std::make_unique<persist::VariantHolder>();
-        hr = data->GetVariant(i, value->Put());
+        persist::VariantHolder value;
+        hr = data->GetVariant(i, value.Put());
         if (FAILED(hr)) return hr;
-        if (!ValidValueType(value->Get().vt)) return DISP_E_BADVARTYPE;
+        if (!ValidValueType(value.Get().vt)) return DISP_E_BADVARTYPE;
         loaded.Store(pendingKey.c_str(), std::move(value));
         havePendingKey = false;
       }
     }
     if (havePendingKey) return E_FAIL;
-    m_properties = std::move(loaded);
+    m_properties = std::make_shared<PropertyList>(std::move(loaded));
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -626,28 +675,48 @@ class PropertySet final
   static constexpr const char16_t* kXmlKey = u"Key";
   static constexpr const char16_t* kXmlValue = u"Value";
 
-  const Property* Find(const char16_t* name) const { return m_properties.Find(name); }
+  const Property* Find(const char16_t* name) const { return List().Find(name); }
 
-  void Store(const char16_t* name, std::unique_ptr<persist::VariantHolder> value) {
-    m_properties.Store(name, std::move(value));
-    m_dirty = true;
+  const PropertyList& List() const {
+    static const PropertyList s_empty;
+    return m_properties ? *m_properties : s_empty;
   }
 
-  HRESULT CopyFrom(const PropertySet& source) {
-    PropertyList copied;
-    copied.reserve(source.m_properties.size());
-    for (const Property& property : source.m_properties) {
-      auto copy = std::make_unique<persist::VariantHolder>();
-      const HRESULT hr = CloneValue(property.value->Get(), copy->Put());
+  // The list this set may change: copied first while a clone still shares it.
+  HRESULT Writable(PropertyList*& outList) {
+    outList = nullptr;
+    if (!m_properties) {
+      m_properties = std::make_shared<PropertyList>();
+    } else if (m_properties.use_count() > 1) {
+      auto own = std::make_shared<PropertyList>();
+      const HRESULT hr = own->CopyFrom(*m_properties, VariantCopyTo);
       if (FAILED(hr)) return hr;
-      copied.Append(property.name, std::move(copy));
+      m_properties = std::move(own);
+    } else {
+      // The last clone that shared the list may have read it on another thread before it let
+      // go; its release pairs with this fence, so those reads come before our changes.
+      std::atomic_thread_fence(std::memory_order_acquire);
     }
-    m_properties = std::move(copied);
-    m_dirty = true;
+    outList = m_properties.get();
     return S_OK;
   }
 
-  PropertyList m_properties;
+  static HRESULT VariantCopyTo(const VARIANT& source, VARIANT* out) {
+    return VariantCopy(out, &source);
+  }
+
+  // True when a value is an object, which a clone must clone rather than share.
+  bool HoldsObjects() const {
+    for (const Property& property : List()) {
+      const VARIANT& value = property.value.Get();
+      if ((value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal) return true;
+    }
+    return false;
+  }
+
+  // Shared with clones as long as neither changes it (a shared list holds no objects); null
+  // for a set that never held anything.
+  std::shared_ptr<PropertyList> m_properties;
   bool m_dirty = false;
 };
 

@@ -98,6 +98,41 @@ TEST_F(ActivationTest, ARegisteredClassObjectComesFirstUntilRevoked) {
   EXPECT_EQ(factory.m_created, 1);
 }
 
+// Of two registrations of one CLSID the earlier serves; revoking either leaves the other, in any
+// order, and with none left the platform's own table serves again.
+TEST_F(ActivationTest, TheEarliestRemainingRegistrationServes) {
+  for (bool revokeFirstEarly : {true, false}) {
+    SCOPED_TRACE(revokeFirstEarly ? "earlier revoked first" : "later revoked first");
+    CountingFactory earlier;
+    CountingFactory later;
+    DWORD cookies[2] = {};
+    ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &earlier,
+                                    CLSCTX_INPROC_SERVER, 0, &cookies[0]),
+              S_OK);
+    ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &later, CLSCTX_INPROC_SERVER,
+                                    0, &cookies[1]),
+              S_OK);
+    const auto served = [] {
+      IUnknown* object = nullptr;
+      EXPECT_EQ(CoGetClassObject(CLSID_StdComponentCategoriesMgr, CLSCTX_INPROC_SERVER, nullptr,
+                                 IID_IUnknown, reinterpret_cast<void**>(&object)),
+                S_OK);
+      if (object) object->Release();
+      return object;
+    };
+    EXPECT_EQ(served(), static_cast<IUnknown*>(&earlier));
+    ASSERT_EQ(CoRevokeClassObject(cookies[revokeFirstEarly ? 0 : 1]), S_OK);
+    EXPECT_EQ(served(), static_cast<IUnknown*>(revokeFirstEarly ? &later : &earlier));
+    ASSERT_EQ(CoRevokeClassObject(cookies[revokeFirstEarly ? 1 : 0]), S_OK);
+    IUnknown* platform = served();
+    EXPECT_NE(platform, static_cast<IUnknown*>(&earlier));
+    EXPECT_NE(platform, static_cast<IUnknown*>(&later));
+    EXPECT_NE(platform, nullptr);
+    EXPECT_EQ(earlier.m_count, 1u);
+    EXPECT_EQ(later.m_count, 1u);
+  }
+}
+
 TEST_F(ActivationTest, ThePlatformTableServesTheCategoriesManager) {
   IClassFactory* factory = nullptr;
   ASSERT_EQ(CoGetClassObject(CLSID_StdComponentCategoriesMgr, CLSCTX_INPROC_SERVER, nullptr,
