@@ -22,13 +22,28 @@
 
 namespace ltv::platform {
 
+static HRESULT CloneValue(const VARIANT& source, VARIANT* out);
+
+static bool IsObject(const VARIANT& value) {
+  return (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal;
+}
+
 namespace {
 
-// One named value; the VARIANT is owned.
-struct Property {
+// A name and its owned value. Lists of a set and of its clones share entries, so an entry never
+// changes once stored; a new value gets a new entry.
+struct Entry {
   String name;
   persist::VariantHolder value;
-  std::uint64_t hash = 0;  // of the name, without regard to case
+};
+
+// One property: its entry and the hash of its name, without regard to case.
+struct Property {
+  std::shared_ptr<const Entry> entry;
+  std::uint64_t hash = 0;
+
+  const String& Name() const { return entry->name; }
+  const VARIANT& Value() const { return entry->value.Get(); }
 };
 
 // The properties in insertion order, with an open-addressing index over their case-blind name
@@ -45,16 +60,21 @@ class PropertyList {
     if (SlotCountFor(count) > m_slots.size()) Rehash(SlotCountFor(count));
   }
 
-  // Copies `source` with `copyValue` (HRESULT(const VARIANT&, VARIANT*)) for each value; the
-  // names, their hashes and the index are taken over as they are.
-  template <class CopyValue>
-  HRESULT CopyFrom(const PropertyList& source, CopyValue copyValue) {
+  // A copy of `source` sharing its entries and index; with `cloneObjects`, entries that hold an
+  // object get a clone of it instead (see CloneValue).
+  HRESULT CopyFrom(const PropertyList& source, bool cloneObjects) {
     std::vector<Property> items;
     items.reserve(source.m_items.size());
     for (const Property& property : source.m_items) {
-      items.push_back(Property{property.name, {}, property.hash});
-      const HRESULT hr = copyValue(property.value.Get(), &items.back().value.Get());
+      if (!cloneObjects || !IsObject(property.Value())) {
+        items.push_back(property);
+        continue;
+      }
+      auto entry = std::make_shared<Entry>();
+      entry->name = property.Name();
+      const HRESULT hr = CloneValue(property.Value(), &entry->value.Get());
       if (FAILED(hr)) return hr;
+      items.push_back(Property{std::move(entry), property.hash});
     }
     m_slots = source.m_slots;
     m_items = std::move(items);
@@ -74,17 +94,18 @@ class PropertyList {
     const std::uint64_t hash = WideHashNoCase(name, length);
     const std::size_t slot = FindSlot(name, length, hash);
     if (slot != kNone) {
-      m_items[m_slots[slot] - 1].value = std::move(value);
+      Property& held = m_items[m_slots[slot] - 1];
+      held.entry = NewEntry(held.Name(), std::move(value));
       return;
     }
-    Append(Property{String(name, length), std::move(value), hash});
+    Append(Property{NewEntry(String(name, length), std::move(value)), hash});
   }
 
   // Appends without looking for the name; a repeated name stays, and lookups find the first.
   void Append(const String& name, persist::VariantHolder value) {
     std::size_t length = 0;
     const std::uint64_t hash = WideHashNoCase(name.c_str(), length);
-    Append(Property{name, std::move(value), hash});
+    Append(Property{NewEntry(name, std::move(value)), hash});
   }
 
   bool Remove(const char16_t* name) {
@@ -101,6 +122,13 @@ class PropertyList {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kMinimumSlots = 16;
+
+  static std::shared_ptr<const Entry> NewEntry(String name, persist::VariantHolder value) {
+    auto entry = std::make_shared<Entry>();
+    entry->name = std::move(name);
+    entry->value = std::move(value);
+    return entry;
+  }
 
   void Append(Property property) {
     if (SlotCountFor(m_items.size() + 1) > m_slots.size()) {
@@ -119,6 +147,8 @@ class PropertyList {
 
   static bool SameName(const String& held, const char16_t* name, std::size_t length) {
     if (held.size() != length) return false;
+    // Names are mostly looked up as they were stored.
+    if (std::memcmp(held.data(), name, length * sizeof(char16_t)) == 0) return true;
     for (std::size_t i = 0; i < length; ++i) {
       if (held[i] != name[i] && WideFoldCase(held[i]) != WideFoldCase(name[i])) return false;
     }
@@ -132,7 +162,7 @@ class PropertyList {
       const std::uint32_t entry = m_slots[slot];
       if (entry == 0) return kNone;
       const Property& held = m_items[entry - 1];
-      if (held.hash == hash && SameName(held.name, name, length)) return slot;
+      if (held.hash == hash && SameName(held.Name(), name, length)) return slot;
     }
   }
 
@@ -144,7 +174,7 @@ class PropertyList {
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
       const Property& held = m_items[m_slots[slot] - 1];
       if (held.hash == property.hash &&
-          SameName(held.name, property.name.c_str(), property.name.size())) {
+          SameName(held.Name(), property.Name().c_str(), property.Name().size())) {
         return;
       }
     }
@@ -169,7 +199,7 @@ static const char16_t* NameText(BSTR name) { return name ? name : u""; }
 
 // A held value for SafeArrayPutElement, which copies it and changes nothing.
 static void* ValueBits(const Property& property) {
-  return const_cast<VARIANT*>(&property.value.Get());
+  return const_cast<VARIANT*>(&property.Value());
 }
 
 static bool ValidValueType(VARTYPE type) {
@@ -335,7 +365,7 @@ class PropertySet final
     VariantInit(outValue);
     const Property* found = Find(NameText(name));
     if (!found) return kPropertyNotFound;
-    return VariantCopy(outValue, &found->value.Get());
+    return VariantCopy(outValue, &found->Value());
   }
 
   HRESULT GetProperties(VARIANT names, VARIANT* outValues) override try {
@@ -375,7 +405,7 @@ class PropertySet final
     if (!names.Get() || !values.Get()) return E_OUTOFMEMORY;
     for (LONG i = 0; i < static_cast<LONG>(count); ++i) {
       const Property& property = properties[static_cast<std::size_t>(i)];
-      persist::BstrHolder name(property.name.MakeBSTR());
+      persist::BstrHolder name(property.Name().MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       HRESULT hr = SafeArrayPutElement(names.Get(), &i, name.Get());
       if (SUCCEEDED(hr)) hr = SafeArrayPutElement(values.Get(), &i, ValueBits(property));
@@ -441,11 +471,11 @@ class PropertySet final
     if (FAILED(hr)) return hr;
     if (count != static_cast<LONG>(List().size())) return S_OK;
     for (const Property& property : List()) {
-      persist::BstrHolder name(property.name.MakeBSTR());
+      persist::BstrHolder name(property.Name().MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       persist::VariantHolder theirs;
       if (FAILED(other->GetProperty(name.Get(), theirs.Put()))) return S_OK;
-      if (!ValuesEqual(property.value.Get(), theirs.Get())) return S_OK;
+      if (!ValuesEqual(property.Value(), theirs.Get())) return S_OK;
     }
     *outEqual = VARIANT_TRUE;
     return S_OK;
@@ -478,7 +508,7 @@ class PropertySet final
     if (HoldsObjects()) {
       // Objects are cloned now, so the copy shares no nested set with this one.
       auto copied = std::make_shared<PropertyList>();
-      const HRESULT hr = copied->CopyFrom(List(), CloneValue);
+      const HRESULT hr = copied->CopyFrom(List(), true);
       if (FAILED(hr)) return hr;
       copy->m_properties = std::move(copied);
     } else {
@@ -588,8 +618,8 @@ class PropertySet final
     const PropertyList& properties = List();
     if (SUCCEEDED(hr)) hr = StreamWriteInt32(stream, static_cast<LONG>(properties.size()));
     for (const Property& property : properties) {
-      if (SUCCEEDED(hr)) hr = StringWrite(stream, property.name);
-      if (SUCCEEDED(hr)) hr = StreamWriteVariant(stream, property.value.Get());
+      if (SUCCEEDED(hr)) hr = StringWrite(stream, property.Name());
+      if (SUCCEEDED(hr)) hr = StreamWriteVariant(stream, property.Value());
     }
     if (SUCCEEDED(hr) && clearDirty) m_dirty = false;
     return hr;
@@ -622,10 +652,10 @@ class PropertySet final
     if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(typeNamespace.Get());
     for (const Property& property : List()) {
       if (FAILED(hr)) break;
-      persist::BstrHolder name(property.name.MakeBSTR());
+      persist::BstrHolder name(property.Name().MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       hr = data->WriteString(keyName.Get(), name.Get());
-      if (SUCCEEDED(hr)) hr = data->WriteVariant(valueName.Get(), property.value.Get());
+      if (SUCCEEDED(hr)) hr = data->WriteVariant(valueName.Get(), property.Value());
     }
     return hr;
   } catch (...) {
@@ -689,7 +719,7 @@ class PropertySet final
       m_properties = std::make_shared<PropertyList>();
     } else if (m_properties.use_count() > 1) {
       auto own = std::make_shared<PropertyList>();
-      const HRESULT hr = own->CopyFrom(*m_properties, VariantCopyTo);
+      const HRESULT hr = own->CopyFrom(*m_properties, false);
       if (FAILED(hr)) return hr;
       m_properties = std::move(own);
     } else {
@@ -701,15 +731,10 @@ class PropertySet final
     return S_OK;
   }
 
-  static HRESULT VariantCopyTo(const VARIANT& source, VARIANT* out) {
-    return VariantCopy(out, &source);
-  }
-
   // True when a value is an object, which a clone must clone rather than share.
   bool HoldsObjects() const {
     for (const Property& property : List()) {
-      const VARIANT& value = property.value.Get();
-      if ((value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal) return true;
+      if (IsObject(property.Value())) return true;
     }
     return false;
   }

@@ -142,27 +142,37 @@ TEST(PropertySet, NonAsciiNamesFoldByTheSimpleBmpRule) {
 
 // A name is found under exactly the spellings that the no-case comparison calls equal: at every
 // position of the four-unit blocks the lookup hashes, across the ASCII boundaries around the
-// capitals ('@', '[', '`', '{') and beside letters beyond ASCII.
+// capitals ('@', '[', '`', '{') and beside letters beyond ASCII, one unit shorter or longer; in a
+// set of one and in a set whose index has grown.
 TEST(PropertySet, LookupAgreesWithTheNoCaseComparisonAtEveryPosition) {
-  for (std::size_t length = 1; length <= 9; ++length) {
-    for (std::size_t at = 0; at < length; ++at) {
-      ComPtr<IPropertySet> set = NewSet();
-      for (char16_t stored = 1; stored < 0x80; ++stored) {
-        std::u16string name(length, u'k');
-        name[at] = stored;
-        ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(1)), S_OK);
-        for (char16_t other : {u'@', u'A', u'M', u'Z', u'[', u'`', u'a', u'z', u'{', u'\u00C4',
-                               u'\u00E4', u'\u03C2', u'\u03A3'}) {
-          std::u16string probe = name;
-          probe[at] = other;
-          HRESULT hr = E_FAIL;
-          Get(set.Get(), probe.c_str(), &hr);
-          const bool equal = ltv::platform::WideCompareNoCase(name.c_str(), probe.c_str()) == 0;
-          EXPECT_EQ(hr, equal ? S_OK : kPropertyNotFound)
-              << "length " << length << " at " << at << " units " << int{stored} << "/"
-              << int{other};
+  for (int fillers : {0, 20}) {
+    for (std::size_t length = 1; length <= 9; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        ComPtr<IPropertySet> set = NewSet();
+        for (int i = 0; i < fillers; ++i) {
+          const std::u16string filler = u"filler" + ltv::platform::Utf8ToUtf16(std::to_string(i));
+          ASSERT_EQ(Set(set.Get(), filler.c_str(), Variant::FromInt32(0)), S_OK);
         }
-        ASSERT_EQ(set->RemoveProperty(Bstr(name.c_str()).Get()), S_OK);
+        for (char16_t stored = 1; stored < 0x80; ++stored) {
+          std::u16string name(length, u'k');
+          name[at] = stored;
+          ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(1)), S_OK);
+          std::vector<std::u16string> probes = {name.substr(0, length - 1), name + u"k"};
+          for (char16_t other : {u'@', u'A', u'M', u'Z', u'[', u'`', u'a', u'z', u'{', u'\u00C4',
+                                 u'\u00E4', u'\u03C2', u'\u03A3'}) {
+            probes.push_back(name);
+            probes.back()[at] = other;
+          }
+          for (const std::u16string& probe : probes) {
+            HRESULT hr = E_FAIL;
+            Get(set.Get(), probe.c_str(), &hr);
+            const bool equal = ltv::platform::WideCompareNoCase(name.c_str(), probe.c_str()) == 0;
+            EXPECT_EQ(hr, equal ? S_OK : kPropertyNotFound)
+                << fillers << " fillers, length " << length << " at " << at << " unit "
+                << int{stored} << ", probe of length " << probe.size();
+          }
+          ASSERT_EQ(set->RemoveProperty(Bstr(name.c_str()).Get()), S_OK);
+        }
       }
     }
   }
