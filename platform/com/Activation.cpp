@@ -4,10 +4,11 @@
 #include "platform/com/Holders.h"
 
 #include "platform/com/ComponentTable.h"
+#include "platform/com/GuidHash.h"
 #include "platform/core/String.h"
 #include "platform/registry/RegistryHelpers.h"
+#include "platform/registry/StoreMemo.h"
 
-#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -25,22 +26,11 @@ struct RegisteredClass {
   IUnknown* object;  // the reference taken at registration
 };
 
-// A CLSID's hash for the lookup tables of activation.
-struct GuidHash {
-  std::size_t operator()(const GUID& guid) const noexcept {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, &guid, sizeof(low));
-    std::memcpy(&high, reinterpret_cast<const char*>(&guid) + sizeof(low), sizeof(high));
-    const std::uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<std::size_t>(mixed ^ (mixed >> 32));
-  }
-};
-
 // An in-process server loaded for activation; one dlopen per path.
 struct LoadedLibrary {
   std::string path;
   void* handle;
+  HRESULT (*getClassObject)(REFCLSID, REFIID, LPVOID*);  // its DllGetClassObject
 };
 
 }  // namespace
@@ -62,8 +52,8 @@ static std::vector<RegisteredClass>& RegisteredClasses() {
 
 // The registration that activation uses for each registered CLSID: the earliest one still
 // registered. Kept with RegisteredClasses() under ClassMutex().
-static std::unordered_map<CLSID, RegisteredClass, GuidHash>& ActiveClasses() {
-  static std::unordered_map<CLSID, RegisteredClass, GuidHash> s_active;
+static std::unordered_map<CLSID, RegisteredClass, ltv::platform::GuidHash>& ActiveClasses() {
+  static std::unordered_map<CLSID, RegisteredClass, ltv::platform::GuidHash> s_active;
   return s_active;
 }
 
@@ -84,7 +74,7 @@ static void ForgetRegistration(const RegisteredClass& going) {
 // The platform's component table by CLSID, built on first use.
 static const ltv::platform::ComponentEntry* FindPlatformComponent(REFCLSID clsid) {
   static const auto s_table = [] {
-    std::unordered_map<CLSID, const ltv::platform::ComponentEntry*, GuidHash> table;
+    std::unordered_map<CLSID, const ltv::platform::ComponentEntry*, ltv::platform::GuidHash> table;
     for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
       table.try_emplace(*entry.clsid, &entry);  // the first row of a CLSID serves it
     }
@@ -112,6 +102,27 @@ static std::u16string GuidText(REFGUID guid) {
   return text;
 }
 
+// The in-process server path the store names for a class, as ReadRegistryText reads the default
+// value of its "CLSID\{...}\InprocServer32" key; empty when there is none.
+static bool ReadServerPath(const ltv::platform::RegistryKey& root, REFCLSID clsid,
+                           std::u16string& outPath) {
+  const ltv::platform::RegistryKey* key =
+      ltv::platform::FindKey(root, ltv::platform::KeyPath{u"CLSID", GuidText(clsid), u"InprocServer32"});
+  const ltv::platform::RegistryValue* value = key ? key->FindValue(u"") : nullptr;
+  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return true;
+  std::u16string units(value->data.size() / sizeof(char16_t), u'\0');
+  if (!units.empty()) std::memcpy(units.data(), value->data.data(), units.size() * sizeof(char16_t));
+  outPath = units.substr(0, units.find(u'\0'));
+  return true;
+}
+
+// Server paths by CLSID, looked up once per tree of the store; every activation still asks the
+// store whether its file changed.
+static ltv::platform::StoreMemo<std::u16string>& ServerPaths() {
+  static ltv::platform::StoreMemo<std::u16string> s_paths(ltv::platform::Hive::ClassesRoot);
+  return s_paths;
+}
+
 // The registered class object for the CLSID with a reference for the caller, or NULL.
 static IUnknown* FindRegisteredClass(REFCLSID clsid) {
   std::lock_guard lock(ClassMutex());
@@ -124,37 +135,31 @@ static IUnknown* FindRegisteredClass(REFCLSID clsid) {
 
 static HRESULT GetLibraryClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObject) {
   std::u16string serverPath;
-  const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32";
-  if (ltv::platform::ReadRegistryText(HKEY_CLASSES_ROOT, key, nullptr, serverPath) !=
-          ERROR_SUCCESS ||
-      serverPath.empty()) {
+  const auto read = [&clsid](const ltv::platform::RegistryKey& root, std::u16string& outPath) {
+    return ReadServerPath(root, clsid, outPath);
+  };
+  if (ServerPaths().Get(clsid, read, serverPath) != ERROR_SUCCESS || serverPath.empty()) {
     return REGDB_E_CLASSNOTREG;
   }
   const std::string path = ltv::platform::Utf16ToUtf8(serverPath);
   std::lock_guard lock(LibraryMutex());
   std::vector<LoadedLibrary>& libraries = LoadedLibraries();
-  void* handle = nullptr;
   for (const LoadedLibrary& library : libraries) {
-    if (library.path == path) handle = library.handle;
+    if (library.path == path) return library.getClassObject(clsid, iid, outObject);
   }
-  const bool opened = handle == nullptr;
-  if (opened) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return CO_E_DLLNOTFOUND;
-  }
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return CO_E_DLLNOTFOUND;
   const auto getClassObject =
       reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
   if (!getClassObject) {
-    if (opened) dlclose(handle);
+    dlclose(handle);
     return CO_E_ERRORINDLL;
   }
-  if (opened) {
-    try {
-      libraries.push_back(LoadedLibrary{path, handle});
-    } catch (...) {
-      dlclose(handle);
-      throw;
-    }
+  try {
+    libraries.push_back(LoadedLibrary{path, handle, getClassObject});
+  } catch (...) {
+    dlclose(handle);
+    throw;
   }
   return getClassObject(clsid, iid, outObject);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -175,6 +176,32 @@ TEST_F(ActivationTest, LoadsAServerNamedInTheRegistryAndUnloadsItWhenUnused) {
   second->Release();
   CoFreeUnusedLibraries();
   EXPECT_FALSE(IsLoaded(LTV_TEST_INPROC));
+}
+
+// Activation asks the store on every call: a server that another process names, or names anew,
+// is the one the next activation loads.
+TEST_F(ActivationTest, SeesAServerAnotherProcessNames) {
+  const auto create = [] {
+    ITestValue* object = nullptr;
+    const HRESULT hr = CoCreateInstance(CLSID_TestInprocValue, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_ITestValue, reinterpret_cast<void**>(&object));
+    if (object) object->Release();
+    return hr;
+  };
+  const auto nameInOtherProcess = [](const std::string& library) {
+    const std::string command = std::string(LTV_TEST_HELPER) + " inproc '" +
+                                platform::Utf16ToUtf8(GuidText(CLSID_TestInprocValue)) + "' '" +
+                                library + "'";
+    return std::system(command.c_str());
+  };
+  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+  ASSERT_EQ(nameInOtherProcess(LTV_TEST_INPROC), 0);
+  EXPECT_EQ(create(), S_OK);
+  ASSERT_EQ(nameInOtherProcess("/nonexistent/libnothing.so"), 0);
+  EXPECT_EQ(create(), CO_E_DLLNOTFOUND);
+  ASSERT_EQ(nameInOtherProcess(LTV_TEST_INPROC), 0);
+  EXPECT_EQ(create(), S_OK);
+  CoFreeUnusedLibraries();
 }
 
 struct ActivationFailure {
