@@ -77,27 +77,26 @@ class PropertyList {
       items.push_back(Property{std::move(entry), property.hash});
     }
     m_slots = source.m_slots;
+    m_shapes = source.m_shapes;
     m_items = std::move(items);
     return S_OK;
   }
 
   const Property* Find(const char16_t* name) const {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    const std::size_t slot = FindSlot(name, length, hash);
-    return slot == kNone ? nullptr : &m_items[m_slots[slot] - 1];
+    const std::size_t index = FindIndex(name);
+    return index == kNone ? nullptr : &m_items[index];
   }
 
   // Replaces the value of a name that is held (its first letter case stays) or appends one.
   void Store(const char16_t* name, persist::VariantHolder value) {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    const std::size_t slot = FindSlot(name, length, hash);
-    if (slot != kNone) {
-      Property& held = m_items[m_slots[slot] - 1];
+    const std::size_t index = FindIndex(name);
+    if (index != kNone) {
+      Property& held = m_items[index];
       held.entry = NewEntry(held.Name(), std::move(value));
       return;
     }
+    std::size_t length = 0;
+    const std::uint64_t hash = WideHashNoCase(name, length);
     Append(Property{NewEntry(String(name, length), std::move(value)), hash});
   }
 
@@ -109,11 +108,9 @@ class PropertyList {
   }
 
   bool Remove(const char16_t* name) {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    const std::size_t slot = FindSlot(name, length, hash);
-    if (slot == kNone) return false;
-    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(m_slots[slot] - 1));
+    const std::size_t index = FindIndex(name);
+    if (index == kNone) return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     // Removal is rare; the index of the later items is simply built again from the kept hashes.
     Rehash(m_slots.size());
     return true;
@@ -122,6 +119,26 @@ class PropertyList {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kMinimumSlots = 16;
+
+  // One of 64 bits for a name's length and its first and last units without regard to case;
+  // names equal without regard to case share it. Most lookups are of names a set does not hold,
+  // and one whose bit no held name has is answered without hashing the name.
+  static std::uint64_t ShapeBit(const char16_t* name, std::size_t length) {
+    if (length == 0) return 1;
+    const std::size_t mix =
+        length + 7u * WideFoldCase(name[0]) + 13u * WideFoldCase(name[length - 1]);
+    return std::uint64_t{1} << (mix & 63);
+  }
+
+  // The position of the first property named `name`, or kNone.
+  std::size_t FindIndex(const char16_t* name) const {
+    const std::size_t length = WideLength(name);
+    if ((m_shapes & ShapeBit(name, length)) == 0) return kNone;
+    std::size_t hashed = 0;
+    const std::uint64_t hash = WideHashNoCase(name, hashed);
+    const std::size_t slot = FindSlot(name, length, hash);
+    return slot == kNone ? kNone : m_slots[slot] - 1;
+  }
 
   static std::shared_ptr<const Entry> NewEntry(String name, persist::VariantHolder value) {
     auto entry = std::make_shared<Entry>();
@@ -169,6 +186,7 @@ class PropertyList {
   // Enters item `index` unless an earlier item has its name.
   void Index(std::size_t index) {
     const Property& property = m_items[index];
+    m_shapes |= ShapeBit(property.Name().c_str(), property.Name().size());
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = property.hash & mask;
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
@@ -183,11 +201,13 @@ class PropertyList {
 
   void Rehash(std::size_t slotCount) {
     m_slots.assign(slotCount, 0);
+    m_shapes = 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) Index(i);
   }
 
   std::vector<Property> m_items;
   std::vector<std::uint32_t> m_slots;  // index + 1 of an item; 0 is a free slot
+  std::uint64_t m_shapes = 0;          // the ShapeBit of every held name
 };
 
 }  // namespace
