@@ -283,7 +283,7 @@ static const ShortEscape* FindEscape(char ShortEscape::*field, char c) {
 
 namespace {
 
-// A reader for the plain JSON that most answers are: ASCII text without \u escapes, integers of
+// A reader for the plain JSON that most answers are: well-formed UTF-8 without \u escapes, integers of
 // at most 18 digits, decimal numbers within range, nested at most kMaxDepth levels. On anything
 // else, valid or not, it gives up and the JSON library reads the text instead, so what is
 // accepted, what is refused and how stays the library's; what it reads it builds exactly as the
@@ -406,7 +406,13 @@ class PlainReader {
         ++m_at;
         return true;
       }
-      if (c < 0x20 || c >= 0x80) return false;
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const std::size_t length = Utf8SequenceLength();
+        if (length == 0) return false;
+        m_at += length;
+        continue;
+      }
       if (c != '\\') {
         ++m_at;
         continue;
@@ -423,6 +429,34 @@ class PlainReader {
       run = ++m_at;
     }
     return false;
+  }
+
+  // The length of the well-formed UTF-8 sequence (RFC 3629) that starts at m_at, or 0.
+  std::size_t Utf8SequenceLength() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_at);
+    const unsigned char lead = bytes[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte; later ones are 80..BF
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return 0;
+    }
+    if (static_cast<std::size_t>(m_end - m_at) < length) return 0;
+    if (bytes[1] < low || bytes[1] > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+      if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+    }
+    return length;
   }
 
   bool ReadNumber(Value& out) {

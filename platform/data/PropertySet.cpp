@@ -210,6 +210,33 @@ class PropertyList {
   std::uint64_t m_shapes = 0;          // the ShapeBit of every held name
 };
 
+// A property list that a set shares with its clones until one of them changes it.
+class SharedList {
+ public:
+  static persist::Ref<SharedList> Holding(PropertyList list) {
+    persist::Ref<SharedList> shared;
+    *shared.Put() = new SharedList(std::move(list));
+    return shared;
+  }
+
+  ULONG AddRef() { return m_references.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG Release() {
+    const ULONG left = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+  // True while the caller holds the only reference. The acquire pairs with the release of the
+  // holders that let go (perhaps on other threads), so their reads of the list come before the
+  // caller's changes.
+  bool HeldOnce() const { return m_references.load(std::memory_order_acquire) == 1; }
+
+  PropertyList list;
+
+ private:
+  explicit SharedList(PropertyList content) : list(std::move(content)) {}
+  std::atomic<ULONG> m_references{1};
+};
+
 }  // namespace
 
 // The version of the stream form this class writes; newer forms are refused.
@@ -506,7 +533,7 @@ class PropertySet final
   HRESULT RemoveProperty(BSTR name) override try {
     const char16_t* text = NameText(name);
     // A name that is not held changes nothing, so a shared list stays shared.
-    if (!m_properties || (m_properties.use_count() > 1 && !List().Find(text))) {
+    if (!m_properties || (!m_properties->HeldOnce() && !List().Find(text))) {
       return kPropertyNotFound;
     }
     PropertyList* properties = nullptr;
@@ -527,10 +554,10 @@ class PropertySet final
     *copy.Put() = new PropertySet();
     if (HoldsObjects()) {
       // Objects are cloned now, so the copy shares no nested set with this one.
-      auto copied = std::make_shared<PropertyList>();
-      const HRESULT hr = copied->CopyFrom(List(), true);
+      PropertyList copied;
+      const HRESULT hr = copied.CopyFrom(List(), true);
       if (FAILED(hr)) return hr;
-      copy->m_properties = std::move(copied);
+      copy->m_properties = SharedList::Holding(std::move(copied));
     } else {
       // Plain values: both sets read one list until either changes it.
       copy->m_properties = m_properties;
@@ -573,7 +600,7 @@ class PropertySet final
       if (FAILED(hr)) return hr;
       copied.Append(String(NameText(name.Get())), std::move(copy));
     }
-    m_properties = std::make_shared<PropertyList>(std::move(copied));
+    m_properties = SharedList::Holding(std::move(copied));
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -625,7 +652,7 @@ class PropertySet final
       if (FAILED(hr)) return hr;
       loaded.Store(name.c_str(), std::move(value));
     }
-    m_properties = std::make_shared<PropertyList>(std::move(loaded));
+    m_properties = SharedList::Holding(std::move(loaded));
     m_dirty = false;
     return S_OK;
   } catch (...) {
@@ -713,7 +740,7 @@ class PropertySet final
       }
     }
     if (havePendingKey) return E_FAIL;
-    m_properties = std::make_shared<PropertyList>(std::move(loaded));
+    m_properties = SharedList::Holding(std::move(loaded));
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -729,25 +756,21 @@ class PropertySet final
 
   const PropertyList& List() const {
     static const PropertyList s_empty;
-    return m_properties ? *m_properties : s_empty;
+    return m_properties ? m_properties->list : s_empty;
   }
 
   // The list this set may change: copied first while a clone still shares it.
   HRESULT Writable(PropertyList*& outList) {
     outList = nullptr;
     if (!m_properties) {
-      m_properties = std::make_shared<PropertyList>();
-    } else if (m_properties.use_count() > 1) {
-      auto own = std::make_shared<PropertyList>();
-      const HRESULT hr = own->CopyFrom(*m_properties, false);
+      m_properties = SharedList::Holding(PropertyList());
+    } else if (!m_properties->HeldOnce()) {
+      PropertyList own;
+      const HRESULT hr = own.CopyFrom(m_properties->list, false);
       if (FAILED(hr)) return hr;
-      m_properties = std::move(own);
-    } else {
-      // The last clone that shared the list may have read it on another thread before it let
-      // go; its release pairs with this fence, so those reads come before our changes.
-      std::atomic_thread_fence(std::memory_order_acquire);
+      m_properties = SharedList::Holding(std::move(own));
     }
-    outList = m_properties.get();
+    outList = &m_properties->list;
     return S_OK;
   }
 
@@ -761,7 +784,7 @@ class PropertySet final
 
   // Shared with clones as long as neither changes it (a shared list holds no objects); null
   // for a set that never held anything.
-  std::shared_ptr<PropertyList> m_properties;
+  persist::Ref<SharedList> m_properties;
   bool m_dirty = false;
 };
 
