@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -463,6 +464,28 @@ TEST(PropertySet, ClonesOfOneSetChangeOnTheirOwnThreads) {
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(Get(source.Get(), u"key7").vt, VT_BSTR);
   for (int t = 0; t < 4; ++t) EXPECT_EQ(Get(clones[static_cast<std::size_t>(t)].Get(), u"key7").lVal, t);
+}
+
+// A set whose clone was read on another thread and let go there changes its list in place: the
+// reads there come before the change here (ThreadSanitizer checks it; the flag orders nothing).
+TEST(PropertySet, ASetChangesAfterItsCloneIsLetGoOnAnotherThread) {
+  for (int round = 0; round < 20; ++round) {
+    ComPtr<IPropertySet> source = NewSet();
+    ASSERT_EQ(Set(source.Get(), u"Key", Variant::FromString(u"first")), S_OK);
+    ComPtr<IPropertySet> clone = CloneOf(source.Get());
+    std::atomic<bool> letGo{false};
+    std::thread reader([&letGo, held = std::move(clone)]() mutable {
+      for (int i = 0; i < 10; ++i) {
+        if (std::u16string(Get(held.Get(), u"key").bstrVal) != u"first") std::abort();
+      }
+      held = nullptr;
+      letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+    ASSERT_EQ(Set(source.Get(), u"Key", Variant::FromString(u"second")), S_OK);
+    reader.join();
+    EXPECT_EQ(std::u16string(Get(source.Get(), u"key").bstrVal), u"second");
+  }
 }
 
 // One value of every type the stream form keeps.
