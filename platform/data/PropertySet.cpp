@@ -1,4 +1,5 @@
 // PropertySet: named VARIANT values in insertion order, names matched without regard to case.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -77,7 +78,7 @@ class PropertyList {
       items.push_back(Property{std::move(entry), property.hash});
     }
     m_slots = source.m_slots;
-    m_shapes = source.m_shapes;
+    m_shapeItems = source.m_shapeItems;
     m_items = std::move(items);
     return S_OK;
   }
@@ -120,20 +121,28 @@ class PropertyList {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kMinimumSlots = 16;
 
-  // One of 64 bits for a name's length and its first and last units without regard to case;
-  // names equal without regard to case share it. Most lookups are of names a set does not hold,
-  // and one whose bit no held name has is answered without hashing the name.
-  static std::uint64_t ShapeBit(const char16_t* name, std::size_t length) {
-    if (length == 0) return 1;
-    const std::size_t mix =
-        length + 7u * WideFoldCase(name[0]) + 13u * WideFoldCase(name[length - 1]);
-    return std::uint64_t{1} << (mix & 63);
+  static constexpr std::size_t kShapes = 64;
+  static constexpr std::uint8_t kSeveral = 0xFF;  // a shape that more than one name has
+
+  // One of kShapes classes of a name, by its length and its first and last units without regard
+  // to case, so names equal without regard to case share it. Where a set holds no name of a
+  // shape, or one, a lookup needs no hash: most look for names that are not held, and a small
+  // set's names mostly have shapes of their own.
+  static std::size_t ShapeOf(const char16_t* name, std::size_t length) {
+    if (length == 0) return 0;
+    return (length + 7u * WideFoldCase(name[0]) + 13u * WideFoldCase(name[length - 1])) %
+           kShapes;
   }
 
   // The position of the first property named `name`, or kNone.
   std::size_t FindIndex(const char16_t* name) const {
     const std::size_t length = WideLength(name);
-    if ((m_shapes & ShapeBit(name, length)) == 0) return kNone;
+    const std::uint8_t shapeItem = m_shapeItems[ShapeOf(name, length)];
+    if (shapeItem == 0) return kNone;
+    if (shapeItem != kSeveral) {
+      const std::size_t index = shapeItem - 1u;
+      return SameName(m_items[index].Name(), name, length) ? index : kNone;
+    }
     std::size_t hashed = 0;
     const std::uint64_t hash = WideHashNoCase(name, hashed);
     const std::size_t slot = FindSlot(name, length, hash);
@@ -186,7 +195,9 @@ class PropertyList {
   // Enters item `index` unless an earlier item has its name.
   void Index(std::size_t index) {
     const Property& property = m_items[index];
-    m_shapes |= ShapeBit(property.Name().c_str(), property.Name().size());
+    std::uint8_t& shapeItem = m_shapeItems[ShapeOf(property.Name().c_str(), property.Name().size())];
+    shapeItem = shapeItem == 0 && index + 1 < kSeveral ? static_cast<std::uint8_t>(index + 1)
+                                                       : kSeveral;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = property.hash & mask;
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
@@ -201,13 +212,14 @@ class PropertyList {
 
   void Rehash(std::size_t slotCount) {
     m_slots.assign(slotCount, 0);
-    m_shapes = 0;
+    m_shapeItems.fill(0);
     for (std::size_t i = 0; i < m_items.size(); ++i) Index(i);
   }
 
   std::vector<Property> m_items;
   std::vector<std::uint32_t> m_slots;  // index + 1 of an item; 0 is a free slot
-  std::uint64_t m_shapes = 0;          // the ShapeBit of every held name
+  // Per shape: 0 when no held name has it, index + 1 of the one that has it, or kSeveral.
+  std::array<std::uint8_t, kShapes> m_shapeItems{};
 };
 
 // A property list that a set shares with its clones until one of them changes it.
