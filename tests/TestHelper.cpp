@@ -55,8 +55,7 @@ static int Register(const std::string& libraryPath) {
 }
 
 static int NameServer(const std::string& clsid, const std::string& libraryPath) {
-  const std::u16string path =
-      u"CLSID\\" + ltv::platform::Utf8ToUtf16(clsid) + u"\\InprocServer32";
+  const std::u16string path = u"CLSID\\" + ltv::platform::Utf8ToUtf16(clsid) + u"\\InprocServer32";
   HKEY key = nullptr;
   if (const LONG error = RegCreateKeyW(HKEY_CLASSES_ROOT, path.c_str(), &key);
       error != ERROR_SUCCESS) {

@@ -106,12 +106,14 @@ static std::u16string GuidText(REFGUID guid) {
 // value of its "CLSID\{...}\InprocServer32" key; empty when there is none.
 static bool ReadServerPath(const ltv::platform::RegistryKey& root, REFCLSID clsid,
                            std::u16string& outPath) {
-  const ltv::platform::RegistryKey* key =
-      ltv::platform::FindKey(root, ltv::platform::KeyPath{u"CLSID", GuidText(clsid), u"InprocServer32"});
+  const ltv::platform::RegistryKey* key = ltv::platform::FindKey(
+      root, ltv::platform::KeyPath{u"CLSID", GuidText(clsid), u"InprocServer32"});
   const ltv::platform::RegistryValue* value = key ? key->FindValue(u"") : nullptr;
   if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return true;
   std::u16string units(value->data.size() / sizeof(char16_t), u'\0');
-  if (!units.empty()) std::memcpy(units.data(), value->data.data(), units.size() * sizeof(char16_t));
+  if (!units.empty()) {
+    std::memcpy(units.data(), value->data.data(), units.size() * sizeof(char16_t));
+  }
   outPath = units.substr(0, units.find(u'\0'));
   return true;
 }

@@ -14,9 +14,9 @@
 namespace ltv::platform::holders {
 
 // Takes the registration `cookie` out of `entries` under `mutex`, telling `onRemoving`
-// (void(const Entry&), under the lock and before the entry goes, must not throw), and releases the reference it
-// held, outside the lock (the object may register or revoke others as it goes); E_INVALIDARG
-// for an unknown cookie.
+// (void(const Entry&), under the lock and before the entry goes, must not throw), and releases the
+// reference it held, outside the lock (the object may register or revoke others as it goes);
+// E_INVALIDARG for an unknown cookie.
 template <class Entry, class OnRemoving>
 HRESULT RevokeRegistration(std::mutex& mutex, std::vector<Entry>& entries, DWORD cookie,
                            IUnknown* Entry::*object, OnRemoving onRemoving) {

@@ -271,7 +271,7 @@ struct ShortEscape {
   char meaning;
 };
 static constexpr ShortEscape kShortEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'b', '\b'}, {'f', '\f'},
-                                                {'n', '\n'}, {'r', '\r'},   {'t', '\t'}};
+                                                {'n', '\n'}, {'r', '\r'},  {'t', '\t'}};
 
 // The escape whose `field` is `c`, or nullptr.
 static const ShortEscape* FindEscape(char ShortEscape::*field, char c) {
@@ -283,8 +283,8 @@ static const ShortEscape* FindEscape(char ShortEscape::*field, char c) {
 
 namespace {
 
-// A reader for the plain JSON that most answers are: well-formed UTF-8 without \u escapes, integers of
-// at most 18 digits, decimal numbers within range, nested at most kMaxDepth levels. On anything
+// A reader for the plain JSON that most answers are: well-formed UTF-8 without \u escapes, integers
+// of at most 18 digits, decimal numbers within range, nested at most kMaxDepth levels. On anything
 // else, valid or not, it gives up and the JSON library reads the text instead, so what is
 // accepted, what is refused and how stays the library's; what it reads it builds exactly as the
 // library's events would.

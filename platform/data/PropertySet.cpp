@@ -130,8 +130,7 @@ class PropertyList {
   // set's names mostly have shapes of their own.
   static std::size_t ShapeOf(const char16_t* name, std::size_t length) {
     if (length == 0) return 0;
-    return (length + 7u * WideFoldCase(name[0]) + 13u * WideFoldCase(name[length - 1])) %
-           kShapes;
+    return (length + 7u * WideFoldCase(name[0]) + 13u * WideFoldCase(name[length - 1])) % kShapes;
   }
 
   // The position of the first property named `name`, or kNone.
@@ -195,9 +194,10 @@ class PropertyList {
   // Enters item `index` unless an earlier item has its name.
   void Index(std::size_t index) {
     const Property& property = m_items[index];
-    std::uint8_t& shapeItem = m_shapeItems[ShapeOf(property.Name().c_str(), property.Name().size())];
-    shapeItem = shapeItem == 0 && index + 1 < kSeveral ? static_cast<std::uint8_t>(index + 1)
-                                                       : kSeveral;
+    std::uint8_t& shapeItem =
+        m_shapeItems[ShapeOf(property.Name().c_str(), property.Name().size())];
+    shapeItem =
+        shapeItem == 0 && index + 1 < kSeveral ? static_cast<std::uint8_t>(index + 1) : kSeveral;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = property.hash & mask;
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
@@ -257,9 +257,7 @@ static constexpr SHORT kStreamVersion = 1;
 static const char16_t* NameText(BSTR name) { return name ? name : u""; }
 
 // A held value for SafeArrayPutElement, which copies it and changes nothing.
-static void* ValueBits(const Property& property) {
-  return const_cast<VARIANT*>(&property.Value());
-}
+static void* ValueBits(const Property& property) { return const_cast<VARIANT*>(&property.Value()); }
 
 static bool ValidValueType(VARTYPE type) {
   return IsValidVariantType(type) && (type & VT_BYREF) == 0 && (type & VT_TYPEMASK) != VT_DECIMAL;

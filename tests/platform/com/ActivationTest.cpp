@@ -107,8 +107,8 @@ TEST_F(ActivationTest, TheEarliestRemainingRegistrationServes) {
     CountingFactory earlier;
     CountingFactory later;
     DWORD cookies[2] = {};
-    ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &earlier,
-                                    CLSCTX_INPROC_SERVER, 0, &cookies[0]),
+    ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &earlier, CLSCTX_INPROC_SERVER,
+                                    0, &cookies[0]),
               S_OK);
     ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &later, CLSCTX_INPROC_SERVER,
                                     0, &cookies[1]),

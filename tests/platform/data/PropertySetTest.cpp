@@ -425,8 +425,8 @@ TEST(PropertySet, AChangeToACloneOrItsSourceShowsInThatOneAlone) {
       EXPECT_EQ(Contents(second.Get()), before);
       // The untouched one changes on its own afterwards.
       ASSERT_EQ(Set(kept, u"count", Variant::FromInt32(9)), S_OK);
-      EXPECT_EQ(Contents(kept), (std::vector<std::u16string>{u"Name=x", u"Count=9",
-                                                             u"Url=http://h/"}));
+      EXPECT_EQ(Contents(kept),
+                (std::vector<std::u16string>{u"Name=x", u"Count=9", u"Url=http://h/"}));
       EXPECT_EQ(Contents(changed), change.after);
       EXPECT_EQ(Contents(second.Get()), before);
     }
@@ -452,8 +452,7 @@ TEST(PropertySet, ClonesOfOneSetChangeOnTheirOwnThreads) {
         if (FAILED(Set(copy.Get(), u"Key3", Variant::FromInt32(round)))) ++failures;
         if (FAILED(copy->RemoveProperty(Bstr(u"Key5").Get()))) ++failures;
         Variant value;
-        if (FAILED(mine->GetProperty(Bstr(u"key5").Get(), value.Put())) ||
-            value.vt != VT_BSTR) {
+        if (FAILED(mine->GetProperty(Bstr(u"key5").Get(), value.Put())) || value.vt != VT_BSTR) {
           ++failures;
         }
         if (round % 50 == 0 && FAILED(Set(mine, u"Key7", Variant::FromInt32(t)))) ++failures;
@@ -463,7 +462,8 @@ TEST(PropertySet, ClonesOfOneSetChangeOnTheirOwnThreads) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(Get(source.Get(), u"key7").vt, VT_BSTR);
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(Get(clones[static_cast<std::size_t>(t)].Get(), u"key7").lVal, t);
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(Get(clones[static_cast<std::size_t>(t)].Get(), u"key7").lVal, t);
 }
 
 // A set whose clone was read on another thread and let go there changes its list in place: the
