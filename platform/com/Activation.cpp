@@ -73,15 +73,17 @@ static void ForgetRegistration(const RegisteredClass& going) {
 
 // The platform's component table by CLSID, built on first use.
 static const ltv::platform::ComponentEntry* FindPlatformComponent(REFCLSID clsid) {
-  static const auto s_table = [] {
-    std::unordered_map<CLSID, const ltv::platform::ComponentEntry*, ltv::platform::GuidHash> table;
+  // Never destroyed, so activation still works while other statics are destroyed at exit.
+  static const auto* s_table = [] {
+    auto* table = new std::unordered_map<CLSID, const ltv::platform::ComponentEntry*,
+                                         ltv::platform::GuidHash>;
     for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
-      table.try_emplace(*entry.clsid, &entry);  // the first row of a CLSID serves it
+      table->try_emplace(*entry.clsid, &entry);  // the first row of a CLSID serves it
     }
     return table;
   }();
-  const auto found = s_table.find(clsid);
-  return found == s_table.end() ? nullptr : found->second;
+  const auto found = s_table->find(clsid);
+  return found == s_table->end() ? nullptr : found->second;
 }
 
 // Held while a library's exports run, so none is unloaded under a caller; recursive because a
@@ -121,8 +123,10 @@ static bool ReadServerPath(const ltv::platform::RegistryKey& root, REFCLSID clsi
 // Server paths by CLSID, looked up once per tree of the store; every activation still asks the
 // store whether its file changed.
 static ltv::platform::StoreMemo<std::u16string>& ServerPaths() {
-  static ltv::platform::StoreMemo<std::u16string> s_paths(ltv::platform::Hive::ClassesRoot);
-  return s_paths;
+  // Never destroyed, like the platform's table above.
+  static auto* s_paths =
+      new ltv::platform::StoreMemo<std::u16string>(ltv::platform::Hive::ClassesRoot);
+  return *s_paths;
 }
 
 // The registered class object for the CLSID with a reference for the caller, or NULL.

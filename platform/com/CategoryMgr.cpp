@@ -41,8 +41,9 @@ static bool WalkClasses(const RegistryKey& root, REFCATID category,
 
 // The walk's answer for each category, kept while the store hands out the same tree.
 static StoreMemo<std::vector<CLSID>>& CategoryClasses() {
-  static StoreMemo<std::vector<CLSID>> s_classes(Hive::ClassesRoot);
-  return s_classes;
+  // Never destroyed, so that a walk still works while other statics are destroyed at exit.
+  static auto* s_classes = new StoreMemo<std::vector<CLSID>>(Hive::ClassesRoot);
+  return *s_classes;
 }
 
 CategoryMgr::CategoryMgr(REFCATID category) {
