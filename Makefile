@@ -76,10 +76,11 @@ fuzz-run: fuzz
 	fuzz/fuzz-run.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 # The tests that use threads (registry store, per-thread factories and singletons, remembered
-# credentials, the request component) built with ThreadSanitizer, library included. Races inside
-# cpp-httplib, which only the local test servers use, are suppressed in tests/tsan.supp.
+# credentials, the request component, property sets shared with clones) built with
+# ThreadSanitizer, library included. Races inside cpp-httplib, which only the local test servers
+# use, are suppressed in tests/tsan.supp.
 TSAN_DIR := build/tsan
-TSAN_TESTS := ^(.*/)?(Registry[A-Za-z]*|Registration[A-Za-z]*|SingletonFactoryTest|SingletonModuleTest|ObjectMap|ClassFactory|CriticalSectionTest|ThreadStateTest|ErrorInfoTest|Activation[A-Za-z]*|HttpRequester[A-Za-z]*|CurlTransport[A-Za-z]*|LocalServerTest|LTVServerConnectionFactory[A-Za-z]*|ProxyDialogTest|LogLevelTest|HashTable|Encrypt[A-Za-z]*)\.
+TSAN_TESTS := ^(.*/)?(Registry[A-Za-z]*|Registration[A-Za-z]*|SingletonFactoryTest|SingletonModuleTest|ObjectMap|ClassFactory|CriticalSectionTest|ThreadStateTest|ErrorInfoTest|Activation[A-Za-z]*|HttpRequester[A-Za-z]*|CurlTransport[A-Za-z]*|LocalServerTest|LTVServerConnectionFactory[A-Za-z]*|ProxyDialogTest|LogLevelTest|HashTable|Encrypt[A-Za-z]*|PropertySet)\.
 
 $(TSAN_DIR)/build.ninja:
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLTV_TSAN=ON

@@ -3,6 +3,8 @@
 //                               i below count, and a DWORD value <prefix><i> = i in
 //                               HKEY_CURRENT_USER\Software\LtvTest (the store of LTV_REGISTRY_DIR)
 //   register <library>          loads the library and calls its quorDllRegisterServer
+//   inproc <clsid> <library>    names <library> the in-process server of <clsid> ("{...}") in
+//                               HKEY_CLASSES_ROOT
 #include "platform/core/String.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
@@ -52,12 +54,30 @@ static int Register(const std::string& libraryPath) {
   return FAILED(hr) ? Fail("quorDllRegisterServer", hr) : 0;
 }
 
+static int NameServer(const std::string& clsid, const std::string& libraryPath) {
+  const std::u16string path = u"CLSID\\" + ltv::platform::Utf8ToUtf16(clsid) + u"\\InprocServer32";
+  HKEY key = nullptr;
+  if (const LONG error = RegCreateKeyW(HKEY_CLASSES_ROOT, path.c_str(), &key);
+      error != ERROR_SUCCESS) {
+    return Fail("RegCreateKeyW", error);
+  }
+  const std::u16string library = ltv::platform::Utf8ToUtf16(libraryPath);
+  const LONG error =
+      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
+                     static_cast<DWORD>((library.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+  return error == ERROR_SUCCESS ? 0 : Fail("RegSetValueExW", error);
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "regwrite" && argc == 4) {
     return WriteRegistry(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
   }
   if (command == "register" && argc == 3) return Register(argv[2]);
-  std::fprintf(stderr, "usage: ltv_test_helper regwrite <count> <prefix> | register <library>\n");
+  if (command == "inproc" && argc == 4) return NameServer(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: ltv_test_helper regwrite <count> <prefix> | register <library> | "
+               "inproc <clsid> <library>\n");
   return 2;
 }

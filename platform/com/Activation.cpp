@@ -4,13 +4,16 @@
 #include "platform/com/Holders.h"
 
 #include "platform/com/ComponentTable.h"
+#include "platform/com/GuidHash.h"
 #include "platform/core/String.h"
 #include "platform/registry/RegistryHelpers.h"
+#include "platform/registry/StoreMemo.h"
 
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dlfcn.h>
@@ -27,6 +30,7 @@ struct RegisteredClass {
 struct LoadedLibrary {
   std::string path;
   void* handle;
+  HRESULT (*getClassObject)(REFCLSID, REFIID, LPVOID*);  // its DllGetClassObject
 };
 
 }  // namespace
@@ -44,6 +48,42 @@ static std::mutex& ClassMutex() {
 static std::vector<RegisteredClass>& RegisteredClasses() {
   static std::vector<RegisteredClass> s_classes;
   return s_classes;
+}
+
+// The registration that activation uses for each registered CLSID: the earliest one still
+// registered. Kept with RegisteredClasses() under ClassMutex().
+static std::unordered_map<CLSID, RegisteredClass, ltv::platform::GuidHash>& ActiveClasses() {
+  static std::unordered_map<CLSID, RegisteredClass, ltv::platform::GuidHash> s_active;
+  return s_active;
+}
+
+// Hands the CLSID of a registration that is being revoked to the next registration of it.
+static void ForgetRegistration(const RegisteredClass& going) {
+  auto& active = ActiveClasses();
+  const auto found = active.find(going.clsid);
+  if (found == active.end() || found->second.cookie != going.cookie) return;
+  for (const RegisteredClass& entry : RegisteredClasses()) {
+    if (entry.clsid == going.clsid && entry.cookie != going.cookie) {
+      found->second = entry;
+      return;
+    }
+  }
+  active.erase(found);
+}
+
+// The platform's component table by CLSID, built on first use.
+static const ltv::platform::ComponentEntry* FindPlatformComponent(REFCLSID clsid) {
+  // Never destroyed, so activation still works while other statics are destroyed at exit.
+  static const auto* s_table = [] {
+    auto* table = new std::unordered_map<CLSID, const ltv::platform::ComponentEntry*,
+                                         ltv::platform::GuidHash>;
+    for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
+      table->try_emplace(*entry.clsid, &entry);  // the first row of a CLSID serves it
+    }
+    return table;
+  }();
+  const auto found = s_table->find(clsid);
+  return found == s_table->end() ? nullptr : found->second;
 }
 
 // Held while a library's exports run, so none is unloaded under a caller; recursive because a
@@ -64,51 +104,68 @@ static std::u16string GuidText(REFGUID guid) {
   return text;
 }
 
+// The in-process server path the store names for a class, as ReadRegistryText reads the default
+// value of its "CLSID\{...}\InprocServer32" key; empty when there is none.
+static bool ReadServerPath(const ltv::platform::RegistryKey& root, REFCLSID clsid,
+                           std::u16string& outPath) {
+  const ltv::platform::RegistryKey* key = ltv::platform::FindKey(
+      root, ltv::platform::KeyPath{u"CLSID", GuidText(clsid), u"InprocServer32"});
+  const ltv::platform::RegistryValue* value = key ? key->FindValue(u"") : nullptr;
+  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return true;
+  std::u16string units(value->data.size() / sizeof(char16_t), u'\0');
+  if (!units.empty()) {
+    std::memcpy(units.data(), value->data.data(), units.size() * sizeof(char16_t));
+  }
+  outPath = units.substr(0, units.find(u'\0'));
+  return true;
+}
+
+// Server paths by CLSID, looked up once per tree of the store; every activation still asks the
+// store whether its file changed.
+static ltv::platform::StoreMemo<std::u16string>& ServerPaths() {
+  // Never destroyed, like the platform's table above.
+  static auto* s_paths =
+      new ltv::platform::StoreMemo<std::u16string>(ltv::platform::Hive::ClassesRoot);
+  return *s_paths;
+}
+
 // The registered class object for the CLSID with a reference for the caller, or NULL.
 static IUnknown* FindRegisteredClass(REFCLSID clsid) {
   std::lock_guard lock(ClassMutex());
-  for (const RegisteredClass& entry : RegisteredClasses()) {
-    if (entry.clsid == clsid) {
-      entry.object->AddRef();
-      return entry.object;
-    }
-  }
-  return nullptr;
+  const auto& active = ActiveClasses();
+  const auto found = active.find(clsid);
+  if (found == active.end()) return nullptr;
+  found->second.object->AddRef();
+  return found->second.object;
 }
 
 static HRESULT GetLibraryClassObject(REFCLSID clsid, REFIID iid, LPVOID* outObject) {
   std::u16string serverPath;
-  const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32";
-  if (ltv::platform::ReadRegistryText(HKEY_CLASSES_ROOT, key, nullptr, serverPath) !=
-          ERROR_SUCCESS ||
-      serverPath.empty()) {
+  const auto read = [&clsid](const ltv::platform::RegistryKey& root, std::u16string& outPath) {
+    return ReadServerPath(root, clsid, outPath);
+  };
+  if (ServerPaths().Get(clsid, read, serverPath) != ERROR_SUCCESS || serverPath.empty()) {
     return REGDB_E_CLASSNOTREG;
   }
   const std::string path = ltv::platform::Utf16ToUtf8(serverPath);
   std::lock_guard lock(LibraryMutex());
   std::vector<LoadedLibrary>& libraries = LoadedLibraries();
-  void* handle = nullptr;
   for (const LoadedLibrary& library : libraries) {
-    if (library.path == path) handle = library.handle;
+    if (library.path == path) return library.getClassObject(clsid, iid, outObject);
   }
-  const bool opened = handle == nullptr;
-  if (opened) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return CO_E_DLLNOTFOUND;
-  }
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return CO_E_DLLNOTFOUND;
   const auto getClassObject =
       reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
   if (!getClassObject) {
-    if (opened) dlclose(handle);
+    dlclose(handle);
     return CO_E_ERRORINDLL;
   }
-  if (opened) {
-    try {
-      libraries.push_back(LoadedLibrary{path, handle});
-    } catch (...) {
-      dlclose(handle);
-      throw;
-    }
+  try {
+    libraries.push_back(LoadedLibrary{path, handle, getClassObject});
+  } catch (...) {
+    dlclose(handle);
+    throw;
   }
   return getClassObject(clsid, iid, outObject);
 }
@@ -131,7 +188,16 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
   if (!classObject) return E_INVALIDARG;
   static DWORD s_lastCookie = 0;
   std::lock_guard lock(ClassMutex());
-  RegisteredClasses().push_back(RegisteredClass{++s_lastCookie, clsid, classObject});
+  std::vector<RegisteredClass>& classes = RegisteredClasses();
+  const RegisteredClass entry{s_lastCookie + 1, clsid, classObject};
+  classes.push_back(entry);
+  try {
+    ActiveClasses().try_emplace(clsid, entry);
+  } catch (...) {
+    classes.pop_back();
+    throw;
+  }
+  ++s_lastCookie;
   classObject->AddRef();
   *outCookie = s_lastCookie;
   return S_OK;
@@ -140,7 +206,8 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
-  return ltv::platform::holders::RevokeRegistration(ClassMutex(), RegisteredClasses(), cookie, &RegisteredClass::object);
+  return ltv::platform::holders::RevokeRegistration(ClassMutex(), RegisteredClasses(), cookie,
+                                                    &RegisteredClass::object, ForgetRegistration);
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outObject) try {
@@ -151,8 +218,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* outO
     registered->Release();
     return hr;
   }
-  for (const ltv::platform::ComponentEntry& entry : ltv::platform::PlatformComponents()) {
-    if (*entry.clsid == clsid) return entry.getFactory()->QueryInterface(iid, outObject);
+  if (const ltv::platform::ComponentEntry* entry = FindPlatformComponent(clsid)) {
+    return entry->getFactory()->QueryInterface(iid, outObject);
   }
   return GetLibraryClassObject(clsid, iid, outObject);
 } catch (...) {

@@ -2,10 +2,12 @@
 #include "platform/com/CategoryMgr.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/com/ComApi.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/StoreMemo.h"
 
 namespace ltv::platform {
 
@@ -16,12 +18,12 @@ static std::u16string GuidText(REFGUID guid) {
 }
 
 // Walks one read of the class keys, as the Reg* calls would find them: a name that does not
-// fit the 64-character buffer of the walk ends it, and a failure keeps the classes found so far.
-static void FindClasses(REFCATID category, std::vector<CLSID>& outClasses) {
-  std::shared_ptr<const RegistryKey> root;
-  if (ReadHive(Hive::ClassesRoot, root) != ERROR_SUCCESS) return;
-  const RegistryKey* classes = FindKey(*root, KeyPath{u"CLSID"});
-  if (!classes) return;
+// fit the 64-character buffer of the walk ends it. False when memory ran out half-way (the
+// classes found so far stay, as a failing Reg* call would leave them).
+static bool WalkClasses(const RegistryKey& root, REFCATID category,
+                        std::vector<CLSID>& outClasses) try {
+  const RegistryKey* classes = FindKey(root, KeyPath{u"CLSID"});
+  if (!classes) return true;
   const std::u16string implemented = u"\\Implemented Categories\\" + GuidText(category);
   constexpr std::size_t kNameChars = 64;
   for (const RegistryKey& entry : classes->subkeys) {
@@ -32,11 +34,24 @@ static void FindClasses(REFCATID category, std::vector<CLSID>& outClasses) {
       outClasses.push_back(clsid);
     }
   }
+  return true;
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
+// The walk's answer for each category, kept while the store hands out the same tree.
+static StoreMemo<std::vector<CLSID>>& CategoryClasses() {
+  // Never destroyed, so that a walk still works while other statics are destroyed at exit.
+  static auto* s_classes = new StoreMemo<std::vector<CLSID>>(Hive::ClassesRoot);
+  return *s_classes;
 }
 
 CategoryMgr::CategoryMgr(REFCATID category) {
   try {
-    FindClasses(category, m_classes);
+    const auto walk = [&category](const RegistryKey& root, std::vector<CLSID>& outClasses) {
+      return WalkClasses(root, category, outClasses);
+    };
+    CategoryClasses().Get(category, walk, m_classes);
   } catch (...) {
     // Out of memory: the classes found so far stay, as a failing Reg* call would leave them.
   }

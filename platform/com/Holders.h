@@ -13,18 +13,20 @@
 
 namespace ltv::platform::holders {
 
-// Takes the registration `cookie` out of `entries` under `mutex` and releases the reference it
-// held, outside the lock (the object may register or revoke others as it goes); E_INVALIDARG
-// for an unknown cookie.
-template <class Entry>
+// Takes the registration `cookie` out of `entries` under `mutex`, telling `onRemoving`
+// (void(const Entry&), under the lock and before the entry goes, must not throw), and releases the
+// reference it held, outside the lock (the object may register or revoke others as it goes);
+// E_INVALIDARG for an unknown cookie.
+template <class Entry, class OnRemoving>
 HRESULT RevokeRegistration(std::mutex& mutex, std::vector<Entry>& entries, DWORD cookie,
-                           IUnknown* Entry::*object) {
+                           IUnknown* Entry::*object, OnRemoving onRemoving) {
   IUnknown* taken = nullptr;
   {
     std::lock_guard lock(mutex);
     for (auto it = entries.begin(); it != entries.end(); ++it) {
       if (it->cookie == cookie) {
         taken = (*it).*object;
+        onRemoving(*it);
         entries.erase(it);
         break;
       }
@@ -33,6 +35,12 @@ HRESULT RevokeRegistration(std::mutex& mutex, std::vector<Entry>& entries, DWORD
   if (!taken) return E_INVALIDARG;
   taken->Release();
   return S_OK;
+}
+
+template <class Entry>
+HRESULT RevokeRegistration(std::mutex& mutex, std::vector<Entry>& entries, DWORD cookie,
+                           IUnknown* Entry::*object) {
+  return RevokeRegistration(mutex, entries, cookie, object, [](const Entry&) {});
 }
 
 // Owns one reference to an interface.
@@ -123,6 +131,14 @@ class VariantHolder {
   }
   VariantHolder(const VariantHolder&) = delete;
   VariantHolder& operator=(const VariantHolder&) = delete;
+  VariantHolder& operator=(VariantHolder&& other) noexcept {
+    if (this != &other) {
+      VariantClear(&m_value);
+      m_value = other.m_value;
+      VariantInit(&other.m_value);
+    }
+    return *this;
+  }
   ~VariantHolder() { VariantClear(&m_value); }
   VARIANT* Put() {
     VariantClear(&m_value);

@@ -12,6 +12,13 @@
 
 namespace ltv::platform {
 
+// VariantInit's work, for the calls inside this file.
+static void ResetToEmpty(VARIANT& value) {
+  value.vt = VT_EMPTY;
+  value.wReserved1 = value.wReserved2 = value.wReserved3 = 0;
+  value.brecVal = {nullptr, nullptr};
+}
+
 // Copies the value of `source` into `out` (uninitialised) so that `out` owns its own resources.
 static HRESULT CopyValue(VARIANT& out, const VARIANT& source) {
   out = source;
@@ -19,7 +26,7 @@ static HRESULT CopyValue(VARIANT& out, const VARIANT& source) {
   if (source.vt & VT_ARRAY) {
     out.parray = nullptr;
     const HRESULT hr = SafeArrayCopy(source.parray, &out.parray);
-    if (FAILED(hr)) VariantInit(&out);
+    if (FAILED(hr)) ResetToEmpty(out);
     return hr;
   }
   switch (source.vt) {
@@ -28,7 +35,7 @@ static HRESULT CopyValue(VARIANT& out, const VARIANT& source) {
         out.bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(source.bstrVal),
                                             SysStringByteLen(source.bstrVal));
         if (!out.bstrVal) {
-          VariantInit(&out);
+          ResetToEmpty(out);
           return E_OUTOFMEMORY;
         }
       }
@@ -613,28 +620,35 @@ using namespace ltv::platform;
 extern "C" {
 
 void VariantInit(VARIANT* value) {
-  if (!value) return;
-  value->vt = VT_EMPTY;
-  value->wReserved1 = value->wReserved2 = value->wReserved3 = 0;
-  value->brecVal = {nullptr, nullptr};
+  if (value) ResetToEmpty(*value);
 }
 
 HRESULT VariantClear(VARIANT* value) {
   if (!value) return E_INVALIDARG;
-  if (!IsValidVariantType(value->vt)) return DISP_E_BADVARTYPE;
-  if (!(value->vt & VT_BYREF)) {
-    if (value->vt & VT_ARRAY) {
-      const HRESULT hr = SafeArrayDestroy(value->parray);
-      if (FAILED(hr)) return hr;
-    } else if (value->vt == VT_BSTR) {
+  // The common plain types first; everything else is checked in full.
+  switch (value->vt) {
+    case VT_EMPTY:
+    case VT_I4:
+    case VT_BOOL:
+      break;
+    case VT_BSTR:
       SysFreeString(value->bstrVal);
-    } else if (value->vt == VT_UNKNOWN) {
+      break;
+    case VT_UNKNOWN:
       if (value->punkVal) value->punkVal->Release();
-    } else if (value->vt == VT_DISPATCH) {
+      break;
+    case VT_DISPATCH:
       if (value->pdispVal) value->pdispVal->Release();
-    }
+      break;
+    default:
+      if (!IsValidVariantType(value->vt)) return DISP_E_BADVARTYPE;
+      if ((value->vt & (VT_ARRAY | VT_BYREF)) == VT_ARRAY) {
+        const HRESULT hr = SafeArrayDestroy(value->parray);
+        if (FAILED(hr)) return hr;
+      }
+      break;
   }
-  VariantInit(value);
+  ResetToEmpty(*value);
   return S_OK;
 }
 

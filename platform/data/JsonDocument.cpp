@@ -264,7 +264,262 @@ class TreeBuilder {
 
 }  // namespace
 
+// The two-character escapes of JSON strings: the letter after the backslash and the character it
+// stands for.
+struct ShortEscape {
+  char letter;
+  char meaning;
+};
+static constexpr ShortEscape kShortEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'b', '\b'}, {'f', '\f'},
+                                                {'n', '\n'}, {'r', '\r'},  {'t', '\t'}};
+
+// The escape whose `field` is `c`, or nullptr.
+static const ShortEscape* FindEscape(char ShortEscape::*field, char c) {
+  for (const ShortEscape& escape : kShortEscapes) {
+    if (escape.*field == c) return &escape;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// A reader for the plain JSON that most answers are: well-formed UTF-8 without \u escapes, integers
+// of at most 18 digits, decimal numbers within range, nested at most kMaxDepth levels. On anything
+// else, valid or not, it gives up and the JSON library reads the text instead, so what is
+// accepted, what is refused and how stays the library's; what it reads it builds exactly as the
+// library's events would.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text)
+      : m_at(text.data()), m_end(text.data() + text.size()) {}
+
+  bool ReadDocument(Value& out) {
+    SkipBlanks();
+    if (!ReadValue(out, 0)) return false;
+    SkipBlanks();
+    return m_at == m_end;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+  static constexpr std::size_t kMaxIntegerDigits = 18;  // always within the signed range
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  bool At(char c) const { return m_at != m_end && *m_at == c; }
+
+  void SkipBlanks() {
+    while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) {
+      ++m_at;
+    }
+  }
+
+  bool ReadValue(Value& out, int depth) {
+    if (m_at == m_end) return false;
+    switch (*m_at) {
+      case '{':
+        return ReadObject(out, depth + 1);
+      case '[':
+        return ReadArray(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!ReadString(text)) return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        return ReadWord("true", Value(true), out);
+      case 'f':
+        return ReadWord("false", Value(false), out);
+      case 'n':
+        return ReadWord("null", Value(Null{}), out);
+      default:
+        return ReadNumber(out);
+    }
+  }
+
+  bool ReadWord(std::string_view word, Value value, Value& out) {
+    if (static_cast<std::size_t>(m_end - m_at) < word.size() ||
+        std::memcmp(m_at, word.data(), word.size()) != 0) {
+      return false;
+    }
+    m_at += word.size();
+    out = std::move(value);
+    return true;
+  }
+
+  bool ReadObject(Value& out, int depth) {
+    return ReadContainer<ObjectNode>(out, depth, '}', [this, depth](ObjectNode& node) {
+      if (!At('"')) return false;
+      std::string name;
+      if (!ReadString(name)) return false;
+      SkipBlanks();
+      if (!At(':')) return false;
+      ++m_at;
+      SkipBlanks();
+      Value value;
+      if (!ReadValue(value, depth)) return false;
+      node.MutableMembers().push_back(Member{std::move(name), std::move(value)});
+      return true;
+    });
+  }
+
+  bool ReadArray(Value& out, int depth) {
+    return ReadContainer<ArrayNode>(out, depth, ']', [this, depth](ArrayNode& node) {
+      Value element;
+      if (!ReadValue(element, depth)) return false;
+      node.elements.push_back(std::move(element));
+      return true;
+    });
+  }
+
+  // Reads an object or array up to `close`, each item through `readItem` (bool(Node&)).
+  template <class Node, class ReadItem>
+  bool ReadContainer(Value& out, int depth, char close, ReadItem readItem) {
+    if (depth > kMaxDepth) return false;
+    ++m_at;
+    auto node = std::make_shared<Node>();
+    SkipBlanks();
+    if (!At(close)) {
+      for (;;) {
+        SkipBlanks();
+        if (!readItem(*node)) return false;
+        SkipBlanks();
+        if (!At(',')) break;
+        ++m_at;
+      }
+      if (!At(close)) return false;
+    }
+    ++m_at;
+    if constexpr (std::is_same_v<Node, ObjectNode>) MergeDuplicateNames(*node);
+    out = std::move(node);
+    return true;
+  }
+
+  bool ReadString(std::string& out) {
+    ++m_at;
+    const char* run = m_at;
+    while (m_at != m_end) {
+      const auto c = static_cast<unsigned char>(*m_at);
+      if (c == '"') {
+        out.append(run, m_at);
+        ++m_at;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const std::size_t length = Utf8SequenceLength();
+        if (length == 0) return false;
+        m_at += length;
+        continue;
+      }
+      if (c != '\\') {
+        ++m_at;
+        continue;
+      }
+      out.append(run, m_at);
+      if (++m_at == m_end) return false;
+      if (*m_at == '/') {
+        out += '/';  // an escape that the writer never makes
+      } else if (const ShortEscape* escape = FindEscape(&ShortEscape::letter, *m_at)) {
+        out += escape->meaning;
+      } else {
+        return false;
+      }
+      run = ++m_at;
+    }
+    return false;
+  }
+
+  // The length of the well-formed UTF-8 sequence (RFC 3629) that starts at m_at, or 0.
+  std::size_t Utf8SequenceLength() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_at);
+    const unsigned char lead = bytes[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte; later ones are 80..BF
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return 0;
+    }
+    if (static_cast<std::size_t>(m_end - m_at) < length) return 0;
+    if (bytes[1] < low || bytes[1] > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+      if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+    }
+    return length;
+  }
+
+  bool ReadNumber(Value& out) {
+    const char* start = m_at;
+    const bool negative = At('-');
+    if (negative) ++m_at;
+    if (At('0')) {
+      ++m_at;
+    } else if (m_at != m_end && IsDigit(*m_at)) {
+      while (m_at != m_end && IsDigit(*m_at)) ++m_at;
+    } else {
+      return false;
+    }
+    const char* integerEnd = m_at;
+    bool whole = true;
+    if (At('.')) {
+      whole = false;
+      ++m_at;
+      if (!ReadDigits()) return false;
+    }
+    if (At('e') || At('E')) {
+      whole = false;
+      ++m_at;
+      if (At('+') || At('-')) ++m_at;
+      if (!ReadDigits()) return false;
+    }
+    if (whole) {
+      const char* digits = start + (negative ? 1 : 0);
+      if (static_cast<std::size_t>(integerEnd - digits) > kMaxIntegerDigits) return false;
+      std::int64_t value = 0;
+      for (const char* d = digits; d != integerEnd; ++d) value = value * 10 + (*d - '0');
+      out = negative ? -value : value;
+      return true;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(start, m_at, value);
+    if (error != std::errc() || end != m_at || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+  }
+
+  bool ReadDigits() {
+    if (m_at == m_end || !IsDigit(*m_at)) return false;
+    while (m_at != m_end && IsDigit(*m_at)) ++m_at;
+    return true;
+  }
+
+  const char* m_at;
+  const char* m_end;
+};
+
+}  // namespace
+
 HRESULT Parse(std::string_view text, Value& outValue, std::u16string& outError) {
+  Value plain;
+  if (PlainReader(text).ReadDocument(plain)) {
+    outValue = std::move(plain);
+    return S_OK;
+  }
+  return ParseWithLibrary(text, outValue, outError);
+}
+
+HRESULT ParseWithLibrary(std::string_view text, Value& outValue, std::u16string& outError) {
   TreeBuilder builder;
   const char* begin = text.data();
   const char* end = begin + text.size();
@@ -310,18 +565,13 @@ void AppendQuoted(std::string_view text, std::string& out) {
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.data() + runStart, i - runStart);
     runStart = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+    if (const ShortEscape* escape = FindEscape(&ShortEscape::meaning, static_cast<char>(c))) {
+      out += '\\';
+      out += escape->letter;
+    } else {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
     }
   }
   out.append(text.data() + runStart, text.size() - runStart);

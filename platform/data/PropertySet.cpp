@@ -1,4 +1,6 @@
 // PropertySet: named VARIANT values in insertion order, names matched without regard to case.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,13 +23,28 @@
 
 namespace ltv::platform {
 
+static HRESULT CloneValue(const VARIANT& source, VARIANT* out);
+
+static bool IsObject(const VARIANT& value) {
+  return (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) && value.punkVal;
+}
+
 namespace {
 
-// One named value; the VARIANT is owned.
-struct Property {
+// A name and its owned value. Lists of a set and of its clones share entries, so an entry never
+// changes once stored; a new value gets a new entry.
+struct Entry {
   String name;
-  std::unique_ptr<persist::VariantHolder> value;
-  std::uint64_t hash = 0;  // of the name, without regard to case
+  persist::VariantHolder value;
+};
+
+// One property: its entry and the hash of its name, without regard to case.
+struct Property {
+  std::shared_ptr<const Entry> entry;
+  std::uint64_t hash = 0;
+
+  const String& Name() const { return entry->name; }
+  const VARIANT& Value() const { return entry->value.Get(); }
 };
 
 // The properties in insertion order, with an open-addressing index over their case-blind name
@@ -44,39 +61,58 @@ class PropertyList {
     if (SlotCountFor(count) > m_slots.size()) Rehash(SlotCountFor(count));
   }
 
+  // A copy of `source` sharing its entries and index; with `cloneObjects`, entries that hold an
+  // object get a clone of it instead (see CloneValue).
+  HRESULT CopyFrom(const PropertyList& source, bool cloneObjects) {
+    std::vector<Property> items;
+    items.reserve(source.m_items.size());
+    for (const Property& property : source.m_items) {
+      if (!cloneObjects || !IsObject(property.Value())) {
+        items.push_back(property);
+        continue;
+      }
+      auto entry = std::make_shared<Entry>();
+      entry->name = property.Name();
+      const HRESULT hr = CloneValue(property.Value(), &entry->value.Get());
+      if (FAILED(hr)) return hr;
+      items.push_back(Property{std::move(entry), property.hash});
+    }
+    m_slots = source.m_slots;
+    m_shapeItems = source.m_shapeItems;
+    m_items = std::move(items);
+    return S_OK;
+  }
+
   const Property* Find(const char16_t* name) const {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    const std::size_t slot = FindSlot(name, length, hash);
-    return slot == kNone ? nullptr : &m_items[m_slots[slot] - 1];
+    const std::size_t index = FindIndex(name);
+    return index == kNone ? nullptr : &m_items[index];
   }
 
   // Replaces the value of a name that is held (its first letter case stays) or appends one.
-  void Store(const char16_t* name, std::unique_ptr<persist::VariantHolder> value) {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    const std::size_t slot = FindSlot(name, length, hash);
-    if (slot != kNone) {
-      m_items[m_slots[slot] - 1].value = std::move(value);
+  void Store(const char16_t* name, persist::VariantHolder value) {
+    const std::size_t index = FindIndex(name);
+    if (index != kNone) {
+      Property& held = m_items[index];
+      held.entry = NewEntry(held.Name(), std::move(value));
       return;
     }
-    Append(Property{String(name, length), std::move(value), hash});
+    std::size_t length = 0;
+    const std::uint64_t hash = WideHashNoCase(name, length);
+    Append(Property{NewEntry(String(name, length), std::move(value)), hash});
   }
 
   // Appends without looking for the name; a repeated name stays, and lookups find the first.
-  void Append(const String& name, std::unique_ptr<persist::VariantHolder> value) {
+  void Append(const String& name, persist::VariantHolder value) {
     std::size_t length = 0;
     const std::uint64_t hash = WideHashNoCase(name.c_str(), length);
-    Append(Property{name, std::move(value), hash});
+    Append(Property{NewEntry(name, std::move(value)), hash});
   }
 
   bool Remove(const char16_t* name) {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    const std::size_t slot = FindSlot(name, length, hash);
-    if (slot == kNone) return false;
-    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(m_slots[slot] - 1));
-    // Removal is rare; the index of the later items is simply built again.
+    const std::size_t index = FindIndex(name);
+    if (index == kNone) return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    // Removal is rare; the index of the later items is simply built again from the kept hashes.
     Rehash(m_slots.size());
     return true;
   }
@@ -84,6 +120,40 @@ class PropertyList {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kMinimumSlots = 16;
+
+  static constexpr std::size_t kShapes = 64;
+  static constexpr std::uint8_t kSeveral = 0xFF;  // a shape that more than one name has
+
+  // One of kShapes classes of a name, by its length and its first and last units without regard
+  // to case, so names equal without regard to case share it. Where a set holds no name of a
+  // shape, or one, a lookup needs no hash: most look for names that are not held, and a small
+  // set's names mostly have shapes of their own.
+  static std::size_t ShapeOf(const char16_t* name, std::size_t length) {
+    if (length == 0) return 0;
+    return (length + 7u * WideFoldCase(name[0]) + 13u * WideFoldCase(name[length - 1])) % kShapes;
+  }
+
+  // The position of the first property named `name`, or kNone.
+  std::size_t FindIndex(const char16_t* name) const {
+    const std::size_t length = WideLength(name);
+    const std::uint8_t shapeItem = m_shapeItems[ShapeOf(name, length)];
+    if (shapeItem == 0) return kNone;
+    if (shapeItem != kSeveral) {
+      const std::size_t index = shapeItem - 1u;
+      return SameName(m_items[index].Name(), name, length) ? index : kNone;
+    }
+    std::size_t hashed = 0;
+    const std::uint64_t hash = WideHashNoCase(name, hashed);
+    const std::size_t slot = FindSlot(name, length, hash);
+    return slot == kNone ? kNone : m_slots[slot] - 1;
+  }
+
+  static std::shared_ptr<const Entry> NewEntry(String name, persist::VariantHolder value) {
+    auto entry = std::make_shared<Entry>();
+    entry->name = std::move(name);
+    entry->value = std::move(value);
+    return entry;
+  }
 
   void Append(Property property) {
     if (SlotCountFor(m_items.size() + 1) > m_slots.size()) {
@@ -102,6 +172,8 @@ class PropertyList {
 
   static bool SameName(const String& held, const char16_t* name, std::size_t length) {
     if (held.size() != length) return false;
+    // Names are mostly looked up as they were stored.
+    if (std::memcmp(held.data(), name, length * sizeof(char16_t)) == 0) return true;
     for (std::size_t i = 0; i < length; ++i) {
       if (held[i] != name[i] && WideFoldCase(held[i]) != WideFoldCase(name[i])) return false;
     }
@@ -115,19 +187,23 @@ class PropertyList {
       const std::uint32_t entry = m_slots[slot];
       if (entry == 0) return kNone;
       const Property& held = m_items[entry - 1];
-      if (held.hash == hash && SameName(held.name, name, length)) return slot;
+      if (held.hash == hash && SameName(held.Name(), name, length)) return slot;
     }
   }
 
   // Enters item `index` unless an earlier item has its name.
   void Index(std::size_t index) {
     const Property& property = m_items[index];
+    std::uint8_t& shapeItem =
+        m_shapeItems[ShapeOf(property.Name().c_str(), property.Name().size())];
+    shapeItem =
+        shapeItem == 0 && index + 1 < kSeveral ? static_cast<std::uint8_t>(index + 1) : kSeveral;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = property.hash & mask;
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
       const Property& held = m_items[m_slots[slot] - 1];
       if (held.hash == property.hash &&
-          SameName(held.name, property.name.c_str(), property.name.size())) {
+          SameName(held.Name(), property.Name().c_str(), property.Name().size())) {
         return;
       }
     }
@@ -136,11 +212,41 @@ class PropertyList {
 
   void Rehash(std::size_t slotCount) {
     m_slots.assign(slotCount, 0);
+    m_shapeItems.fill(0);
     for (std::size_t i = 0; i < m_items.size(); ++i) Index(i);
   }
 
   std::vector<Property> m_items;
   std::vector<std::uint32_t> m_slots;  // index + 1 of an item; 0 is a free slot
+  // Per shape: 0 when no held name has it, index + 1 of the one that has it, or kSeveral.
+  std::array<std::uint8_t, kShapes> m_shapeItems{};
+};
+
+// A property list that a set shares with its clones until one of them changes it.
+class SharedList {
+ public:
+  static persist::Ref<SharedList> Holding(PropertyList list) {
+    persist::Ref<SharedList> shared;
+    *shared.Put() = new SharedList(std::move(list));
+    return shared;
+  }
+
+  ULONG AddRef() { return m_references.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG Release() {
+    const ULONG left = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+  // True while the caller holds the only reference. The acquire pairs with the release of the
+  // holders that let go (perhaps on other threads), so their reads of the list come before the
+  // caller's changes.
+  bool HeldOnce() const { return m_references.load(std::memory_order_acquire) == 1; }
+
+  PropertyList list;
+
+ private:
+  explicit SharedList(PropertyList content) : list(std::move(content)) {}
+  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace
@@ -149,6 +255,9 @@ class PropertyList {
 static constexpr SHORT kStreamVersion = 1;
 
 static const char16_t* NameText(BSTR name) { return name ? name : u""; }
+
+// A held value for SafeArrayPutElement, which copies it and changes nothing.
+static void* ValueBits(const Property& property) { return const_cast<VARIANT*>(&property.Value()); }
 
 static bool ValidValueType(VARTYPE type) {
   return IsValidVariantType(type) && (type & VT_BYREF) == 0 && (type & VT_TYPEMASK) != VT_DECIMAL;
@@ -304,7 +413,7 @@ class PropertySet final
  public:
   HRESULT get_Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
-    *outCount = static_cast<LONG>(m_properties.size());
+    *outCount = static_cast<LONG>(List().size());
     return S_OK;
   }
 
@@ -313,7 +422,7 @@ class PropertySet final
     VariantInit(outValue);
     const Property* found = Find(NameText(name));
     if (!found) return kPropertyNotFound;
-    return VariantCopy(outValue, &found->value->Get());
+    return VariantCopy(outValue, &found->Value());
   }
 
   HRESULT GetProperties(VARIANT names, VARIANT* outValues) override try {
@@ -332,7 +441,7 @@ class PropertySet final
         allFound = false;
         continue;
       }
-      hr = SafeArrayPutElement(values.Get(), &i, &found->value->Get());
+      hr = SafeArrayPutElement(values.Get(), &i, ValueBits(*found));
       if (FAILED(hr)) return hr;
     }
     outValues->vt = VT_ARRAY | VT_VARIANT;
@@ -346,16 +455,17 @@ class PropertySet final
     if (!outNames || !outValues) return E_POINTER;
     VariantInit(outNames);
     VariantInit(outValues);
-    const ULONG count = static_cast<ULONG>(m_properties.size());
+    const PropertyList& properties = List();
+    const ULONG count = static_cast<ULONG>(properties.size());
     persist::SafeArrayHolder names(SafeArrayCreateVector(VT_BSTR, 0, count));
     persist::SafeArrayHolder values(SafeArrayCreateVector(VT_VARIANT, 0, count));
     if (!names.Get() || !values.Get()) return E_OUTOFMEMORY;
     for (LONG i = 0; i < static_cast<LONG>(count); ++i) {
-      const Property& property = m_properties[static_cast<std::size_t>(i)];
-      persist::BstrHolder name(property.name.MakeBSTR());
+      const Property& property = properties[static_cast<std::size_t>(i)];
+      persist::BstrHolder name(property.Name().MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       HRESULT hr = SafeArrayPutElement(names.Get(), &i, name.Get());
-      if (SUCCEEDED(hr)) hr = SafeArrayPutElement(values.Get(), &i, &property.value->Get());
+      if (SUCCEEDED(hr)) hr = SafeArrayPutElement(values.Get(), &i, ValueBits(property));
       if (FAILED(hr)) return hr;
     }
     outNames->vt = VT_ARRAY | VT_BSTR;
@@ -367,10 +477,14 @@ class PropertySet final
 
   HRESULT SetProperty(BSTR name, VARIANT value) override try {
     if (!name || !*name || !ValidValueType(value.vt)) return E_INVALIDARG;
-    auto copy = std::make_unique<persist::VariantHolder>();
-    const HRESULT hr = VariantCopy(copy->Put(), &value);
+    persist::VariantHolder copy;
+    HRESULT hr = VariantCopy(&copy.Get(), &value);
     if (FAILED(hr)) return hr;
-    Store(name, std::move(copy));
+    PropertyList* properties = nullptr;
+    hr = Writable(properties);
+    if (FAILED(hr)) return hr;
+    properties->Store(name, std::move(copy));
+    m_dirty = true;
     return S_OK;
   } catch (...) {
     return persist::CaughtHresult();
@@ -383,19 +497,23 @@ class PropertySet final
     if (SUCCEEDED(hr)) hr = ListFromVariant(values, valueList, false);
     if (FAILED(hr)) return hr;
     if (nameList.size() != valueList.size()) return E_INVALIDARG;
-    std::vector<std::unique_ptr<persist::VariantHolder>> copies;
+    std::vector<persist::VariantHolder> copies(nameList.size());
     for (std::size_t i = 0; i < nameList.size(); ++i) {
       BSTR name = nameList[i].Get().bstrVal;
       if (!name || !*name || !ValidValueType(valueList[i].Get().vt)) return E_INVALIDARG;
-      copies.push_back(std::make_unique<persist::VariantHolder>());
-      hr = VariantCopy(copies.back()->Put(), &valueList[i].Get());
+      hr = VariantCopy(&copies[i].Get(), &valueList[i].Get());
       if (FAILED(hr)) return hr;
     }
+    if (copies.empty()) return S_OK;
+    PropertyList* properties = nullptr;
+    hr = Writable(properties);
+    if (FAILED(hr)) return hr;
     // Reserve first so that storing cannot fail half-way.
-    m_properties.reserve(m_properties.size() + copies.size());
+    properties->reserve(properties->size() + copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i) {
-      Store(nameList[i].Get().bstrVal, std::move(copies[i]));
+      properties->Store(nameList[i].Get().bstrVal, std::move(copies[i]));
     }
+    m_dirty = true;
     return S_OK;
   } catch (...) {
     return persist::CaughtHresult();
@@ -408,13 +526,13 @@ class PropertySet final
     LONG count = 0;
     HRESULT hr = other->get_Count(&count);
     if (FAILED(hr)) return hr;
-    if (count != static_cast<LONG>(m_properties.size())) return S_OK;
-    for (const Property& property : m_properties) {
-      persist::BstrHolder name(property.name.MakeBSTR());
+    if (count != static_cast<LONG>(List().size())) return S_OK;
+    for (const Property& property : List()) {
+      persist::BstrHolder name(property.Name().MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       persist::VariantHolder theirs;
       if (FAILED(other->GetProperty(name.Get(), theirs.Put()))) return S_OK;
-      if (!ValuesEqual(property.value->Get(), theirs.Get())) return S_OK;
+      if (!ValuesEqual(property.Value(), theirs.Get())) return S_OK;
     }
     *outEqual = VARIANT_TRUE;
     return S_OK;
@@ -423,7 +541,15 @@ class PropertySet final
   }
 
   HRESULT RemoveProperty(BSTR name) override try {
-    if (!m_properties.Remove(NameText(name))) return kPropertyNotFound;
+    const char16_t* text = NameText(name);
+    // A name that is not held changes nothing, so a shared list stays shared.
+    if (!m_properties || (!m_properties->HeldOnce() && !List().Find(text))) {
+      return kPropertyNotFound;
+    }
+    PropertyList* properties = nullptr;
+    const HRESULT hr = Writable(properties);
+    if (FAILED(hr)) return hr;
+    if (!properties->Remove(text)) return kPropertyNotFound;
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -436,8 +562,17 @@ class PropertySet final
     *outCopy = nullptr;
     persist::Ref<PropertySet> copy;
     *copy.Put() = new PropertySet();
-    HRESULT hr = copy->CopyFrom(*this);
-    if (FAILED(hr)) return hr;
+    if (HoldsObjects()) {
+      // Objects are cloned now, so the copy shares no nested set with this one.
+      PropertyList copied;
+      const HRESULT hr = copied.CopyFrom(List(), true);
+      if (FAILED(hr)) return hr;
+      copy->m_properties = SharedList::Holding(std::move(copied));
+    } else {
+      // Plain values: both sets read one list until either changes it.
+      copy->m_properties = m_properties;
+    }
+    copy->m_dirty = true;
     *outCopy = static_cast<IClone*>(copy.Detach());
     return S_OK;
   } catch (...) {
@@ -470,12 +605,12 @@ class PropertySet final
       hr = SafeArrayGetElement(nameArray, &i, name.Put());
       if (SUCCEEDED(hr)) hr = SafeArrayGetElement(valueArray, &i, value.Put());
       if (FAILED(hr)) return hr;
-      auto copy = std::make_unique<persist::VariantHolder>();
-      hr = CloneValue(value.Get(), copy->Put());
+      persist::VariantHolder copy;
+      hr = CloneValue(value.Get(), &copy.Get());
       if (FAILED(hr)) return hr;
       copied.Append(String(NameText(name.Get())), std::move(copy));
     }
-    m_properties = std::move(copied);
+    m_properties = SharedList::Holding(std::move(copied));
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -522,12 +657,12 @@ class PropertySet final
       if (FAILED(hr)) return hr;
       // A name is kept as a C string: one with a NUL inside would not survive the next save.
       if (name.empty() || name.find(u'\0') != String::npos) return STG_E_DOCFILECORRUPT;
-      auto value = std::make_unique<persist::VariantHolder>();
-      hr = StreamReadVariant(stream, value->Put(), PlatformPersistableClasses());
+      persist::VariantHolder value;
+      hr = StreamReadVariant(stream, value.Put(), PlatformPersistableClasses());
       if (FAILED(hr)) return hr;
       loaded.Store(name.c_str(), std::move(value));
     }
-    m_properties = std::move(loaded);
+    m_properties = SharedList::Holding(std::move(loaded));
     m_dirty = false;
     return S_OK;
   } catch (...) {
@@ -537,10 +672,11 @@ class PropertySet final
   HRESULT Save(IStream* stream, BOOL clearDirty) override {
     if (!stream) return E_POINTER;
     HRESULT hr = StreamWriteInt16(stream, kStreamVersion);
-    if (SUCCEEDED(hr)) hr = StreamWriteInt32(stream, static_cast<LONG>(m_properties.size()));
-    for (const Property& property : m_properties) {
-      if (SUCCEEDED(hr)) hr = StringWrite(stream, property.name);
-      if (SUCCEEDED(hr)) hr = StreamWriteVariant(stream, property.value->Get());
+    const PropertyList& properties = List();
+    if (SUCCEEDED(hr)) hr = StreamWriteInt32(stream, static_cast<LONG>(properties.size()));
+    for (const Property& property : properties) {
+      if (SUCCEEDED(hr)) hr = StringWrite(stream, property.Name());
+      if (SUCCEEDED(hr)) hr = StreamWriteVariant(stream, property.Value());
     }
     if (SUCCEEDED(hr) && clearDirty) m_dirty = false;
     return hr;
@@ -571,12 +707,12 @@ class PropertySet final
     }
     HRESULT hr = data->SetTypeName(typeName.Get());
     if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(typeNamespace.Get());
-    for (const Property& property : m_properties) {
+    for (const Property& property : List()) {
       if (FAILED(hr)) break;
-      persist::BstrHolder name(property.name.MakeBSTR());
+      persist::BstrHolder name(property.Name().MakeBSTR());
       if (!name.Get()) return E_OUTOFMEMORY;
       hr = data->WriteString(keyName.Get(), name.Get());
-      if (SUCCEEDED(hr)) hr = data->WriteVariant(valueName.Get(), property.value->Get());
+      if (SUCCEEDED(hr)) hr = data->WriteVariant(valueName.Get(), property.Value());
     }
     return hr;
   } catch (...) {
@@ -605,16 +741,16 @@ class PropertySet final
       } else if (WideCompare(childName.Get(), kXmlValue) == 0) {
         // A value without its key is a broken element.
         if (!havePendingKey) return E_FAIL;
-        auto value = std::make_unique<persist::VariantHolder>();
-        hr = data->GetVariant(i, value->Put());
+        persist::VariantHolder value;
+        hr = data->GetVariant(i, value.Put());
         if (FAILED(hr)) return hr;
-        if (!ValidValueType(value->Get().vt)) return DISP_E_BADVARTYPE;
+        if (!ValidValueType(value.Get().vt)) return DISP_E_BADVARTYPE;
         loaded.Store(pendingKey.c_str(), std::move(value));
         havePendingKey = false;
       }
     }
     if (havePendingKey) return E_FAIL;
-    m_properties = std::move(loaded);
+    m_properties = SharedList::Holding(std::move(loaded));
     m_dirty = true;
     return S_OK;
   } catch (...) {
@@ -626,28 +762,39 @@ class PropertySet final
   static constexpr const char16_t* kXmlKey = u"Key";
   static constexpr const char16_t* kXmlValue = u"Value";
 
-  const Property* Find(const char16_t* name) const { return m_properties.Find(name); }
+  const Property* Find(const char16_t* name) const { return List().Find(name); }
 
-  void Store(const char16_t* name, std::unique_ptr<persist::VariantHolder> value) {
-    m_properties.Store(name, std::move(value));
-    m_dirty = true;
+  const PropertyList& List() const {
+    static const PropertyList s_empty;
+    return m_properties ? m_properties->list : s_empty;
   }
 
-  HRESULT CopyFrom(const PropertySet& source) {
-    PropertyList copied;
-    copied.reserve(source.m_properties.size());
-    for (const Property& property : source.m_properties) {
-      auto copy = std::make_unique<persist::VariantHolder>();
-      const HRESULT hr = CloneValue(property.value->Get(), copy->Put());
+  // The list this set may change: copied first while a clone still shares it.
+  HRESULT Writable(PropertyList*& outList) {
+    outList = nullptr;
+    if (!m_properties) {
+      m_properties = SharedList::Holding(PropertyList());
+    } else if (!m_properties->HeldOnce()) {
+      PropertyList own;
+      const HRESULT hr = own.CopyFrom(m_properties->list, false);
       if (FAILED(hr)) return hr;
-      copied.Append(property.name, std::move(copy));
+      m_properties = SharedList::Holding(std::move(own));
     }
-    m_properties = std::move(copied);
-    m_dirty = true;
+    outList = &m_properties->list;
     return S_OK;
   }
 
-  PropertyList m_properties;
+  // True when a value is an object, which a clone must clone rather than share.
+  bool HoldsObjects() const {
+    for (const Property& property : List()) {
+      if (IsObject(property.Value())) return true;
+    }
+    return false;
+  }
+
+  // Shared with clones as long as neither changes it (a shared list holds no objects); null
+  // for a set that never held anything.
+  persist::Ref<SharedList> m_properties;
   bool m_dirty = false;
 };
 

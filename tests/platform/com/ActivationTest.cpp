@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -98,6 +99,41 @@ TEST_F(ActivationTest, ARegisteredClassObjectComesFirstUntilRevoked) {
   EXPECT_EQ(factory.m_created, 1);
 }
 
+// Of two registrations of one CLSID the earlier serves; revoking either leaves the other, in any
+// order, and with none left the platform's own table serves again.
+TEST_F(ActivationTest, TheEarliestRemainingRegistrationServes) {
+  for (bool revokeFirstEarly : {true, false}) {
+    SCOPED_TRACE(revokeFirstEarly ? "earlier revoked first" : "later revoked first");
+    CountingFactory earlier;
+    CountingFactory later;
+    DWORD cookies[2] = {};
+    ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &earlier, CLSCTX_INPROC_SERVER,
+                                    0, &cookies[0]),
+              S_OK);
+    ASSERT_EQ(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, &later, CLSCTX_INPROC_SERVER,
+                                    0, &cookies[1]),
+              S_OK);
+    const auto served = [] {
+      IUnknown* object = nullptr;
+      EXPECT_EQ(CoGetClassObject(CLSID_StdComponentCategoriesMgr, CLSCTX_INPROC_SERVER, nullptr,
+                                 IID_IUnknown, reinterpret_cast<void**>(&object)),
+                S_OK);
+      if (object) object->Release();
+      return object;
+    };
+    EXPECT_EQ(served(), static_cast<IUnknown*>(&earlier));
+    ASSERT_EQ(CoRevokeClassObject(cookies[revokeFirstEarly ? 0 : 1]), S_OK);
+    EXPECT_EQ(served(), static_cast<IUnknown*>(revokeFirstEarly ? &later : &earlier));
+    ASSERT_EQ(CoRevokeClassObject(cookies[revokeFirstEarly ? 1 : 0]), S_OK);
+    IUnknown* platform = served();
+    EXPECT_NE(platform, static_cast<IUnknown*>(&earlier));
+    EXPECT_NE(platform, static_cast<IUnknown*>(&later));
+    EXPECT_NE(platform, nullptr);
+    EXPECT_EQ(earlier.m_count, 1u);
+    EXPECT_EQ(later.m_count, 1u);
+  }
+}
+
 TEST_F(ActivationTest, ThePlatformTableServesTheCategoriesManager) {
   IClassFactory* factory = nullptr;
   ASSERT_EQ(CoGetClassObject(CLSID_StdComponentCategoriesMgr, CLSCTX_INPROC_SERVER, nullptr,
@@ -140,6 +176,32 @@ TEST_F(ActivationTest, LoadsAServerNamedInTheRegistryAndUnloadsItWhenUnused) {
   second->Release();
   CoFreeUnusedLibraries();
   EXPECT_FALSE(IsLoaded(LTV_TEST_INPROC));
+}
+
+// Activation asks the store on every call: a server that another process names, or names anew,
+// is the one the next activation loads.
+TEST_F(ActivationTest, SeesAServerAnotherProcessNames) {
+  const auto create = [] {
+    ITestValue* object = nullptr;
+    const HRESULT hr = CoCreateInstance(CLSID_TestInprocValue, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_ITestValue, reinterpret_cast<void**>(&object));
+    if (object) object->Release();
+    return hr;
+  };
+  const auto nameInOtherProcess = [](const std::string& library) {
+    const std::string command = std::string(LTV_TEST_HELPER) + " inproc '" +
+                                platform::Utf16ToUtf8(GuidText(CLSID_TestInprocValue)) + "' '" +
+                                library + "'";
+    return std::system(command.c_str());
+  };
+  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+  ASSERT_EQ(nameInOtherProcess(LTV_TEST_INPROC), 0);
+  EXPECT_EQ(create(), S_OK);
+  ASSERT_EQ(nameInOtherProcess("/nonexistent/libnothing.so"), 0);
+  EXPECT_EQ(create(), CO_E_DLLNOTFOUND);
+  ASSERT_EQ(nameInOtherProcess(LTV_TEST_INPROC), 0);
+  EXPECT_EQ(create(), S_OK);
+  CoFreeUnusedLibraries();
 }
 
 struct ActivationFailure {

@@ -1,8 +1,11 @@
 // PropertySet: letter-case rules, order, value types, copies and the persisted forms.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/Bstr.h"
@@ -140,27 +143,37 @@ TEST(PropertySet, NonAsciiNamesFoldByTheSimpleBmpRule) {
 
 // A name is found under exactly the spellings that the no-case comparison calls equal: at every
 // position of the four-unit blocks the lookup hashes, across the ASCII boundaries around the
-// capitals ('@', '[', '`', '{') and beside letters beyond ASCII.
+// capitals ('@', '[', '`', '{') and beside letters beyond ASCII, one unit shorter or longer; in a
+// set of one and in a set whose index has grown.
 TEST(PropertySet, LookupAgreesWithTheNoCaseComparisonAtEveryPosition) {
-  for (std::size_t length = 1; length <= 9; ++length) {
-    for (std::size_t at = 0; at < length; ++at) {
-      ComPtr<IPropertySet> set = NewSet();
-      for (char16_t stored = 1; stored < 0x80; ++stored) {
-        std::u16string name(length, u'k');
-        name[at] = stored;
-        ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(1)), S_OK);
-        for (char16_t other : {u'@', u'A', u'M', u'Z', u'[', u'`', u'a', u'z', u'{', u'\u00C4',
-                               u'\u00E4', u'\u03C2', u'\u03A3'}) {
-          std::u16string probe = name;
-          probe[at] = other;
-          HRESULT hr = E_FAIL;
-          Get(set.Get(), probe.c_str(), &hr);
-          const bool equal = ltv::platform::WideCompareNoCase(name.c_str(), probe.c_str()) == 0;
-          EXPECT_EQ(hr, equal ? S_OK : kPropertyNotFound)
-              << "length " << length << " at " << at << " units " << int{stored} << "/"
-              << int{other};
+  for (int fillers : {0, 20}) {
+    for (std::size_t length = 1; length <= 9; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        ComPtr<IPropertySet> set = NewSet();
+        for (int i = 0; i < fillers; ++i) {
+          const std::u16string filler = u"filler" + ltv::platform::Utf8ToUtf16(std::to_string(i));
+          ASSERT_EQ(Set(set.Get(), filler.c_str(), Variant::FromInt32(0)), S_OK);
         }
-        ASSERT_EQ(set->RemoveProperty(Bstr(name.c_str()).Get()), S_OK);
+        for (char16_t stored = 1; stored < 0x80; ++stored) {
+          std::u16string name(length, u'k');
+          name[at] = stored;
+          ASSERT_EQ(Set(set.Get(), name.c_str(), Variant::FromInt32(1)), S_OK);
+          std::vector<std::u16string> probes = {name.substr(0, length - 1), name + u"k"};
+          for (char16_t other : {u'@', u'A', u'M', u'Z', u'[', u'`', u'a', u'z', u'{', u'\u00C4',
+                                 u'\u00E4', u'\u03C2', u'\u03A3'}) {
+            probes.push_back(name);
+            probes.back()[at] = other;
+          }
+          for (const std::u16string& probe : probes) {
+            HRESULT hr = E_FAIL;
+            Get(set.Get(), probe.c_str(), &hr);
+            const bool equal = ltv::platform::WideCompareNoCase(name.c_str(), probe.c_str()) == 0;
+            EXPECT_EQ(hr, equal ? S_OK : kPropertyNotFound)
+                << fillers << " fillers, length " << length << " at " << at << " unit "
+                << int{stored} << ", probe of length " << probe.size();
+          }
+          ASSERT_EQ(set->RemoveProperty(Bstr(name.c_str()).Get()), S_OK);
+        }
       }
     }
   }
@@ -236,20 +249,26 @@ TEST(PropertySet, ValuesKeepTheirTypeAndAreCopiedInAndOut) {
   EXPECT_EQ(Set(set.Get(), u"r", byRef), E_INVALIDARG);
 }
 
+// Two names and the values first, first + 1, as the arrays SetProperties takes.
+void ListsOfTwo(const char16_t* one, const char16_t* two, LONG first, Variant& names,
+                Variant& values) {
+  names.vt = VT_ARRAY | VT_BSTR;
+  names.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+  values.vt = VT_ARRAY | VT_VARIANT;
+  values.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+  const char16_t* texts[] = {one, two};
+  for (LONG i = 0; i < 2; ++i) {
+    ASSERT_EQ(SafeArrayPutElement(names.parray, &i, Bstr(texts[i]).Get()), S_OK);
+    Variant v = Variant::FromInt32(first + i);
+    ASSERT_EQ(SafeArrayPutElement(values.parray, &i, &v), S_OK);
+  }
+}
+
 TEST(PropertySet, SetsAndGetsManyAtOnce) {
   ComPtr<IPropertySet> set = NewSet();
   Variant names;
-  names.vt = VT_ARRAY | VT_BSTR;
-  names.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
   Variant values;
-  values.vt = VT_ARRAY | VT_VARIANT;
-  values.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
-  const char16_t* texts[] = {u"One", u"Two"};
-  for (LONG i = 0; i < 2; ++i) {
-    ASSERT_EQ(SafeArrayPutElement(names.parray, &i, Bstr(texts[i]).Get()), S_OK);
-    Variant v = Variant::FromInt32(i + 1);
-    ASSERT_EQ(SafeArrayPutElement(values.parray, &i, &v), S_OK);
-  }
+  ListsOfTwo(u"One", u"Two", 1, names, values);
   ASSERT_EQ(set->SetProperties(names, values), S_OK);
   EXPECT_EQ(Get(set.Get(), u"two").lVal, 2);
 
@@ -304,6 +323,169 @@ TEST(PropertySet, CloneAndAssignGiveEqualIndependentSets) {
   EXPECT_EQ(identical, VARIANT_FALSE);
   EXPECT_EQ(cloneable->IsIdentical(cloneable.Get(), &identical), S_OK);
   EXPECT_EQ(identical, VARIANT_TRUE);
+}
+
+ComPtr<IPropertySet> CloneOf(IPropertySet* set) {
+  ComPtr<IClone> cloneable;
+  EXPECT_EQ(set->QueryInterface(IID_IClone, cloneable.PutVoid()), S_OK);
+  ComPtr<IClone> copy;
+  EXPECT_EQ(cloneable->Clone(copy.Put()), S_OK);
+  ComPtr<IPropertySet> copySet;
+  EXPECT_EQ(copy.As(copySet.Put()), S_OK);
+  return copySet;
+}
+
+// The names and values of a set, as text, in order.
+std::vector<std::u16string> Contents(IPropertySet* set) {
+  std::vector<std::u16string> contents;
+  for (const std::u16string& name : NamesOf(set)) {
+    Variant value = Get(set, name.c_str());
+    Variant text;
+    EXPECT_EQ(VariantChangeType(text.Put(), &value, 0, VT_BSTR), S_OK);
+    contents.push_back(name + u"=" + (text.bstrVal ? text.bstrVal : u""));
+  }
+  return contents;
+}
+
+// One change to a set of plain values, and the contents it leaves.
+struct Change {
+  const char* what;
+  void (*apply)(IPropertySet* set);
+  std::vector<std::u16string> after;
+};
+
+const Change kChanges[] = {
+    {"replace a value",
+     [](IPropertySet* set) { ASSERT_EQ(Set(set, u"NAME", Variant::FromString(u"y")), S_OK); },
+     {u"Name=y", u"Count=2", u"Url=http://h/"}},
+    {"add a name",
+     [](IPropertySet* set) { ASSERT_EQ(Set(set, u"Extra", Variant::FromInt32(5)), S_OK); },
+     {u"Name=x", u"Count=2", u"Url=http://h/", u"Extra=5"}},
+    {"remove a name",
+     [](IPropertySet* set) { ASSERT_EQ(set->RemoveProperty(Bstr(u"count").Get()), S_OK); },
+     {u"Name=x", u"Url=http://h/"}},
+    {"remove a name that is not held",
+     [](IPropertySet* set) {
+       ASSERT_EQ(set->RemoveProperty(Bstr(u"absent").Get()), kPropertyNotFound);
+     },
+     {u"Name=x", u"Count=2", u"Url=http://h/"}},
+    {"set several",
+     [](IPropertySet* set) {
+       Variant names;
+       Variant values;
+       ListsOfTwo(u"url", u"More", 10, names, values);
+       ASSERT_EQ(set->SetProperties(names, values), S_OK);
+     },
+     {u"Name=x", u"Count=2", u"Url=10", u"More=11"}},
+    {"load a stream",
+     [](IPropertySet* set) {
+       ComPtr<IPropertySet> other = NewSet();
+       ASSERT_EQ(Set(other.Get(), u"Loaded", Variant::FromInt32(1)), S_OK);
+       ComPtr<IStream> stream = ltv::test::NewMemoryStream();
+       ComPtr<IPersistStream> saving;
+       ASSERT_EQ(other.As(saving.Put()), S_OK);
+       ASSERT_EQ(saving->Save(stream.Get(), TRUE), S_OK);
+       ltv::test::Rewind(stream.Get());
+       ComPtr<IPersistStream> loading;
+       ASSERT_EQ(set->QueryInterface(IID_IPersistStream, loading.PutVoid()), S_OK);
+       ASSERT_EQ(loading->Load(stream.Get()), S_OK);
+     },
+     {u"Loaded=1"}},
+    {"assign another set",
+     [](IPropertySet* set) {
+       ComPtr<IPropertySet> other = NewSet();
+       ASSERT_EQ(Set(other.Get(), u"Assigned", Variant::FromInt32(3)), S_OK);
+       ComPtr<IClone> source;
+       ASSERT_EQ(other.As(source.Put()), S_OK);
+       ComPtr<IClone> target;
+       ASSERT_EQ(set->QueryInterface(IID_IClone, target.PutVoid()), S_OK);
+       ASSERT_EQ(target->Assign(source.Get()), S_OK);
+     },
+     {u"Assigned=3"}},
+};
+
+// A clone of plain values and its source are independent: a change to either, made before or
+// after the other changed, shows in that one alone.
+TEST(PropertySet, AChangeToACloneOrItsSourceShowsInThatOneAlone) {
+  const std::vector<std::u16string> before = {u"Name=x", u"Count=2", u"Url=http://h/"};
+  for (const Change& change : kChanges) {
+    for (bool changeClone : {true, false}) {
+      SCOPED_TRACE(std::string(change.what) + (changeClone ? " in the clone" : " in the source"));
+      ComPtr<IPropertySet> source = NewSet();
+      ASSERT_EQ(Set(source.Get(), u"Name", Variant::FromString(u"x")), S_OK);
+      ASSERT_EQ(Set(source.Get(), u"Count", Variant::FromInt32(2)), S_OK);
+      ASSERT_EQ(Set(source.Get(), u"Url", Variant::FromString(u"http://h/")), S_OK);
+      ComPtr<IPropertySet> clone = CloneOf(source.Get());
+      ComPtr<IPropertySet> second = CloneOf(clone.Get());
+      IPropertySet* changed = changeClone ? clone.Get() : source.Get();
+      IPropertySet* kept = changeClone ? source.Get() : clone.Get();
+      change.apply(changed);
+      EXPECT_EQ(Contents(changed), change.after);
+      EXPECT_EQ(Contents(kept), before);
+      EXPECT_EQ(Contents(second.Get()), before);
+      // The untouched one changes on its own afterwards.
+      ASSERT_EQ(Set(kept, u"count", Variant::FromInt32(9)), S_OK);
+      EXPECT_EQ(Contents(kept),
+                (std::vector<std::u16string>{u"Name=x", u"Count=9", u"Url=http://h/"}));
+      EXPECT_EQ(Contents(changed), change.after);
+      EXPECT_EQ(Contents(second.Get()), before);
+    }
+  }
+}
+
+// Clones of one set changed and read on several threads at once.
+TEST(PropertySet, ClonesOfOneSetChangeOnTheirOwnThreads) {
+  ComPtr<IPropertySet> source = NewSet();
+  for (int i = 0; i < 20; ++i) {
+    const std::u16string name = u"Key" + ltv::platform::Utf8ToUtf16(std::to_string(i));
+    ASSERT_EQ(Set(source.Get(), name.c_str(), Variant::FromString(u"value")), S_OK);
+  }
+  std::vector<ComPtr<IPropertySet>> clones;
+  for (int t = 0; t < 4; ++t) clones.push_back(CloneOf(source.Get()));
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      IPropertySet* mine = clones[static_cast<std::size_t>(t)].Get();
+      for (int round = 0; round < 200; ++round) {
+        ComPtr<IPropertySet> copy = CloneOf(mine);
+        if (FAILED(Set(copy.Get(), u"Key3", Variant::FromInt32(round)))) ++failures;
+        if (FAILED(copy->RemoveProperty(Bstr(u"Key5").Get()))) ++failures;
+        Variant value;
+        if (FAILED(mine->GetProperty(Bstr(u"key5").Get(), value.Put())) || value.vt != VT_BSTR) {
+          ++failures;
+        }
+        if (round % 50 == 0 && FAILED(Set(mine, u"Key7", Variant::FromInt32(t)))) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(Get(source.Get(), u"key7").vt, VT_BSTR);
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(Get(clones[static_cast<std::size_t>(t)].Get(), u"key7").lVal, t);
+}
+
+// A set whose clone was read on another thread and let go there changes its list in place: the
+// reads there come before the change here (ThreadSanitizer checks it; the flag orders nothing).
+TEST(PropertySet, ASetChangesAfterItsCloneIsLetGoOnAnotherThread) {
+  for (int round = 0; round < 20; ++round) {
+    ComPtr<IPropertySet> source = NewSet();
+    ASSERT_EQ(Set(source.Get(), u"Key", Variant::FromString(u"first")), S_OK);
+    ComPtr<IPropertySet> clone = CloneOf(source.Get());
+    std::atomic<bool> letGo{false};
+    std::thread reader([&letGo, held = std::move(clone)]() mutable {
+      for (int i = 0; i < 10; ++i) {
+        if (std::u16string(Get(held.Get(), u"key").bstrVal) != u"first") std::abort();
+      }
+      held = nullptr;
+      letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+    ASSERT_EQ(Set(source.Get(), u"Key", Variant::FromString(u"second")), S_OK);
+    reader.join();
+    EXPECT_EQ(std::u16string(Get(source.Get(), u"key").bstrVal), u"second");
+  }
 }
 
 // One value of every type the stream form keeps.
