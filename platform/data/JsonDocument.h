@@ -75,9 +75,6 @@ struct ArrayNode {
 // Parses `text` (UTF-8) into `outValue`. E_JSON_SYNTAX or E_JSON_TOO_DEEP with a description in
 // `outError` (no part of the input is quoted in it).
 HRESULT Parse(std::string_view text, Value& outValue, std::u16string& outError);
-// Parse through the JSON library's reader alone. Parse reads plain texts itself first and must
-// give the same tree, or hand the text on to this one (tests and a fuzz target compare them).
-HRESULT ParseWithLibrary(std::string_view text, Value& outValue, std::u16string& outError);
 // Appends the JSON text of `value`; `option` 0 compact, 1 indented. E_JSON_TOO_DEEP for a tree
 // deeper than kJsonMaxDepth.
 HRESULT Write(const Value& value, LONG option, std::string& out);
