@@ -1,6 +1,9 @@
 // The shared readers of connection properties and their masked trace text.
 #include "connection/ConnectionProperties.h"
 
+#include <algorithm>
+#include <new>
+
 #include "frame/Bstr.h"
 #include "frame/PropertySetWalk.h"
 #include "platform/http/SecretText.h"
@@ -31,6 +34,43 @@ void WipeVariantText(Variant& value) {
     platform::WipeBytes(value.bstrVal, SysStringLen(value.bstrVal) * sizeof(OLECHAR));
   }
   value.Clear();
+}
+
+HRESULT WriteProperty(IPropertySet* properties, const char16_t* key, const VARIANT& value) {
+  if (!properties) return E_POINTER;
+  const InlineBstr name(key);
+  return properties->SetProperty(name.Get(), value);
+}
+
+HRESULT WriteTextProperty(IPropertySet* properties, const char16_t* key,
+                          std::u16string_view head, std::u16string_view tail) {
+  if (!properties) return E_POINTER;
+  // The text ends at its first NUL, as a C text would.
+  if (const std::size_t nul = head.find(u'\0'); nul != std::u16string_view::npos) {
+    head = head.substr(0, nul);
+    tail = {};
+  } else if (const std::size_t tailNul = tail.find(u'\0'); tailNul != std::u16string_view::npos) {
+    tail = tail.substr(0, tailNul);
+  }
+  Bstr text = Bstr::Adopt(SysAllocStringLen(nullptr, static_cast<UINT>(head.size() + tail.size())));
+  if (!text.Get()) throw std::bad_alloc();
+  std::copy(head.begin(), head.end(), text.Get());
+  std::copy(tail.begin(), tail.end(), text.Get() + head.size());
+  // The set copies the value; the VARIANT only lends it our text.
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = text.Get();
+  return WriteProperty(properties, key, value);
+}
+
+platform::String TextThen(std::u16string_view head, std::u16string_view tail) {
+  head = head.substr(0, std::min(head.size(), head.find(u'\0')));
+  platform::String text;
+  text.reserve(head.size() + tail.size());
+  text.append(head);
+  text.append(tail);
+  return text;
 }
 
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key) {

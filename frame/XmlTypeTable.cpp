@@ -2,6 +2,7 @@
 // that may create it.
 #include "frame/XmlTypeTable.h"
 
+#include <atomic>
 #include <new>
 
 #include "LTVClient/Clsids.h"
@@ -64,6 +65,29 @@ HRESULT CreateResolver(XmlRead read, IXmlTypeResolver** outResolver) try {
   return E_OUTOFMEMORY;
 }
 
+// A resolver never changes after it is built and counts its references atomically, so every
+// read of a kind, on any thread, shares one: built on first use (a failed build is tried
+// again next time) and kept for the life of the process, past every static destructor.
+HRESULT SharedResolver(XmlRead read, std::atomic<IXmlTypeResolver*>& shared,
+                       IXmlTypeResolver** outResolver) {
+  RETURN_IF_NULL_ARG(outResolver);
+  *outResolver = nullptr;
+  IXmlTypeResolver* resolver = shared.load(std::memory_order_acquire);
+  if (!resolver) {
+    IXmlTypeResolver* built = nullptr;
+    RETURN_IF_FAILED(CreateResolver(read, &built));
+    RETURN_HR_IF(E_FAIL, !built);
+    if (shared.compare_exchange_strong(resolver, built, std::memory_order_acq_rel)) {
+      resolver = built;
+    } else {
+      built->Release();  // another thread's stays
+    }
+  }
+  resolver->AddRef();
+  *outResolver = resolver;
+  return S_OK;
+}
+
 }  // namespace
 
 std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read) {
@@ -75,11 +99,13 @@ std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read) {
 }
 
 HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver) {
-  return CreateResolver(XmlRead::CatalogAnswer, outResolver);
+  static std::atomic<IXmlTypeResolver*> s_catalogAnswer{nullptr};
+  return SharedResolver(XmlRead::CatalogAnswer, s_catalogAnswer, outResolver);
 }
 
 HRESULT CreateServiceDefinitionTypeResolver(IXmlTypeResolver** outResolver) {
-  return CreateResolver(XmlRead::ServiceDefinition, outResolver);
+  static std::atomic<IXmlTypeResolver*> s_serviceDefinition{nullptr};
+  return SharedResolver(XmlRead::ServiceDefinition, s_serviceDefinition, outResolver);
 }
 
 }  // namespace ltv
