@@ -162,7 +162,8 @@ HRESULT ServiceCatalogProxy::AskNumber(const OLECHAR* method, const OLECHAR* ele
   RETURN_IF_NULL_ARG(outValue);
   RETURN_IF_FAILED(CheckReady());
   ComPtr<IResponseMessage> answer;
-  const HRESULT sent = Ask(Maker::CatalogMessage, method, InlineBstr(c_xml_ns_quor_90).Get(), answer);
+  const InlineBstr oldestNamespace(c_xml_ns_quor_90);
+  const HRESULT sent = Ask(Maker::CatalogMessage, method, oldestNamespace.Get(), answer);
   if (sent == E_XML_SYNTAX_ERROR) {
     // An endpoint that does not speak XML messages is a catalog of the oldest kind: version 1,
     // and SOAP (1) as its format.
