@@ -2,10 +2,10 @@
 // that may create it.
 #include "frame/XmlTypeTable.h"
 
-#include <atomic>
 #include <new>
 
 #include "LTVClient/Clsids.h"
+#include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "platform/data/IExtent.h"
 #include "platform/data/IPropertySet.h"
@@ -66,26 +66,21 @@ HRESULT CreateResolver(XmlRead read, IXmlTypeResolver** outResolver) try {
 }
 
 // A resolver never changes after it is built and counts its references atomically, so every
-// read of a kind, on any thread, shares one: built on first use (a failed build is tried
-// again next time) and kept for the life of the process, past every static destructor.
-HRESULT SharedResolver(XmlRead read, std::atomic<IXmlTypeResolver*>& shared,
-                       IXmlTypeResolver** outResolver) {
+// read of a kind, on any thread, shares the one built on first use. It is held like any other
+// object of the library and let go when the library is unloaded; should building it have
+// failed, each caller gets a resolver of its own.
+ComPtr<IXmlTypeResolver> Built(XmlRead read) {
+  ComPtr<IXmlTypeResolver> resolver;
+  if (FAILED(CreateResolver(read, resolver.Put()))) resolver = nullptr;
+  return resolver;
+}
+
+HRESULT HandOut(XmlRead read, const ComPtr<IXmlTypeResolver>& shared,
+                IXmlTypeResolver** outResolver) {
   RETURN_IF_NULL_ARG(outResolver);
   *outResolver = nullptr;
-  IXmlTypeResolver* resolver = shared.load(std::memory_order_acquire);
-  if (!resolver) {
-    IXmlTypeResolver* built = nullptr;
-    RETURN_IF_FAILED(CreateResolver(read, &built));
-    RETURN_HR_IF(E_FAIL, !built);
-    if (shared.compare_exchange_strong(resolver, built, std::memory_order_acq_rel)) {
-      resolver = built;
-    } else {
-      built->Release();  // another thread's stays
-    }
-  }
-  resolver->AddRef();
-  *outResolver = resolver;
-  return S_OK;
+  if (!shared) return CreateResolver(read, outResolver);
+  return shared.CopyTo(outResolver);
 }
 
 }  // namespace
@@ -99,13 +94,13 @@ std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read) {
 }
 
 HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver) {
-  static std::atomic<IXmlTypeResolver*> s_catalogAnswer{nullptr};
-  return SharedResolver(XmlRead::CatalogAnswer, s_catalogAnswer, outResolver);
+  static const ComPtr<IXmlTypeResolver> s_catalogAnswer = Built(XmlRead::CatalogAnswer);
+  return HandOut(XmlRead::CatalogAnswer, s_catalogAnswer, outResolver);
 }
 
 HRESULT CreateServiceDefinitionTypeResolver(IXmlTypeResolver** outResolver) {
-  static std::atomic<IXmlTypeResolver*> s_serviceDefinition{nullptr};
-  return SharedResolver(XmlRead::ServiceDefinition, s_serviceDefinition, outResolver);
+  static const ComPtr<IXmlTypeResolver> s_serviceDefinition = Built(XmlRead::ServiceDefinition);
+  return HandOut(XmlRead::ServiceDefinition, s_serviceDefinition, outResolver);
 }
 
 }  // namespace ltv
