@@ -2,6 +2,8 @@
 #include "connection/ConnectionProperties.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <new>
 
 #include "frame/Bstr.h"
@@ -52,15 +54,29 @@ HRESULT WriteTextProperty(IPropertySet* properties, const char16_t* key,
   } else if (const std::size_t tailNul = tail.find(u'\0'); tailNul != std::u16string_view::npos) {
     tail = tail.substr(0, tailNul);
   }
-  Bstr text = Bstr::Adopt(SysAllocStringLen(nullptr, static_cast<UINT>(head.size() + tail.size())));
-  if (!text.Get()) throw std::bad_alloc();
-  std::copy(head.begin(), head.end(), text.Get());
-  std::copy(tail.begin(), tail.end(), text.Get() + head.size());
-  // The set copies the value; the VARIANT only lends it our text.
+  // The set copies the value, so the text is lent from the stack; only a long one is allocated.
+  const std::size_t length = head.size() + tail.size();
+  struct alignas(8) Block {
+    std::uint32_t padding = 0;
+    std::uint32_t byteLength = 0;
+    OLECHAR text[256];
+  } block;
+  Bstr allocated;
+  BSTR text = block.text;
+  if (length < std::size(block.text)) {
+    block.byteLength = static_cast<std::uint32_t>(length * sizeof(OLECHAR));
+  } else {
+    allocated = Bstr::Adopt(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+    if (!allocated.Get()) throw std::bad_alloc();
+    text = allocated.Get();
+  }
+  std::copy(head.begin(), head.end(), text);
+  std::copy(tail.begin(), tail.end(), text + head.size());
+  text[length] = 0;
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BSTR;
-  value.bstrVal = text.Get();
+  value.bstrVal = text;
   return WriteProperty(properties, key, value);
 }
 

@@ -59,6 +59,10 @@ TEST(ConnectionProperties, WrittenTextsEndAtTheirFirstNul) {
        u"http://h/\u00e9\U0001F600/admin"},
       {"NUL in the head drops the rest", u"http://h/a\0b"s, u"/admin", u"http://h/a"},
       {"NUL in the tail", u"http://h", u"/ad\0min"s, u"http://h/ad"},
+      // Around the longest text kept off the heap (255 characters).
+      {"255 characters", std::u16string(250, u'a'), u"/rest", std::u16string(250, u'a') + u"/rest"},
+      {"256 characters", std::u16string(251, u'b'), u"/rest", std::u16string(251, u'b') + u"/rest"},
+      {"a long text", std::u16string(900, u'c'), u"/admin", std::u16string(900, u'c') + u"/admin"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
