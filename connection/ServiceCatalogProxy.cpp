@@ -203,8 +203,12 @@ static HRESULT ReadFormats(const platform::String& text, LONG& outFormats) {
       {u"quorServiceCatalogMessageFormatSoapOrBin", quorServiceCatalogMessageFormatSoapOrBin},
   };
   outFormats = E_FAIL;
+  // The names differ in more than letter case, so at most one matches.
   for (const auto& known : kFormats) {
-    if (WideCompareNoCase(text.c_str(), known.text) == 0) outFormats = known.format;
+    if (WideCompareNoCase(text.c_str(), known.text) == 0) {
+      outFormats = known.format;
+      break;
+    }
   }
   return S_OK;
 }
