@@ -61,8 +61,9 @@ HRESULT RestAdminContext::AskServer(double* outVersion, const platform::String& 
 HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
   double version = 0.0;
   VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, answer->GetDouble(Bstr(u"currentVersion").Get(), &version, &found) != S_OK ||
-                           found != VARIANT_TRUE);
+  const InlineBstr name(u"currentVersion");
+  RETURN_HR_IF(E_FAIL,
+               answer->GetDouble(name.Get(), &version, &found) != S_OK || found != VARIANT_TRUE);
   // A version of 0 or less is not kept, so such a server is asked again next time.
   if (version > 0.0) m_version = version;
   *outVersion = version;
@@ -81,7 +82,8 @@ bool ReadJsonString(IJsonObject* answer, const char16_t* name, platform::String&
   outText.clear();
   Bstr text;
   VARIANT_BOOL found = VARIANT_FALSE;
-  if (answer->GetString(Bstr(name).Get(), text.Put(), &found) != S_OK || found != VARIANT_TRUE) {
+  const InlineBstr key(name);
+  if (answer->GetString(key.Get(), text.Put(), &found) != S_OK || found != VARIANT_TRUE) {
     return false;
   }
   outText = text.ToString();

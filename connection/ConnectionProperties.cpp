@@ -1,6 +1,11 @@
 // The shared readers of connection properties and their masked trace text.
 #include "connection/ConnectionProperties.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <new>
+
 #include "frame/Bstr.h"
 #include "frame/PropertySetWalk.h"
 #include "platform/http/SecretText.h"
@@ -31,6 +36,57 @@ void WipeVariantText(Variant& value) {
     platform::WipeBytes(value.bstrVal, SysStringLen(value.bstrVal) * sizeof(OLECHAR));
   }
   value.Clear();
+}
+
+HRESULT WriteProperty(IPropertySet* properties, const char16_t* key, const VARIANT& value) {
+  if (!properties) return E_POINTER;
+  const InlineBstr name(key);
+  return properties->SetProperty(name.Get(), value);
+}
+
+HRESULT WriteTextProperty(IPropertySet* properties, const char16_t* key,
+                          std::u16string_view head, std::u16string_view tail) {
+  if (!properties) return E_POINTER;
+  // The text ends at its first NUL, as a C text would.
+  if (const std::size_t nul = head.find(u'\0'); nul != std::u16string_view::npos) {
+    head = head.substr(0, nul);
+    tail = {};
+  } else if (const std::size_t tailNul = tail.find(u'\0'); tailNul != std::u16string_view::npos) {
+    tail = tail.substr(0, tailNul);
+  }
+  // The set copies the value, so the text is lent from the stack; only a long one is allocated.
+  const std::size_t length = head.size() + tail.size();
+  struct alignas(8) Block {
+    std::uint32_t padding = 0;
+    std::uint32_t byteLength = 0;
+    OLECHAR text[256];
+  } block;
+  Bstr allocated;
+  BSTR text = block.text;
+  if (length < std::size(block.text)) {
+    block.byteLength = static_cast<std::uint32_t>(length * sizeof(OLECHAR));
+  } else {
+    allocated = Bstr::Adopt(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+    if (!allocated.Get()) throw std::bad_alloc();
+    text = allocated.Get();
+  }
+  std::copy(head.begin(), head.end(), text);
+  std::copy(tail.begin(), tail.end(), text + head.size());
+  text[length] = 0;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = text;
+  return WriteProperty(properties, key, value);
+}
+
+platform::String TextThen(std::u16string_view head, std::u16string_view tail) {
+  head = head.substr(0, std::min(head.size(), head.find(u'\0')));
+  platform::String text;
+  text.reserve(head.size() + tail.size());
+  text.append(head);
+  text.append(tail);
+  return text;
 }
 
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key) {

@@ -42,6 +42,16 @@ bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outVal
 bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::String& outText);
 // Overwrites the text a VARIANT holds (a password or token read from a set) before it is freed.
 void WipeVariantText(Variant& value);
+// Writes `key` (SetProperty's result is handed back; NULL properties give E_POINTER). Throws
+// std::bad_alloc.
+HRESULT WriteProperty(IPropertySet* properties, const char16_t* key, const VARIANT& value);
+// Writes `head` followed by `tail` (up to the first NUL) as the text of `key`, built once.
+// Throws std::bad_alloc.
+HRESULT WriteTextProperty(IPropertySet* properties, const char16_t* key,
+                          std::u16string_view head, std::u16string_view tail = {});
+// `head` up to its first NUL followed by `tail`: what formatting "%s" and then `tail` gives,
+// without the formatter. Throws std::bad_alloc.
+platform::String TextThen(std::u16string_view head, std::u16string_view tail);
 // Removes `key`, ignoring the result. Throws std::bad_alloc.
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key);
 

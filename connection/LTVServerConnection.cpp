@@ -429,8 +429,8 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   RETURN_IF_FAILED(CreateRequester(m_properties.Get(), requester));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(
-      SendJsonRequest(requester.Get(), platform::String::Format(u"%s/info", restUrl), answer));
-  const Bstr owningName(u"owningSystemUrl");
+      SendJsonRequest(requester.Get(), TextThen(restUrl, u"/info"), answer));
+  const InlineBstr owningName(u"owningSystemUrl");
   Bstr owning;
   VARIANT_BOOL found = VARIANT_FALSE;
   if (answer->GetString(owningName.Get(), owning.Put(), &found) == S_OK && found == VARIANT_TRUE &&
@@ -440,7 +440,7 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   } else {
     m_owningSystemUrl.clear();
   }
-  const Bstr versionName(u"currentVersion");
+  const InlineBstr versionName(u"currentVersion");
   double version = 0.0;
   found = VARIANT_FALSE;
   RETURN_HR_IF(E_FAIL, FAILED(answer->GetDouble(versionName.Get(), &version, &found)) ||
@@ -466,11 +466,11 @@ bool LTVServerConnection::IsSiteReadOnly() try {
   ComPtr<IRestRequester> requester;
   if (FAILED(CreateRequester(m_properties.Get(), requester))) return false;
   ComPtr<IJsonObject> answer;
-  if (FAILED(SendJsonRequest(requester.Get(), platform::String::Format(u"%s/mode", adminUrl),
+  if (FAILED(SendJsonRequest(requester.Get(), TextThen(adminUrl, u"/mode"),
                              answer))) {
     return false;
   }
-  const Bstr name(u"siteMode");
+  const InlineBstr name(u"siteMode");
   Bstr mode;
   VARIANT_BOOL found = VARIANT_FALSE;
   return answer->GetString(name.Get(), mode.Put(), &found) == S_OK && found == VARIANT_TRUE &&

@@ -286,8 +286,6 @@ class LTVServerConnection final
   // Lets go of what a failed connect made, so a retry starts clean.
   void DropConnectResults();
 
-  bool m_supportsSoap = true;
-  bool m_isPortal = false;
   platform::String m_hostedServerFolder;
   ComPtr<IUnknown> m_serverObjectManager;
   // Made and bound by the internet and local-network connects.
@@ -298,9 +296,6 @@ class LTVServerConnection final
   RestServerInfo m_restServerInfo;
   ComPtr<IUnknown> m_connectionName;
   ComPtr<IUnknown> m_factory;
-  LONG m_serverType = 0;
-  ConnectionKind m_connectionKind = ConnectionKind::InternetConsumer;
-  LONG m_connectionMode = 0;
   platform::Encrypt m_encrypt;
   platform::String m_displayName;
   platform::String m_machineName;
@@ -309,14 +304,21 @@ class LTVServerConnection final
   SecretBuffer m_password;
   // An encrypted form of m_password (its digest) seen to decrypt to it; empty when none was.
   platform::SecretDigest m_encryptedPassword;
-  platform::String m_managerUrl;
-  platform::String m_stagingFolder;
-  platform::String m_owningSystemUrl;
+  // The flags and numbers together, in the digest's padding: the object stays small enough
+  // for the allocator's fast path.
+  bool m_supportsSoap = true;
+  bool m_isPortal = false;
+  bool m_byValue = false;
+  bool m_connected = false;  // set by Connect once a connect landed
+  LONG m_serverType = 0;
+  ConnectionKind m_connectionKind = ConnectionKind::InternetConsumer;
+  LONG m_connectionMode = 0;
   LONG m_messageVersion = -1;
   double m_restVersion = -1.0;
   double m_adminVersion = -1.0;
-  bool m_byValue = false;
-  bool m_connected = false;  // set by Connect once a connect landed
+  platform::String m_managerUrl;
+  platform::String m_stagingFolder;
+  platform::String m_owningSystemUrl;
   ClientLogSettings m_log;
   std::map<platform::String, ComPtr<IUnknown>> m_serverObjects;
   // Proxy class ids by lower-cased service type, for the local network and the internet.

@@ -56,8 +56,8 @@ static constexpr UINT kStringInsecureTokenUrl = 13;
 static constexpr UINT kStringRedirected = 25;
 static constexpr UINT kStringInvalidUrl = 40;
 
-static void WriteKey(IPropertySet* properties, const char16_t* key, const Variant& value) {
-  if (properties) properties->SetProperty(Bstr(key).Get(), value);
+static void WriteKey(IPropertySet* properties, const char16_t* key, const VARIANT& value) {
+  WriteProperty(properties, key, value);
 }
 
 // VT_BOOL values only; nothing else counts as a boolean answer.
@@ -245,11 +245,10 @@ HRESULT LTVServerConnection::ConnectSite() {
 }
 
 HRESULT LTVServerConnection::ConnectVdpServer() {
-  WriteKey(m_properties.Get(), keys::kAdminUrl,
-           Variant::FromString(detail::MakeVdpAdminUrl(m_url).c_str()));
+  WriteTextProperty(m_properties.Get(), keys::kAdminUrl, detail::MakeVdpAdminUrl(m_url));
   String head, tail;
   detail::SplitLastUrlSegment(m_url, head, tail);
-  WriteKey(m_properties.Get(), keys::kRestUrl, Variant::FromString((head + u"/rest/services").c_str()));
+  WriteTextProperty(m_properties.Get(), keys::kRestUrl, head, u"/rest/services");
   RETURN_IF_FAILED(RenewRequester());
   ComPtr<IUnknown> admin;
   RETURN_IF_FAILED(CreateAdministration(CLSID_VDPServerObjectAdmin, admin));
@@ -259,7 +258,7 @@ HRESULT LTVServerConnection::ConnectVdpServer() {
 }
 
 HRESULT LTVServerConnection::ConnectPortal() {
-  WriteKey(m_properties.Get(), keys::kAdminUrl, Variant::FromString(m_url.c_str()));
+  WriteTextProperty(m_properties.Get(), keys::kAdminUrl, m_url);
   RETURN_IF_FAILED(RenewRequester());
   ComPtr<IUnknown> admin;
   RETURN_IF_FAILED(CreateAdministration(CLSID_LHBServerObjectAdmin, admin));
@@ -276,11 +275,12 @@ HRESULT LTVServerConnection::ReadPortalDescription() {
   RETURN_HR_IF(E_FAIL, !self);
   VARIANT_BOOL isPortal = VARIANT_FALSE;
   VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetBoolean(Bstr(u"isPortal").Get(), &isPortal, &found);
+  self->GetBoolean(InlineBstr(u"isPortal").Get(), &isPortal, &found);
   m_isPortal = isPortal == VARIANT_TRUE;
   Bstr folder;
   found = VARIANT_FALSE;
-  if (SUCCEEDED(self->GetString(Bstr(u"hostedServerHostedFolder").Get(), folder.Put(), &found)) &&
+  if (SUCCEEDED(
+          self->GetString(InlineBstr(u"hostedServerHostedFolder").Get(), folder.Put(), &found)) &&
       found == VARIANT_TRUE && !folder.Empty()) {
     m_hostedServerFolder = folder.ToString();
   }
@@ -304,7 +304,7 @@ HRESULT LTVServerConnection::ConnectConsumer() {
 
 HRESULT LTVServerConnection::ConnectRestOnly() {
   RETURN_HR_IF(E_INVALIDARG, !detail::UrlHasRestSegment(m_url));
-  WriteKey(m_properties.Get(), keys::kRestUrl, Variant::FromString(m_url.c_str()));
+  WriteTextProperty(m_properties.Get(), keys::kRestUrl, m_url);
   // The hosted portal service is told by its host name: a URL that merely mentions the domain
   // somewhere in its path is no portal.
   WriteKey(m_properties.Get(), keys::kServerType,
@@ -321,13 +321,12 @@ HRESULT LTVServerConnection::BuildServerUrls(IPropertySet* properties) try {
   if (!ReadTextProperty(properties, keys::kUrl, url)) return S_OK;
   Bstr siteRoot;
   RETURN_IF_FAILED(NormalizeServerUrl(url, siteRoot.Put()));
-  const String root = siteRoot.ToString();
-  WriteKey(properties, kSoapUrl, Variant::FromString((root + u"/services").c_str()));
-  WriteKey(properties, keys::kRestUrlForInfo, Variant::FromString((root + u"/rest").c_str()));
-  WriteKey(properties, keys::kAdminUrl, Variant::FromString((root + u"/admin").c_str()));
-  WriteKey(properties, kAdminTokenUrl,
-           Variant::FromString((root + u"/admin" + u"/generateToken").c_str()));
-  WriteKey(properties, kRsaUrl, Variant::FromString((root + u"/admin" + u"/publicKey").c_str()));
+  const std::u16string_view root = siteRoot.View();
+  WriteTextProperty(properties, kSoapUrl, root, u"/services");
+  WriteTextProperty(properties, keys::kRestUrlForInfo, root, u"/rest");
+  WriteTextProperty(properties, keys::kAdminUrl, root, u"/admin");
+  WriteTextProperty(properties, kAdminTokenUrl, root, u"/admin/generateToken");
+  WriteTextProperty(properties, kRsaUrl, root, u"/admin/publicKey");
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -420,10 +419,10 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
     RETURN_IF_FAILED(RecordServerInfo());
   } else {
     WriteKey(m_properties.Get(), keys::kServerType, Variant::FromInt32(0));
-    WriteKey(m_properties.Get(), u"SoapURL", Variant::FromString(catalogUrl));
+    WriteTextProperty(m_properties.Get(), u"SoapURL", catalogUrl);
     String head, tail;
     detail::SplitLastUrlSegment(String(catalogUrl), head, tail);
-    WriteKey(m_properties.Get(), u"RestURL", Variant::FromString((head + u"/rest/services").c_str()));
+    WriteTextProperty(m_properties.Get(), u"RestURL", head, u"/rest/services");
   }
   RETURN_IF_FAILED(SetPortalTokenServiceUrl(catalogObject.Get(), version));
   *outCatalog = catalogObject.Detach();
@@ -437,7 +436,7 @@ HRESULT LTVServerConnection::RecordServerInfo() {
   double currentVersion = -1.0;
   RETURN_IF_FAILED(GetServerInfo(owningSystemUrl.Put(), &currentVersion));
   if (!owningSystemUrl.Empty()) {
-    WriteKey(m_properties.Get(), keys::kOwningSystemUrl, Variant::FromString(owningSystemUrl.Get()));
+    WriteTextProperty(m_properties.Get(), keys::kOwningSystemUrl, owningSystemUrl.View());
   }
   WriteKey(m_properties.Get(), kRestVersion, Variant::FromDouble(currentVersion));
   return S_OK;
@@ -497,7 +496,7 @@ HRESULT LTVServerConnection::SetPortalTokenServiceUrl(IUnknown* catalogObject,
   String url = tokenUrl.ToString();
   String owningSystemUrl;
   if (ReadTextProperty(m_properties.Get(), keys::kOwningSystemUrl, owningSystemUrl)) {
-    url = String::Format(u"%s/sharing/generateToken/", owningSystemUrl);
+    url = TextThen(owningSystemUrl, u"/sharing/generateToken/");
   }
   // Credentials go to a token service only over https, wherever its URL came from, unless the
   // caller allowed an insecure one; a set without a user sends none.
@@ -507,8 +506,7 @@ HRESULT LTVServerConnection::SetPortalTokenServiceUrl(IUnknown* catalogObject,
     return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL, kStringInsecureTokenUrl, 0,
                                    IID_ILTVServerConnection);
   }
-  RETURN_IF_FAILED(
-      m_properties->SetProperty(Bstr(kTokenServiceUrlKey).Get(), Variant::FromString(url.c_str())));
+  RETURN_IF_FAILED(WriteTextProperty(m_properties.Get(), kTokenServiceUrlKey, url));
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -580,7 +578,7 @@ HRESULT LTVServerConnection::QueryRsaPublicKey(bool* outSupportsRsa) try {
   for (const char16_t* member : {u"publicKey", u"modulus"}) {
     Bstr text;
     VARIANT_BOOL found = VARIANT_FALSE;
-    RETURN_IF_FAILED(answer->GetString(Bstr(member).Get(), text.Put(), &found));
+    RETURN_IF_FAILED(answer->GetString(InlineBstr(member).Get(), text.Put(), &found));
     RETURN_HR_IF(E_UNEXPECTED, text.Empty());
   }
   *outSupportsRsa = true;
@@ -616,11 +614,11 @@ HRESULT LTVServerConnection::CheckTokenServiceSecurity() try {
   RETURN_IF_FAILED(SendProbe(tokenUrl, answer, sent));
   ComPtr<IJsonObject> ssl;
   VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(answer->GetObject(Bstr(u"ssl").Get(), ssl.Put(), &found));
+  RETURN_IF_FAILED(answer->GetObject(InlineBstr(u"ssl").Get(), ssl.Put(), &found));
   RETURN_HR_IF(E_UNEXPECTED, !ssl);
   VARIANT_BOOL supportsSsl = VARIANT_FALSE;
   found = VARIANT_FALSE;
-  RETURN_IF_FAILED(ssl->GetBoolean(Bstr(u"supportsSSL").Get(), &supportsSsl, &found));
+  RETURN_IF_FAILED(ssl->GetBoolean(InlineBstr(u"supportsSSL").Get(), &supportsSsl, &found));
   RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE);
   if (supportsSsl == VARIANT_FALSE) {
     return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL, kStringInsecureTokenUrl, 0,

@@ -61,24 +61,35 @@ static LONG Int32Of(const Variant& value) {
   return converted.lVal;
 }
 
-LTVServerConnectionName::LTVServerConnectionName(IUnknown* outer) : ComObject(outer) {
-  if (FAILED(BqCreateInstance(CLSID_PropertySet, m_properties.Put()))) m_properties = nullptr;
+LTVServerConnectionName::LTVServerConnectionName(IUnknown* outer) : ComObject(outer) {}
+
+const ComPtr<IPropertySet>& LTVServerConnectionName::Properties() {
+  if (!m_propertiesMade) {
+    m_propertiesMade = true;
+    if (FAILED(BqCreateInstance(CLSID_PropertySet, m_properties.Put()))) m_properties = nullptr;
+  }
+  return m_properties;
+}
+
+ComPtr<IPropertySet>& LTVServerConnectionName::ReplaceProperties() {
+  m_propertiesMade = true;
+  return m_properties;
 }
 
 HRESULT LTVServerConnectionName::DeriveConnectionKind() try {
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   Variant value;
-  if (ReadProperty(m_properties.Get(), keys::kConnectionMode, value)) {
+  if (ReadProperty(Properties().Get(), keys::kConnectionMode, value)) {
     // The presence of the key decides; VT_I4 is what writers give.
     m_connectionMode = Int32Of(value);
     m_connectionKind = 3;
-    if (ReadProperty(m_properties.Get(), keys::kServerType, value)) m_serverType = Int32Of(value);
+    if (ReadProperty(Properties().Get(), keys::kServerType, value)) m_serverType = Int32Of(value);
     return S_OK;
   }
   String text;
-  if (!ReadTextProperty(m_properties.Get(), keys::kUrl, text)) {
+  if (!ReadTextProperty(Properties().Get(), keys::kUrl, text)) {
     m_connectionKind = 1;
-  } else if (!ReadTextProperty(m_properties.Get(), keys::kManagerUrl, text)) {
+  } else if (!ReadTextProperty(Properties().Get(), keys::kManagerUrl, text)) {
     m_connectionKind = 2;
   }
   m_serverType = 0;
@@ -95,18 +106,18 @@ HRESULT LTVServerConnectionName::put_ConnectionProperties(IPropertySet* properti
   RETURN_IF_FAILED(source->Clone(copy.Put()));
   ComPtr<IPropertySet> copied;
   RETURN_IF_FAILED(copy.As(copied.Put()));
-  m_properties = copied;
+  ReplaceProperties() = copied;
   return DeriveConnectionKind();
 }
 
 HRESULT LTVServerConnectionName::get_ConnectionProperties(IPropertySet** outProperties) {
   RETURN_IF_NULL_ARG(outProperties);
-  return m_properties.CopyTo(outProperties);
+  return Properties().CopyTo(outProperties);
 }
 
 HRESULT LTVServerConnectionName::get_ConnectionKind(LONG* outKind) {
   RETURN_IF_NULL_ARG(outKind);
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   *outKind = m_connectionKind;
   return S_OK;
 }
@@ -116,15 +127,15 @@ HRESULT LTVServerConnectionName::get_ConnectionString(BSTR* outText) {
   *outText = nullptr;
   ComPtr<ILTVServerConnectionFactoryImpl2> factory;
   RETURN_HR_IF(E_FAIL, FAILED(ThreadFactory(factory)) || !factory);
-  return factory->PropertySetToConnectionString(m_properties.Get(), outText);
+  return factory->PropertySetToConnectionString(Properties().Get(), outText);
 }
 
 HRESULT LTVServerConnectionName::put_ConnectionString(BSTR text) {
   RETURN_IF_NULL_ARG(text);
   ComPtr<ILTVServerConnectionFactoryImpl2> factory;
   RETURN_HR_IF(E_FAIL, FAILED(ThreadFactory(factory)) || !factory);
-  m_properties = nullptr;
-  RETURN_IF_FAILED(factory->ConnectionStringToPropertySet(text, m_properties.Put()));
+  ReplaceProperties() = nullptr;
+  RETURN_IF_FAILED(factory->ConnectionStringToPropertySet(text, ReplaceProperties().Put()));
   return DeriveConnectionKind();
 }
 
@@ -136,39 +147,39 @@ HRESULT LTVServerConnectionName::put_FactoryProgID(BSTR) { return S_OK; }
 
 HRESULT LTVServerConnectionName::get_ConnectionMode(LONG* outMode) {
   RETURN_IF_NULL_ARG(outMode);
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   *outMode = m_connectionMode;
   return S_OK;
 }
 
 HRESULT LTVServerConnectionName::put_ConnectionMode(LONG mode) {
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   m_connectionMode = mode;
   m_connectionKind = 3;
-  SetInt32(m_properties.Get(), keys::kConnectionMode, mode);
+  SetInt32(Properties().Get(), keys::kConnectionMode, mode);
   return S_OK;
 }
 
 HRESULT LTVServerConnectionName::get_ServerType(LONG* outType) {
   RETURN_IF_NULL_ARG(outType);
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   *outType = m_serverType;
   return S_OK;
 }
 
 HRESULT LTVServerConnectionName::put_ServerType(LONG type) {
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   m_serverType = type;
-  SetInt32(m_properties.Get(), keys::kServerType, type);
+  SetInt32(Properties().Get(), keys::kServerType, type);
   return S_OK;
 }
 
 HRESULT LTVServerConnectionName::ReadFlag(const char16_t* key, VARIANT_BOOL* outValue) try {
   RETURN_IF_NULL_ARG(outValue);
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   *outValue = VARIANT_FALSE;
   Variant value;
-  if (!ReadProperty(m_properties.Get(), key, value)) return S_OK;
+  if (!ReadProperty(Properties().Get(), key, value)) return S_OK;
   RETURN_HR_IF(E_FAIL, value.vt != VT_BOOL);
   *outValue = value.boolVal;
   return S_OK;
@@ -179,10 +190,10 @@ HRESULT LTVServerConnectionName::ReadFlag(const char16_t* key, VARIANT_BOOL* out
 HRESULT LTVServerConnectionName::get_SaveUsernamePassword(VARIANT_BOOL* outSave) try {
   RETURN_IF_NULL_ARG(outSave);
   *outSave = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   Variant present;
   // Without the key nothing is saved.
-  if (!ReadProperty(m_properties.Get(), kHideUserProperty, present)) return S_OK;
+  if (!ReadProperty(Properties().Get(), kHideUserProperty, present)) return S_OK;
   VARIANT_BOOL hide = VARIANT_TRUE;
   RETURN_IF_FAILED(ReadFlag(kHideUserProperty, &hide));
   *outSave = hide ? VARIANT_FALSE : VARIANT_TRUE;
@@ -192,8 +203,8 @@ HRESULT LTVServerConnectionName::get_SaveUsernamePassword(VARIANT_BOOL* outSave)
 }
 
 HRESULT LTVServerConnectionName::put_SaveUsernamePassword(VARIANT_BOOL save) {
-  RETURN_HR_IF(E_FAIL, !m_properties);
-  return m_properties->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(save == 0));
+  RETURN_HR_IF(E_FAIL, !Properties());
+  return Properties()->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(save == 0));
 }
 
 HRESULT LTVServerConnectionName::get_AllowInsecureTokenUrl(VARIANT_BOOL* outAllow) {
@@ -201,11 +212,11 @@ HRESULT LTVServerConnectionName::get_AllowInsecureTokenUrl(VARIANT_BOOL* outAllo
 }
 
 HRESULT LTVServerConnectionName::put_AllowInsecureTokenUrl(VARIANT_BOOL allow) {
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   Variant value;
   value.vt = VT_BOOL;
   value.boolVal = allow;
-  return m_properties->SetProperty(Bstr(kAllowInsecureTokenUrl).Get(), value);
+  return Properties()->SetProperty(Bstr(kAllowInsecureTokenUrl).Get(), value);
 }
 
 HRESULT LTVServerConnectionName::put_IsPortal(VARIANT_BOOL isPortal) {
@@ -264,7 +275,7 @@ HRESULT LTVServerConnectionName::Open(IUnknown** outObject) {
   ComPtr<ILTVServerConnectionFactory> factory;
   RETURN_IF_FAILED(ThreadFactory(factory));
   ComPtr<ILTVServerConnection> connection;
-  RETURN_IF_FAILED(factory->Open(m_properties.Get(), 0, connection.Put()));
+  RETURN_IF_FAILED(factory->Open(Properties().Get(), 0, connection.Put()));
   RETURN_HR_IF(E_UNEXPECTED, !connection);
   return connection->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outObject));
 }
@@ -277,14 +288,14 @@ HRESULT LTVServerConnectionName::GetPersistableProperties(ComPtr<IPropertySet>& 
     RETURN_IF_FAILED(get_SaveUsernamePassword(&answer));
     save = answer != VARIANT_FALSE;
   }
-  RETURN_HR_IF(E_FAIL, !m_properties);
+  RETURN_HR_IF(E_FAIL, !Properties());
   bool ignoreHide = false;
   Variant ignore;
-  if (ReadProperty(m_properties.Get(), kIgnoreHide, ignore) && ignore.vt == VT_BOOL) {
+  if (ReadProperty(Properties().Get(), kIgnoreHide, ignore) && ignore.vt == VT_BOOL) {
     ignoreHide = ignore.boolVal != VARIANT_FALSE;
-    RemovePropertyQuietly(m_properties.Get(), kIgnoreHide);
+    RemovePropertyQuietly(Properties().Get(), kIgnoreHide);
   }
-  ComPtr<IClone> source = m_properties.TryAs<IClone>();
+  ComPtr<IClone> source = Properties().TryAs<IClone>();
   RETURN_HR_IF(E_FAIL, !source);
   ComPtr<IClone> copy;
   RETURN_IF_FAILED(source->Clone(copy.Put()));
@@ -353,11 +364,11 @@ HRESULT LTVServerConnectionName::Load(IStream* stream) try {
   SHORT version = 0;
   RETURN_IF_FAILED(platform::StreamReadInt16(stream, &version));
   RETURN_HR_IF(E_FAIL, version > kCurrentStreamVersion);
-  m_properties = nullptr;
-  RETURN_IF_FAILED(platform::LoadObject(m_properties.PutVoid(), IID_IPropertySet, stream, nullptr,
-                                        platform::PlatformPersistableClasses()));
+  ReplaceProperties() = nullptr;
+  RETURN_IF_FAILED(platform::LoadObject(ReplaceProperties().PutVoid(), IID_IPropertySet, stream,
+                                        nullptr, platform::PlatformPersistableClasses()));
   // A pin read from outside would accept a certificate the user was never asked about.
-  if (m_properties) RemovePropertyQuietly(m_properties.Get(), platform::CertificatePolicy::kPinKey);
+  if (Properties()) RemovePropertyQuietly(Properties().Get(), platform::CertificatePolicy::kPinKey);
   RETURN_IF_FAILED(DeriveConnectionKind());
   if (version >= kCurrentStreamVersion) {
     String name;
@@ -404,12 +415,12 @@ HRESULT LTVServerConnectionName::Deserialize(IXMLSerializeData* data) try {
     ComPtr<IUnknown> object;
     RETURN_IF_FAILED(data->GetObject(index, platform::c_bstr_xml_ns_quor,
                                      Bstr(kPropertySetType).Get(), object.Put()));
-    m_properties = object ? object.TryAs<IPropertySet>() : nullptr;
+    ReplaceProperties() = object ? object.TryAs<IPropertySet>() : nullptr;
   }
-  if (m_properties) {
-    RemovePropertyQuietly(m_properties.Get(), platform::CertificatePolicy::kPinKey);
+  if (Properties()) {
+    RemovePropertyQuietly(Properties().Get(), platform::CertificatePolicy::kPinKey);
     Variant password;
-    if (ReadProperty(m_properties.Get(), keys::kPassword, password)) {
+    if (ReadProperty(Properties().Get(), keys::kPassword, password)) {
       if (password.vt == VT_UNKNOWN && password.punkVal) {
         ComPtr<IRequestValue> holder = TryAs<IRequestValue>(password.punkVal);
         if (holder) {
@@ -421,8 +432,8 @@ HRESULT LTVServerConnectionName::Deserialize(IXMLSerializeData* data) try {
       Bstr clear;
       if (m_encrypt.DecryptString(password, clear.Put()) == S_OK && !clear.Empty()) {
         platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
-        RemovePropertyQuietly(m_properties.Get(), keys::kPassword);
-        m_properties->SetProperty(Bstr(keys::kPassword).Get(), password);
+        RemovePropertyQuietly(Properties().Get(), keys::kPassword);
+        Properties()->SetProperty(Bstr(keys::kPassword).Get(), password);
       }
     }
   }

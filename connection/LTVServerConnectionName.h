@@ -81,9 +81,16 @@ class LTVServerConnectionName final
   // unknown when any step fails.
   void ProbePortal();
 
+  // The name's own set. A new name starts with an empty one, made when it is first asked
+  // for: a name that is handed its properties at once never makes one to throw away.
+  const ComPtr<IPropertySet>& Properties();
+  // Replaces the set (NULL leaves the name without one, which its accessors refuse).
+  ComPtr<IPropertySet>& ReplaceProperties();
+
   LONG m_serverType = 0;
   LONG m_connectionKind = 2;
   LONG m_connectionMode = 0;
+  bool m_propertiesMade = false;
   ComPtr<IPropertySet> m_properties;
   platform::Encrypt m_encrypt;
   platform::String m_displayName;

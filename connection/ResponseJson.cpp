@@ -37,7 +37,7 @@ HRESULT NewJsonRequest(BSTR url, LONG readRequest, IHttpRequest** outRequest) {
   RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
                                     IID_IRequestParameterList, parameters.PutVoid()));
   RETURN_HR_IF(E_FAIL, !parameters);
-  parameters->AddString(Bstr(u"f").Get(), Bstr(u"json").Get());
+  parameters->AddString(InlineBstr(u"f").Get(), InlineBstr(u"json").Get());
   ComPtr<IRESTParameters> request;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
                                     IID_IRESTParameters, request.PutVoid()));

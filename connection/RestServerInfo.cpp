@@ -49,8 +49,8 @@ HRESULT SendJsonRequest(IRestRequester* requester, const platform::String& url,
   ComPtr<IRequestParameterList> parameters;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
                                     IidOf<IRequestParameterList>(), parameters.PutVoid()));
-  const Bstr name(u"f");
-  const Bstr value(u"json");
+  const InlineBstr name(u"f");
+  const InlineBstr value(u"json");
   RETURN_IF_FAILED(parameters->AddString(name.Get(), value.Get()));
   const Bstr target(url);
   RETURN_IF_FAILED(requester->Send(target.Get(), 1, parameters.Get(), outJson.Put()));
@@ -111,7 +111,7 @@ std::u16string_view ViewOf(BSTR text) {
 // A string member of `object` when it is found as one.
 bool ReadString(IJsonObject* object, const char16_t* name, Bstr& outText) {
   VARIANT_BOOL found = VARIANT_FALSE;
-  return SUCCEEDED(object->GetString(Bstr(name).Get(), outText.Put(), &found)) &&
+  return SUCCEEDED(object->GetString(InlineBstr(name).Get(), outText.Put(), &found)) &&
          found == VARIANT_TRUE;
 }
 
@@ -119,7 +119,7 @@ bool ReadString(IJsonObject* object, const char16_t* name, Bstr& outText) {
 HRESULT ReadArray(IJsonObject* object, const char16_t* name, ComPtr<IJsonArray>& outArray,
                   LONG& outCount) {
   VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, FAILED(object->GetArray(Bstr(name).Get(), outArray.Put(), &found)) ||
+  RETURN_HR_IF(E_FAIL, FAILED(object->GetArray(InlineBstr(name).Get(), outArray.Put(), &found)) ||
                            found != VARIANT_TRUE || !outArray);
   outCount = 0;
   RETURN_HR_IF(E_FAIL, FAILED(outArray->get_Count(&outCount)));

@@ -78,7 +78,7 @@ HRESULT ServiceCatalogProxy::MakeRequest(Maker maker, const OLECHAR* method,
     RETURN_IF_FAILED(BqCreateInstance(CLSID_CatalogRequestMessage, outMessage.Put()));
   }
   RETURN_HR_IF(E_FAIL, !outMessage);
-  RETURN_IF_FAILED(outMessage->put_MethodName(Bstr(method).Get()));
+  RETURN_IF_FAILED(outMessage->put_MethodName(InlineBstr(method).Get()));
   return outMessage->put_Namespace(messageNamespace);
 }
 
@@ -115,7 +115,7 @@ static HRESULT AnswerParameters(IResponseMessage* answer, ComPtr<IXMLSerializeDa
 static HRESULT FindElement(IResponseMessage* answer, const OLECHAR* name,
                            ComPtr<IXMLSerializeData>& outData, LONG& outIndex) {
   RETURN_IF_FAILED(AnswerParameters(answer, outData));
-  return outData->Find(Bstr(name).Get(), &outIndex);
+  return outData->Find(InlineBstr(name).Get(), &outIndex);
 }
 
 static HRESULT ReadAnswerText(IResponseMessage* answer, const OLECHAR* name, Bstr& outText) {
@@ -162,7 +162,8 @@ HRESULT ServiceCatalogProxy::AskNumber(const OLECHAR* method, const OLECHAR* ele
   RETURN_IF_NULL_ARG(outValue);
   RETURN_IF_FAILED(CheckReady());
   ComPtr<IResponseMessage> answer;
-  const HRESULT sent = Ask(Maker::CatalogMessage, method, Bstr(c_xml_ns_quor_90).Get(), answer);
+  const InlineBstr oldestNamespace(c_xml_ns_quor_90);
+  const HRESULT sent = Ask(Maker::CatalogMessage, method, oldestNamespace.Get(), answer);
   if (sent == E_XML_SYNTAX_ERROR) {
     // An endpoint that does not speak XML messages is a catalog of the oldest kind: version 1,
     // and SOAP (1) as its format.
@@ -202,8 +203,12 @@ static HRESULT ReadFormats(const platform::String& text, LONG& outFormats) {
       {u"quorServiceCatalogMessageFormatSoapOrBin", quorServiceCatalogMessageFormatSoapOrBin},
   };
   outFormats = E_FAIL;
+  // The names differ in more than letter case, so at most one matches.
   for (const auto& known : kFormats) {
-    if (WideCompareNoCase(text.c_str(), known.text) == 0) outFormats = known.format;
+    if (WideCompareNoCase(text.c_str(), known.text) == 0) {
+      outFormats = known.format;
+      break;
+    }
   }
   return S_OK;
 }
@@ -272,7 +277,7 @@ HRESULT ServiceCatalogProxy::RequiresTokens(VARIANT_BOOL* outRequires) {
 // The property `name` of the channel's set as a VT_BOOL: nullopt when missing or of another type.
 static std::optional<bool> ReadFlag(IPropertySet* props, const OLECHAR* name) {
   Variant value;
-  if (!props || FAILED(props->GetProperty(Bstr(name).Get(), value.Put())) ||
+  if (!props || FAILED(props->GetProperty(InlineBstr(name).Get(), value.Put())) ||
       value.vt != VT_BOOL) {
     return std::nullopt;
   }

@@ -14,7 +14,7 @@ class Variant : public VARIANT {
   Variant(const Variant& other) : Variant() { CopyFrom(other); }
   explicit Variant(const VARIANT& other) : Variant() { CopyFrom(other); }
   Variant(Variant&& other) noexcept : VARIANT(other) { VariantInit(&other); }
-  ~Variant() { VariantClear(this); }
+  ~Variant() { Release(); }
   Variant& operator=(const Variant& other) {
     if (this != &other) {
       Variant copy(other);
@@ -64,10 +64,10 @@ class Variant : public VARIANT {
 
   // The address for an out-parameter; clears what was held.
   VARIANT* Put() {
-    VariantClear(this);
+    Release();
     return this;
   }
-  void Clear() { VariantClear(this); }
+  void Clear() { Release(); }
   // Hands the value over; this becomes VT_EMPTY.
   VARIANT Detach() {
     VARIANT v = *this;
@@ -82,6 +82,11 @@ class Variant : public VARIANT {
   void Swap(Variant& other) noexcept { std::swap(static_cast<VARIANT&>(*this), static_cast<VARIANT&>(other)); }
 
  private:
+  // An empty value holds nothing to free: the call is saved, which reads of absent keys and
+  // out-parameters not yet filled make by the dozen.
+  void Release() {
+    if (vt != VT_EMPTY) VariantClear(this);
+  }
   void CopyFrom(const VARIANT& other) {
     const HRESULT hr = VariantCopy(this, &other);
     if (hr == E_OUTOFMEMORY) throw std::bad_alloc();

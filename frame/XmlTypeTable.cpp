@@ -5,6 +5,7 @@
 #include <new>
 
 #include "LTVClient/Clsids.h"
+#include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "platform/data/IExtent.h"
 #include "platform/data/IPropertySet.h"
@@ -64,6 +65,24 @@ HRESULT CreateResolver(XmlRead read, IXmlTypeResolver** outResolver) try {
   return E_OUTOFMEMORY;
 }
 
+// A resolver never changes after it is built and counts its references atomically, so every
+// read of a kind, on any thread, shares the one built on first use. It is held like any other
+// object of the library and let go when the library is unloaded; should building it have
+// failed, each caller gets a resolver of its own.
+ComPtr<IXmlTypeResolver> Built(XmlRead read) {
+  ComPtr<IXmlTypeResolver> resolver;
+  if (FAILED(CreateResolver(read, resolver.Put()))) resolver = nullptr;
+  return resolver;
+}
+
+HRESULT HandOut(XmlRead read, const ComPtr<IXmlTypeResolver>& shared,
+                IXmlTypeResolver** outResolver) {
+  RETURN_IF_NULL_ARG(outResolver);
+  *outResolver = nullptr;
+  if (!shared) return CreateResolver(read, outResolver);
+  return shared.CopyTo(outResolver);
+}
+
 }  // namespace
 
 std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read) {
@@ -75,11 +94,13 @@ std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read) {
 }
 
 HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver) {
-  return CreateResolver(XmlRead::CatalogAnswer, outResolver);
+  static const ComPtr<IXmlTypeResolver> s_catalogAnswer = Built(XmlRead::CatalogAnswer);
+  return HandOut(XmlRead::CatalogAnswer, s_catalogAnswer, outResolver);
 }
 
 HRESULT CreateServiceDefinitionTypeResolver(IXmlTypeResolver** outResolver) {
-  return CreateResolver(XmlRead::ServiceDefinition, outResolver);
+  static const ComPtr<IXmlTypeResolver> s_serviceDefinition = Built(XmlRead::ServiceDefinition);
+  return HandOut(XmlRead::ServiceDefinition, s_serviceDefinition, outResolver);
 }
 
 }  // namespace ltv

@@ -20,7 +20,8 @@ enum class XmlRead : unsigned {
 // The rows of the table that `read` may create. Throws std::bad_alloc.
 std::vector<platform::XmlTypeEntry> XmlTypesFor(XmlRead read);
 
-// A resolver over XmlTypesFor(XmlRead::CatalogAnswer); a name outside it creates nothing.
+// A resolver over XmlTypesFor(XmlRead::CatalogAnswer); a name outside it creates nothing. The
+// two resolvers below are each built once and shared: they never change.
 HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver);
 
 // A resolver over XmlTypesFor(XmlRead::ServiceDefinition), for IXmlSerializer::Deserialize.

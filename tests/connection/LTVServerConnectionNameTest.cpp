@@ -141,6 +141,24 @@ TEST(LTVServerConnectionName, DerivesKindModeAndServerType) {
   EXPECT_EQ(type, 2);
 }
 
+// A new name works on an empty set of its own, the same one on every question.
+TEST(LTVServerConnectionName, NewNameHasItsOwnEmptySet) {
+  ComPtr<ILTVServerConnectionName3> name = NewName();
+  ComPtr<IPropertySet> set = PropertiesOf(name.Get());
+  ASSERT_TRUE(set);
+  LONG count = -1;
+  EXPECT_EQ(set->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  LONG kind = 0;
+  EXPECT_EQ(name->get_ConnectionKind(&kind), S_OK);
+  EXPECT_EQ(kind, 2);
+  ASSERT_EQ(name->put_ServerType(3), S_OK);
+  EXPECT_EQ(PropertiesOf(name.Get()).Get(), set.Get());
+  Variant type;
+  ASSERT_EQ(set->GetProperty(Bstr(u"SERVERTYPE").Get(), type.Put()), S_OK);
+  EXPECT_EQ(type.lVal, 3);
+}
+
 TEST(LTVServerConnectionName, KeepsACopyButHandsOutItsOwnSet) {
   ComPtr<IPropertySet> given = MakeProperties({{u"URL", Text(u"https://h/a")}});
   ComPtr<ILTVServerConnectionName3> name = NewName();
