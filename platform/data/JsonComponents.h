@@ -24,9 +24,11 @@ HRESULT ReadInput(IJsonReader* reader, std::string& outText);
 // Appends `text` to the output of a JsonWriter; E_INVALIDARG for another implementation, else
 // the stream's result.
 HRESULT WriteOutput(IJsonWriter* writer, std::string_view text);
-// IJsonObject::Parse of a JsonObject with the text as well-formed UTF-8 (as Parse reads it
-// once converted); E_INVALIDARG for another implementation.
-HRESULT ParseUtf8(IJsonObject* object, std::string_view text);
+// A new JsonObject that has parsed `text` (well-formed UTF-8, as Parse reads its text once
+// converted), failing as its Parse fails, error object included; *outNode is the object's node,
+// valid while the object lives.
+struct ObjectNode;
+HRESULT ParseObject(std::string_view text, IJsonObject** outObject, ObjectNode** outNode);
 }  // namespace json
 
 }  // namespace ltv::platform

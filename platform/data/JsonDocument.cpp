@@ -158,10 +158,52 @@ static void MergeDuplicateNames(ObjectNode& node) {
 
 namespace {
 
+// An open object or array while a tree is built; its members or elements so far are those of
+// the builder's stacks from `start` on, moved into the node at its end (one allocation per node).
+struct Frame {
+  bool object;
+  std::size_t start;
+};
+
+// The builder's working stacks. Each thread keeps one set between parses, so a parse allocates
+// little more than its nodes and strings; stacks grown large by a big text are given back.
+struct BuildStacks {
+  static constexpr std::size_t kKept = 256;
+
+  void Reset() {
+    frames.clear();
+    members.clear();
+    elements.clear();
+    if (members.capacity() > kKept) std::vector<Member>().swap(members);
+    if (elements.capacity() > kKept) std::vector<Value>().swap(elements);
+    if (frames.capacity() > kKept) std::vector<Frame>().swap(frames);
+  }
+
+  std::vector<Frame> frames;
+  std::vector<Member> members;
+  std::vector<Value> elements;
+};
+
+static thread_local BuildStacks t_stacks;
+static thread_local bool t_stacksInUse = false;
+
 // Builds the tree from the JSON library's parse events; stops at the depth limit.
 class TreeBuilder {
  public:
   using Library = nlohmann::json;
+
+  TreeBuilder()
+      : m_own(t_stacksInUse ? std::make_unique<BuildStacks>() : nullptr),
+        m_stacks(m_own ? *m_own : t_stacks) {
+    if (!m_own) t_stacksInUse = true;
+  }
+  ~TreeBuilder() {
+    if (m_own) return;
+    t_stacks.Reset();
+    t_stacksInUse = false;
+  }
+  TreeBuilder(const TreeBuilder&) = delete;
+  TreeBuilder& operator=(const TreeBuilder&) = delete;
 
   bool null() { return Place(Null{}); }
   bool boolean(bool value) { return Place(value); }
@@ -183,34 +225,26 @@ class TreeBuilder {
   }
   bool string(std::string& value) { return Place(std::move(value)); }
   bool binary(Library::binary_t&) { return false; }
-  bool start_object(std::size_t) {
-    if (!Enter()) return false;
-    auto node = std::make_shared<ObjectNode>();
-    ObjectNode* raw = node.get();
-    Place(std::move(node));
-    m_stack.push_back(Frame{raw, nullptr});
-    return true;
-  }
+  bool start_object(std::size_t) { return Enter(true); }
   bool key(std::string& name) {
-    m_stack.back().object->MutableMembers().push_back(Member{std::move(name), Null{}});
+    m_members.push_back(Member{std::move(name), Null{}});
     return true;
   }
   bool end_object() {
-    MergeDuplicateNames(*m_stack.back().object);
+    const std::size_t start = m_stack.back().start;
     m_stack.pop_back();
-    return true;
+    auto node = std::make_shared<ObjectNode>();
+    MoveTail(m_members, start, node->MutableMembers());
+    MergeDuplicateNames(*node);
+    return Place(std::move(node));
   }
-  bool start_array(std::size_t) {
-    if (!Enter()) return false;
-    auto node = std::make_shared<ArrayNode>();
-    ArrayNode* raw = node.get();
-    Place(std::move(node));
-    m_stack.push_back(Frame{nullptr, raw});
-    return true;
-  }
+  bool start_array(std::size_t) { return Enter(false); }
   bool end_array() {
+    const std::size_t start = m_stack.back().start;
     m_stack.pop_back();
-    return true;
+    auto node = std::make_shared<ArrayNode>();
+    MoveTail(m_elements, start, node->elements);
+    return Place(std::move(node));
   }
   bool parse_error(std::size_t, const std::string&, const Library::exception& error) {
     // The library's text without its "[json.exception...]" tag and without the "last read"
@@ -231,33 +265,42 @@ class TreeBuilder {
   Value TakeRoot() { return std::move(m_root); }
 
  private:
-  struct Frame {
-    ObjectNode* object;
-    ArrayNode* array;
-  };
+  // Moves the items of `from` from `start` on into the empty `to`, in one allocation.
+  template <class T>
+  static void MoveTail(std::vector<T>& from, std::size_t start, std::vector<T>& to) {
+    const auto first = from.begin() + static_cast<std::ptrdiff_t>(start);
+    to.reserve(from.size() - start);
+    to.insert(to.end(), std::make_move_iterator(first), std::make_move_iterator(from.end()));
+    from.erase(first, from.end());
+  }
 
-  bool Enter() {
+  bool Enter(bool object) {
     if (m_stack.size() >= static_cast<std::size_t>(kJsonMaxDepth)) {
       m_tooDeep = true;
       m_message = u"The JSON text nests objects and arrays deeper than 512 levels.";
       return false;
     }
+    m_stack.push_back(Frame{object, object ? m_members.size() : m_elements.size()});
     return true;
   }
   template <class T>
   bool Place(T&& value) {
     if (m_stack.empty()) {
       m_root = std::forward<T>(value);
-    } else if (ObjectNode* object = m_stack.back().object) {
-      object->MutableMembers().back().value = std::forward<T>(value);
+    } else if (m_stack.back().object) {
+      m_members.back().value = std::forward<T>(value);
     } else {
-      m_stack.back().array->elements.emplace_back(std::forward<T>(value));
+      m_elements.emplace_back(std::forward<T>(value));
     }
     return true;
   }
 
   Value m_root;
-  std::vector<Frame> m_stack;
+  std::unique_ptr<BuildStacks> m_own;  // when the thread's stacks are in use
+  BuildStacks& m_stacks;
+  std::vector<Frame>& m_stack = m_stacks.frames;
+  std::vector<Member>& m_members = m_stacks.members;
+  std::vector<Value>& m_elements = m_stacks.elements;
   bool m_tooDeep = false;
   std::u16string m_message;
 };

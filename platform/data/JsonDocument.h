@@ -92,6 +92,33 @@ std::string ToUtf8(BSTR text);
 // A new BSTR of a UTF-8 text; nullptr when out of memory.
 BSTR ToBstr(std::string_view utf8);
 
+// A member name for a lookup: ToUtf8 of the BSTR, held on the stack when short and ASCII.
+class LookupName {
+ public:
+  explicit LookupName(BSTR name) {
+    const UINT length = name ? SysStringLen(name) : 0;
+    if (length <= sizeof m_short) {
+      UINT i = 0;
+      for (; i < length && name[i] < 0x80; ++i) m_short[i] = static_cast<char>(name[i]);
+      if (i == length) {
+        m_view = std::string_view(m_short, length);
+        return;
+      }
+    }
+    m_long = ToUtf8(name);
+    m_view = m_long;
+  }
+  LookupName(const LookupName&) = delete;
+  LookupName& operator=(const LookupName&) = delete;
+
+  std::string_view View() const { return m_view; }
+
+ private:
+  char m_short[64];
+  std::string m_long;
+  std::string_view m_view;
+};
+
 // The value as a VARIANT (see IJsonObject.h for the types); `out` must be cleared or empty.
 HRESULT ToVariant(const Value& value, VARIANT* out);
 // A VARIANT as a value; E_INVALIDARG for a type without a JSON form, NaN or an infinity.

@@ -11,6 +11,7 @@ namespace ltv::platform {
 namespace {
 
 constexpr char16_t kSource[] = u"JsonObject";
+constexpr char16_t kNotAnObject[] = u"The JSON text is not an object.";
 constexpr double kUnixEpochDate = 25569.0;
 constexpr double kMillisecondsPerDay = 86400000.0;
 
@@ -32,12 +33,6 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   } catch (...) {
     return json::CaughtHresult();
   }
-  HRESULT ParseUtf8(std::string_view text) try {
-    return TakeText(text);
-  } catch (...) {
-    return json::CaughtHresult();
-  }
-
   HRESULT Load(IJsonReader* reader) override try {
     if (!reader) return E_POINTER;
     std::string text;
@@ -85,7 +80,7 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
 
   HRESULT HasMember(BSTR name, VARIANT_BOOL* outHas) override try {
     if (!outHas) return E_POINTER;
-    *outHas = m_node->Find(json::ToUtf8(name)) ? VARIANT_TRUE : VARIANT_FALSE;
+    *outHas = m_node->Find(json::LookupName(name).View()) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   } catch (...) {
     return json::CaughtHresult();
@@ -225,7 +220,7 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   }
 
   HRESULT RemoveMember(BSTR name) override try {
-    return m_node->Remove(json::ToUtf8(name)) ? S_OK : S_FALSE;
+    return m_node->Remove(json::LookupName(name).View()) ? S_OK : S_FALSE;
   } catch (...) {
     return json::CaughtHresult();
   }
@@ -246,8 +241,8 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
   // Replaces the members with those of a parsed text; the object is unchanged on failure.
   HRESULT TakeText(std::string_view text) {
     std::shared_ptr<json::ObjectNode> parsed;
-    const HRESULT hr = json::ParseNode(text, IID_IJsonObject, kSource,
-                                       u"The JSON text is not an object.", parsed);
+    const HRESULT hr =
+        json::ParseNode(text, IID_IJsonObject, kSource, kNotAnObject, parsed);
     if (FAILED(hr)) return hr;
     m_node->MutableMembers().swap(parsed->MutableMembers());
     m_node->NamesChanged();
@@ -266,7 +261,7 @@ class JsonObject final : public ComponentObject<JsonObject, IJsonObject> {
     return json::ReadFound(
         outValue, outFound,
         [this, name](const json::Value*& outMember) {
-          outMember = m_node->Find(json::ToUtf8(name));
+          outMember = m_node->Find(json::LookupName(name).View());
           return S_OK;
         },
         deliver);
@@ -293,9 +288,18 @@ HRESULT MakeHandle(std::shared_ptr<ObjectNode> node, IJsonObject** outObject) {
   return NewComponentHandle<JsonObject>(std::move(node), outObject);
 }
 
-HRESULT ParseUtf8(IJsonObject* object, std::string_view text) {
-  auto* ours = dynamic_cast<JsonObject*>(object);
-  return ours ? ours->ParseUtf8(text) : E_INVALIDARG;
+HRESULT ParseObject(std::string_view text, IJsonObject** outObject, ObjectNode** outNode) try {
+  *outObject = nullptr;
+  *outNode = nullptr;
+  std::shared_ptr<ObjectNode> parsed;
+  const HRESULT hr = ParseNode(text, IID_IJsonObject, kSource, kNotAnObject, parsed);
+  if (FAILED(hr)) return hr;
+  ObjectNode* node = parsed.get();
+  *outObject = new JsonObject(std::move(parsed));
+  *outNode = node;
+  return S_OK;
+} catch (...) {
+  return CaughtHresult();
 }
 
 std::shared_ptr<ObjectNode> NodeOf(IJsonObject* object, HRESULT& outHr) {

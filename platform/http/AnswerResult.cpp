@@ -3,6 +3,7 @@
 
 #include "platform/data/IJsonArray.h"
 #include "platform/data/JsonComponents.h"
+#include "platform/data/JsonDocument.h"
 #include "platform/http/HttpResults.h"
 
 namespace ltv::platform {
@@ -68,16 +69,20 @@ static bool IsAscii(std::string_view text) {
   return true;
 }
 
-// The body parsed as Parse reads its UTF-16 form. An ASCII body is that form byte for byte, so
-// it goes to the parser as it is; any other goes through the conversion, which also replaces
-// ill-formed sequences.
-static HRESULT ParseBody(IJsonObject* object, const std::string& body) {
-  if (IsAscii(body)) {
-    const HRESULT hr = json::ParseUtf8(object, body);
-    if (hr != E_INVALIDARG) return hr;
-  }
+// The body parsed into a new JSON object as Parse reads its UTF-16 form. An ASCII body is that
+// form byte for byte, so it goes to the parser as it is; any other goes through the conversions,
+// which also replace ill-formed sequences.
+static HRESULT ParseBody(const std::string& body, Ref<IJsonObject>& outJson,
+                         json::ObjectNode*& outNode) {
+  if (IsAscii(body)) return json::ParseObject(body, outJson.Put(), &outNode);
   BstrHolder text(Utf8ToUtf16(body));
-  return object->Parse(text.Get());
+  return json::ParseObject(json::ToUtf8(text.Get()), outJson.Put(), &outNode);
+}
+
+// The answer's "error" member when it is an object, else nullptr.
+static const std::shared_ptr<json::ObjectNode>* ErrorObjectOf(json::ObjectNode& answer) {
+  const json::Value* error = answer.Find("error");
+  return error ? std::get_if<std::shared_ptr<json::ObjectNode>>(error) : nullptr;
 }
 
 // The error member's message, with its details after a colon.
@@ -114,27 +119,24 @@ HRESULT JudgeAnswer(LONG status, const std::string& body, bool plainHttp, bool w
   LONG code = status;
   if (StartsWithBrace(body)) {
     Ref<IJsonObject> json;
-    if (SUCCEEDED(BqCreateInstance(CLSID_JsonObject, nullptr, CLSCTX_INPROC_SERVER, IID_IJsonObject,
-                                   json.PutVoid()))) {
-      if (SUCCEEDED(ParseBody(json.Get(), body))) {
-        // The parse may have installed nothing; a good parse leaves no stale error behind.
-        verdict.json = json;
-        Ref<IJsonObject> error;
-        BstrHolder errorName(u"error");
-        VARIANT_BOOL found = VARIANT_FALSE;
-        if (SUCCEEDED(json->GetObject(errorName.Get(), error.Put(), &found)) && found && error) {
-          verdict.message = ErrorMessage(error.Get());
-          LONG errorCode = 0;
-          BstrHolder codeName(u"code");
-          VARIANT_BOOL hasCode = VARIANT_FALSE;
-          error->GetLong(codeName.Get(), &errorCode, &hasCode);
-          // A JSON error without a usable HTTP code is still a refusal.
-          code = hasCode && errorCode >= 400 && errorCode < 600 ? errorCode
-                                                                : (status >= 400 ? status : 400);
-        }
-      } else if (status >= 200 && status < 300 && wantJson) {
-        verdict.hr = E_HTTP_ENDPOINT_UNSUPPORTED;
+    json::ObjectNode* node = nullptr;
+    if (SUCCEEDED(ParseBody(body, json, node))) {
+      // The parse may have installed nothing; a good parse leaves no stale error behind.
+      verdict.json = json;
+      Ref<IJsonObject> error;
+      if (const auto* errorNode = ErrorObjectOf(*node);
+          errorNode && SUCCEEDED(json::MakeHandle(*errorNode, error.Put()))) {
+        verdict.message = ErrorMessage(error.Get());
+        LONG errorCode = 0;
+        BstrHolder codeName(u"code");
+        VARIANT_BOOL hasCode = VARIANT_FALSE;
+        error->GetLong(codeName.Get(), &errorCode, &hasCode);
+        // A JSON error without a usable HTTP code is still a refusal.
+        code = hasCode && errorCode >= 400 && errorCode < 600 ? errorCode
+                                                              : (status >= 400 ? status : 400);
       }
+    } else if (status >= 200 && status < 300 && wantJson) {
+      verdict.hr = E_HTTP_ENDPOINT_UNSUPPORTED;
     }
   } else if (status >= 200 && status < 300 && wantJson && !StartsJson(body)) {
     verdict.hr = E_HTTP_ENDPOINT_UNSUPPORTED;

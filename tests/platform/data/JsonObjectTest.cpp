@@ -1,11 +1,14 @@
 // JsonObject: text round trips, typed lookups, live nested handles, numbers, escapes, limits.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
@@ -55,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{R"({"s":"nul\u0000end"})", R"({"s":"nul\u0000end"})"},
         RoundTrip{R"({"d":1,"x":0,"d":2})", R"({"d":2,"x":0})"},
         RoundTrip{R"({"":"empty name","A":1,"a":2})", R"({"":"empty name","A":1,"a":2})"},
-        RoundTrip{"\xEF\xBB\xBF{\"bom\":1}", R"({"bom":1})"}));
+        RoundTrip{"\xEF\xBB\xBF{\"bom\":1}", R"({"bom":1})"},
+        RoundTrip{R"({"a":{"x":1,"y":[1,{"z":2,"z":3},[4,[5]],6],"x":7},"b":[{},{"c":[]}],"e":8})",
+                  R"({"a":{"x":7,"y":[1,{"z":3},[4,[5]],6]},"b":[{},{"c":[]}],"e":8})"},
+        RoundTrip{R"({"o":{"p":{"q":1}},"r":[2],"o":[3,{"s":4}]})", R"({"o":[3,{"s":4}],"r":[2]})"},
+        RoundTrip{R"({"k":[[],[[]],{},[{}]],"l":{"m":{},"n":[]}})",
+                  R"({"k":[[],[[]],{},[{}]],"l":{"m":{},"n":[]}})"}));
 
 TEST(JsonObject, IndentedTextReadsBackToTheSameObject) {
   ComPtr<IJsonObject> object = ParseObject(R"({"a":[1,{"b":"c"}],"e":{}})");
@@ -267,6 +275,58 @@ TEST(JsonObject, LookupsCheckTheirPointers) {
   EXPECT_EQ(has, VARIANT_FALSE);
 }
 
+// Names are matched as their UTF-8 form, whether a lookup converts them on the stack (short
+// ASCII names) or in full.
+TEST(JsonObject, LookupsMatchNamesByTheirUtf8Form) {
+  const std::string at64(64, 'n');
+  const std::string at65(65, 'n');
+  const std::string text = "{\"\":1,\"a\":2,\"" + at64 + "\":3,\"" + at65 +
+                           "\":4,\"caf\xC3\xA9\":5,\"x\xEF\xBF\xBD\":6,\"nul\\u0000z\":7,"
+                           "\"\xF0\x9F\x98\x80\":8,\"A\":9}";
+  ComPtr<IJsonObject> object = ParseObject(text);
+  struct Case {
+    const char* name;
+    std::u16string lookup;
+    LONG expected;  // 0: not found
+  };
+  const Case cases[] = {
+      {"Empty", u"", 1},
+      {"Short", u"a", 2},
+      {"CaseMatters", u"A", 9},
+      {"NoPrefixMatch", u"a ", 0},
+      {"At64", std::u16string(64, u'n'), 3},
+      {"At65", std::u16string(65, u'n'), 4},
+      {"63IsNot64", std::u16string(63, u'n'), 0},
+      {"NonAscii", u"caf\u00E9", 5},
+      {"LoneSurrogate", std::u16string(u"x") + char16_t(0xD800), 6},
+      {"EmbeddedNul", std::u16string(u"nul\0z", 5), 7},
+      {"NulCutIsNot", u"nul", 0},
+      {"Pair", u"\U0001F600", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bstr name(c.lookup);
+    LONG value = 0;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    ASSERT_EQ(object->GetLong(name.Get(), &value, &found), S_OK);
+    EXPECT_EQ(found, c.expected ? VARIANT_TRUE : VARIANT_FALSE);
+    if (c.expected) {
+      EXPECT_EQ(value, c.expected);
+    }
+    VARIANT_BOOL has = VARIANT_FALSE;
+    ASSERT_EQ(object->HasMember(name.Get(), &has), S_OK);
+    EXPECT_EQ(has, c.expected ? VARIANT_TRUE : VARIANT_FALSE);
+  }
+  EXPECT_EQ(object->RemoveMember(Bstr(std::u16string(65, u'n')).Get()), S_OK);
+  EXPECT_EQ(object->RemoveMember(Bstr(u"caf\u00E9").Get()), S_OK);
+  EXPECT_EQ(object->RemoveMember(Bstr(u"caf\u00E9").Get()), S_FALSE);
+  LONG value = 0;
+  VARIANT_BOOL found = VARIANT_TRUE;
+  ASSERT_EQ(object->GetLong(nullptr, &value, &found), S_OK);  // NULL is the empty name
+  EXPECT_EQ(found, VARIANT_TRUE);
+  EXPECT_EQ(value, 1);
+}
+
 TEST(JsonObject, LargeObjectsFindEveryMember) {
   ComPtr<IJsonObject> object = NewJsonObject();
   for (LONG i = 0; i < 200; ++i) {
@@ -456,6 +516,43 @@ TEST(JsonObject, RefusesDeepNestingQuickly) {
   EXPECT_EQ(object->Parse(Bstr::FromUtf8(nested(512)).Get()), S_OK);
   EXPECT_EQ(TextOf(object.Get()), nested(512));
   EXPECT_EQ(object->Parse(Bstr::FromUtf8(nested(513)).Get()), E_JSON_TOO_DEEP);
+}
+
+// The tree builder keeps its working stacks per thread: a parse after a failure half-way down a
+// tree, after a large text, or beside parses on other threads reads as a first parse would.
+TEST(JsonObject, ParsesReadAsAfreshAfterFailuresLargeTextsAndOnOtherThreads) {
+  std::string large = "{";
+  for (int i = 0; i < 1000; ++i) {
+    large += "\"m" + std::to_string(i) + "\":[" + std::to_string(i) + "],";
+  }
+  large += "\"last\":{}}";
+  const char* const kBad[] = {R"({"a":[1,{"b":[2,{"c":)", R"({"a":{"b":[{"c":1},)",
+                              R"({"a":[{"x":1,"x":2},)"};
+  const std::string good = R"({"p":[1,{"q":[2]}],"r":{"s":3}})";
+  for (const char* bad : kBad) {
+    SCOPED_TRACE(bad);
+    ComPtr<IJsonObject> object = NewJsonObject();
+    EXPECT_EQ(object->Parse(Bstr::FromUtf8(bad).Get()), E_JSON_SYNTAX);
+    TakeErrorDescription();
+    EXPECT_EQ(TextOf(ParseObject(good).Get()), good);
+  }
+  EXPECT_EQ(TextOf(ParseObject(large).Get()), large);
+  EXPECT_EQ(TextOf(ParseObject(good).Get()), good);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string& text = t % 2 ? large : good;
+      for (int i = 0; i < 20; ++i) {
+        ComPtr<IJsonObject> object = NewJsonObject();
+        if (object->Parse(Bstr::FromUtf8(text).Get()) != S_OK || TextOf(object.Get()) != text) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(JsonObject, TreesBuiltDeeperThanTheLimitAreNotWrittenAndReleaseSafely) {
