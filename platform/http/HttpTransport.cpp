@@ -4,7 +4,6 @@
 #include "platform/http/CurlTransport.h"
 
 #include <atomic>
-#include <cstdlib>
 
 #include <strings.h>
 
@@ -31,12 +30,24 @@ static std::string_view Trim(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+// The status code as atoi reads its (at most three) characters, without a copy: blanks, a sign,
+// then the digits up to the first other character.
+static LONG StatusOf(std::string_view code) {
+  std::size_t i = 0;
+  while (i < code.size() && (code[i] == ' ' || (code[i] >= '\t' && code[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < code.size() && (code[i] == '+' || code[i] == '-')) negative = code[i++] == '-';
+  LONG value = 0;
+  for (; i < code.size() && code[i] >= '0' && code[i] <= '9'; ++i) {
+    value = value * 10 + (code[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
 HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySink& sink) {
   if (line.rfind("HTTP/", 0) == 0) {
     const std::size_t space = line.find(' ');
-    head.status = space == std::string_view::npos
-                      ? 0
-                      : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    head.status = space == std::string_view::npos ? 0 : StatusOf(line.substr(space + 1, 3));
     head.headers.clear();
     // Room for the headers of a usual answer at once.
     head.headers.reserve(16);
