@@ -6,6 +6,9 @@
 #include "platform/data/JsonDocument.h"
 #include "platform/http/HttpResults.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ltv::platform {
 
 using namespace http;
@@ -62,9 +65,16 @@ static bool StartsJson(const std::string& body) {
   return false;
 }
 
+// Eight bytes at a time, then the rest one by one.
 static bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   }
   return true;
 }

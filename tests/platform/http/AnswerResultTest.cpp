@@ -59,5 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NotAnObjectStatus", 404, "{bad", E_HTTP_NOT_FOUND, u"", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A body with one byte beyond ASCII anywhere, in the bytes read eight at a time or in the rest,
+// goes through the conversion, which replaces an ill-formed sequence.
+TEST(JudgeAnswer, ReadsABodyWithOneByteBeyondAsciiAtAnyPlace) {
+  for (std::size_t pad = 0; pad < 20; ++pad) {
+    const std::string body = "{\"m\":\"" + std::string(pad, 'a') + "\xFF\"}";
+    SCOPED_TRACE(body);
+    AnswerVerdict verdict;
+    ASSERT_EQ(JudgeAnswer(200, body, false, true, &verdict), S_OK);
+    EXPECT_EQ(verdict.hr, S_OK);
+    ASSERT_TRUE(verdict.json);
+    http::BstrHolder name(u"m");
+    http::BstrHolder text;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    ASSERT_EQ(verdict.json->GetString(name.Get(), text.Put(), &found), S_OK);
+    EXPECT_EQ(text.Text(), std::u16string(pad, u'a') + u"\uFFFD");
+  }
+}
+
 }  // namespace
 }  // namespace ltv::platform
