@@ -205,9 +205,15 @@ static void ForEachCodePoint(std::u16string_view text, Visit visit) {
 
 std::size_t WideLength(const char16_t* text) {
   if (!text) return 0;
-  std::size_t n = 0;
-  while (text[n]) ++n;
-  return n;
+  // Four units a round, each read only once the one before it was not the end: one test and
+  // branch a unit instead of three instructions.
+  const char16_t* p = text;
+  for (;; p += 4) {
+    if (!p[0]) return static_cast<std::size_t>(p - text);
+    if (!p[1]) return static_cast<std::size_t>(p - text) + 1;
+    if (!p[2]) return static_cast<std::size_t>(p - text) + 2;
+    if (!p[3]) return static_cast<std::size_t>(p - text) + 3;
+  }
 }
 
 int WideCompare(const char16_t* a, const char16_t* b) {

@@ -13,6 +13,7 @@
 #include "platform/com/VarTypes.h"
 #include "platform/core/String.h"
 #include "platform/data/DataComponents.h"
+#include "platform/data/IPropertyLender.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
@@ -83,14 +84,16 @@ class PropertyList {
     return S_OK;
   }
 
-  const Property* Find(const char16_t* name) const {
-    const std::size_t index = FindIndex(name);
+  const Property* Find(const char16_t* name) const { return Find(name, WideLength(name)); }
+  // `length` is the length of the NUL-terminated `name`.
+  const Property* Find(const char16_t* name, std::size_t length) const {
+    const std::size_t index = FindIndex(name, length);
     return index == kNone ? nullptr : &m_items[index];
   }
 
   // Replaces the value of a name that is held (its first letter case stays) or appends one.
   void Store(const char16_t* name, persist::VariantHolder value) {
-    const std::size_t index = FindIndex(name);
+    const std::size_t index = FindIndex(name, WideLength(name));
     if (index != kNone) {
       Property& held = m_items[index];
       held.entry = NewEntry(held.Name(), std::move(value));
@@ -109,7 +112,7 @@ class PropertyList {
   }
 
   bool Remove(const char16_t* name) {
-    const std::size_t index = FindIndex(name);
+    const std::size_t index = FindIndex(name, WideLength(name));
     if (index == kNone) return false;
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     // Removal is rare; the index of the later items is simply built again from the kept hashes.
@@ -134,8 +137,7 @@ class PropertyList {
   }
 
   // The position of the first property named `name`, or kNone.
-  std::size_t FindIndex(const char16_t* name) const {
-    const std::size_t length = WideLength(name);
+  std::size_t FindIndex(const char16_t* name, std::size_t length) const {
     const std::uint8_t shapeItem = m_shapeItems[ShapeOf(name, length)];
     if (shapeItem == 0) return kNone;
     if (shapeItem != kSeveral) {
@@ -408,8 +410,8 @@ namespace {
 // The platform's property set: IPropertySet, IClone, IPersistStream (stream form: version,
 // count, then name and VARIANT form of each property in order) and IXMLSerialize (element
 // "PropertySet": a "Key" text child followed by a "Value" VARIANT child per property).
-class PropertySet final
-    : public ComponentObject<PropertySet, IPropertySet, IClone, IPersistStream, IXMLSerialize> {
+class PropertySet final : public ComponentObject<PropertySet, IPropertySet, IPropertyLender, IClone,
+                                                 IPersistStream, IXMLSerialize> {
  public:
   HRESULT get_Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
@@ -423,6 +425,21 @@ class PropertySet final
     const Property* found = Find(NameText(name));
     if (!found) return kPropertyNotFound;
     return VariantCopy(outValue, &found->Value());
+  }
+
+  // IPropertyLender
+  HRESULT VisitProperties(const PropertyName* names, ULONG count, PropertyVisitor visit,
+                          void* context) override {
+    if (!visit || (!names && count != 0)) return E_POINTER;
+    if (!m_properties) return S_OK;
+    // Held for the visit: should `visit` change this set, the set copies the list first, so
+    // the values lent from this one stay alive until the visit ends.
+    const persist::Ref<SharedList> lent = m_properties;
+    for (ULONG i = 0; i < count; ++i) {
+      const Property* found = lent->list.Find(names[i].text, names[i].length);
+      if (found && !visit(context, i, found->Value())) break;
+    }
+    return S_OK;
   }
 
   HRESULT GetProperties(VARIANT names, VARIANT* outValues) override try {
