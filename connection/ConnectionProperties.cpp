@@ -46,7 +46,7 @@ bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::S
   outText.clear();
   // No name matches NULL, as GetProperty finds nothing for it.
   if (!key) return false;
-  const platform::PropertyName name(key);
+  const platform::PropertyName name = platform::PropertyName::Runtime(key);
   bool text = false;
   ReadProperties(properties, std::span(&name, 1), [&](std::size_t, const VARIANT& value) {
     text = value.vt == VT_BSTR;

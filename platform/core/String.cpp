@@ -69,12 +69,13 @@ static std::uint64_t FoldAsciiWord(std::uint64_t word) {
   return word | (capitals >> 2);
 }
 
-std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength) {
+std::uint64_t WideHashNoCase(std::u16string_view name) {
   // Four folded units make one 64-bit word; each word is mixed in with one multiplication and
   // the result gets a final avalanche, so the low bits that index a table depend on every unit.
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80ull;
-  const std::size_t length = WideLength(text);
+  const char16_t* const text = name.data();
+  const std::size_t length = name.size();
   std::uint64_t hash = 0;
   std::size_t i = 0;
   const auto foldUnits = [text](std::size_t from, std::size_t count) {
@@ -95,7 +96,6 @@ std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength) {
     mix((word & kNonAscii) ? foldUnits(i, 4) : FoldAsciiWord(word));
   }
   if (i < length) mix(foldUnits(i, length - i));
-  outLength = length;
   hash ^= length;
   hash ^= hash >> 33;
   hash *= 0xFF51AFD7ED558CCDull;

@@ -26,9 +26,8 @@ inline char16_t WideFoldCase(char16_t c) {
   if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
   return WideFoldNonAscii(c);
 }
-// A hash of a NUL-terminated text that texts equal under WideCompareNoCase share; the text's
-// length in code units goes to outLength.
-std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength);
+// A hash of a text that texts equal under WideCompareNoCase share.
+std::uint64_t WideHashNoCase(std::u16string_view text);
 // Copies at most bufferLength - 1 units and terminates; returns the units copied.
 LTV_PLATFORM_API std::size_t WideCopy(char16_t* buffer, std::size_t bufferLength,
                                       const char16_t* text);

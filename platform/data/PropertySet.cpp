@@ -84,35 +84,34 @@ class PropertyList {
     return S_OK;
   }
 
-  const Property* Find(const char16_t* name) const { return Find(name, WideLength(name)); }
-  // `length` is the length of the NUL-terminated `name`.
-  const Property* Find(const char16_t* name, std::size_t length) const {
-    const std::size_t index = FindIndex(name, length);
+  const Property* Find(const char16_t* name) const { return Find(name, WideLength(name), 0); }
+  // `length` is the length of the NUL-terminated `name`; `hash` its WideHashNoCase, or 0 to
+  // make it when the lookup needs it.
+  const Property* Find(const char16_t* name, std::size_t length, std::uint64_t hash) const {
+    const std::size_t index = FindIndex(name, length, hash);
     return index == kNone ? nullptr : &m_items[index];
   }
 
   // Replaces the value of a name that is held (its first letter case stays) or appends one.
   void Store(const char16_t* name, persist::VariantHolder value) {
-    const std::size_t index = FindIndex(name, WideLength(name));
+    const std::size_t length = WideLength(name);
+    const std::size_t index = FindIndex(name, length, 0);
     if (index != kNone) {
       Property& held = m_items[index];
       held.entry = NewEntry(held.Name(), std::move(value));
       return;
     }
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    Append(Property{NewEntry(String(name, length), std::move(value)), hash});
+    const std::u16string_view text(name, length);
+    Append(Property{NewEntry(String(text), std::move(value)), WideHashNoCase(text)});
   }
 
   // Appends without looking for the name; a repeated name stays, and lookups find the first.
   void Append(const String& name, persist::VariantHolder value) {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name.c_str(), length);
-    Append(Property{NewEntry(name, std::move(value)), hash});
+    Append(Property{NewEntry(name, std::move(value)), WideHashNoCase(name)});
   }
 
   bool Remove(const char16_t* name) {
-    const std::size_t index = FindIndex(name, WideLength(name));
+    const std::size_t index = FindIndex(name, WideLength(name), 0);
     if (index == kNone) return false;
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     // Removal is rare; the index of the later items is simply built again from the kept hashes.
@@ -137,15 +136,14 @@ class PropertyList {
   }
 
   // The position of the first property named `name`, or kNone.
-  std::size_t FindIndex(const char16_t* name, std::size_t length) const {
+  std::size_t FindIndex(const char16_t* name, std::size_t length, std::uint64_t hash) const {
     const std::uint8_t shapeItem = m_shapeItems[ShapeOf(name, length)];
     if (shapeItem == 0) return kNone;
     if (shapeItem != kSeveral) {
       const std::size_t index = shapeItem - 1u;
       return SameName(m_items[index].Name(), name, length) ? index : kNone;
     }
-    std::size_t hashed = 0;
-    const std::uint64_t hash = WideHashNoCase(name, hashed);
+    if (hash == 0) hash = WideHashNoCase(std::u16string_view(name, length));
     const std::size_t slot = FindSlot(name, length, hash);
     return slot == kNone ? kNone : m_slots[slot] - 1;
   }
@@ -436,7 +434,7 @@ class PropertySet final : public ComponentObject<PropertySet, IPropertySet, IPro
     // the values lent from this one stay alive until the visit ends.
     const persist::Ref<SharedList> lent = m_properties;
     for (ULONG i = 0; i < count; ++i) {
-      const Property* found = lent->list.Find(names[i].text, names[i].length);
+      const Property* found = lent->list.Find(names[i].text, names[i].length, names[i].hash);
       if (found && !visit(context, i, found->Value())) break;
     }
     return S_OK;

@@ -626,8 +626,45 @@ TEST(PropertySet, LendingFindsExactlyWhatGetPropertyFinds) {
     ASSERT_EQ(Set(set.Get(), u"other", Variant::FromInt32(2)), S_OK);
     HRESULT hr = E_FAIL;
     Get(set.Get(), item.lookedUp, &hr);
-    EXPECT_EQ(Visit(set.Get(), {item.lookedUp}, kNothing).size(), hr == S_OK ? 1u : 0u);
+    EXPECT_EQ(Visit(set.Get(), {ltv::platform::PropertyName::Runtime(item.lookedUp)}, kNothing)
+                  .size(),
+              hr == S_OK ? 1u : 0u);
   }
+}
+
+// The hash a key name gets at compile time is the one the set makes at run time, so a name is
+// found by it in a set large enough that names share their shapes and the hash decides.
+TEST(PropertySet, CompileTimeNamesHashAsTheSetDoes) {
+  using ltv::platform::PropertyName;
+  static constexpr PropertyName kNames[] = {
+      u"", u"a", u"Ab", u"abC", u"ABCD", u"abcdE", u"USEDEFAULTSTAGINGFOLDER", u"@[`{~",
+      u"UseSSOIdentityIfPortalOwned", u"HandshakeFinished", u"owningSystemUrl", u"URL"};
+  ComPtr<IPropertySet> set = NewSet();
+  for (const PropertyName& name : kNames) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(name.text));
+    EXPECT_EQ(name.length, ltv::platform::WideLength(name.text));
+    EXPECT_EQ(name.hash, ltv::platform::WideHashNoCase(std::u16string_view(name.text, name.length)));
+    if (name.length > 0) {
+      // The upper-case spelling, stored, is found under the compile-time one.
+      std::u16string upper(name.text);
+      for (char16_t& c : upper) c = ltv::platform::WideToUpper(c);
+      ASSERT_EQ(Set(set.Get(), upper.c_str(), Variant::FromInt32(static_cast<LONG>(name.length))),
+                S_OK);
+    }
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string filler = u"filler" + ltv::platform::Utf8ToUtf16(std::to_string(i));
+    ASSERT_EQ(Set(set.Get(), filler.c_str(), Variant::FromInt32(-1)), S_OK);
+  }
+  const std::vector<Visited> seen =
+      Visit(set.Get(), std::vector<PropertyName>(std::begin(kNames), std::end(kNames)), kNothing);
+  ASSERT_EQ(seen.size(), std::size(kNames) - 1);
+  for (const Visited& item : seen) {
+    EXPECT_EQ(item.text, ltv::platform::Utf8ToUtf16(std::to_string(kNames[item.index].length)));
+  }
+  EXPECT_TRUE(Visit(set.Get(), {u"filler200", u"fille", PropertyName::Runtime(u"FILLER2x")},
+                    kNothing)
+                  .empty());
 }
 
 // A set changed from inside a visit keeps the lent values alive until the visit ends, and
