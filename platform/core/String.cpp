@@ -70,9 +70,6 @@ static std::uint64_t FoldAsciiWord(std::uint64_t word) {
 }
 
 std::uint64_t WideHashNoCase(std::u16string_view name) {
-  // Four folded units make one 64-bit word; each word is mixed in with one multiplication and
-  // the result gets a final avalanche, so the low bits that index a table depend on every unit.
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80ull;
   const char16_t* const text = name.data();
   const std::size_t length = name.size();
@@ -85,24 +82,14 @@ std::uint64_t WideHashNoCase(std::u16string_view name) {
     }
     return word;
   };
-  const auto mix = [&hash](std::uint64_t word) {
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  };
   // Whole blocks are loaded at once; the last few units are gathered one by one.
   for (; i + 4 <= length; i += 4) {
     std::uint64_t word;
     std::memcpy(&word, text + i, sizeof(word));
-    mix((word & kNonAscii) ? foldUnits(i, 4) : FoldAsciiWord(word));
+    hash = WideHashMix(hash, (word & kNonAscii) ? foldUnits(i, 4) : FoldAsciiWord(word));
   }
-  if (i < length) mix(foldUnits(i, length - i));
-  hash ^= length;
-  hash ^= hash >> 33;
-  hash *= 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 33;
-  hash *= 0xC4CEB9FE1A85EC53ull;
-  hash ^= hash >> 33;
-  return hash;
+  if (i < length) hash = WideHashMix(hash, foldUnits(i, length - i));
+  return WideHashFinish(hash, length);
 }
 
 static int CompareUnits(const char16_t* a, const char16_t* b, std::size_t count, bool foldCase) {

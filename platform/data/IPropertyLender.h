@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/String.h"
 #include "platform/data/IPropertySet.h"
 
 namespace ltv::platform {
@@ -41,16 +42,9 @@ struct PropertyName {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
         word |= std::uint64_t{c} << (16 * k);
       }
-      value = (value ^ word) * 0x9E3779B97F4A7C15ull;
-      value ^= value >> 29;
+      value = WideHashMix(value, word);
     }
-    value ^= units;
-    value ^= value >> 33;
-    value *= 0xFF51AFD7ED558CCDull;
-    value ^= value >> 33;
-    value *= 0xC4CEB9FE1A85EC53ull;
-    value ^= value >> 33;
-    return value;
+    return WideHashFinish(value, units);
   }
 };
 

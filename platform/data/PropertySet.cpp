@@ -66,7 +66,8 @@ class PropertyList {
   // object get a clone of it instead (see CloneValue).
   HRESULT CopyFrom(const PropertyList& source, bool cloneObjects) {
     std::vector<Property> items;
-    items.reserve(source.m_items.size());
+    // A copy that is not a clone is made to be changed: room for a few more is kept.
+    items.reserve(source.m_items.size() + (cloneObjects ? 0 : kFewMore));
     for (const Property& property : source.m_items) {
       if (!cloneObjects || !IsObject(property.Value())) {
         items.push_back(property);
@@ -121,6 +122,7 @@ class PropertyList {
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kFewMore = 4;
   static constexpr std::size_t kMinimumSlots = 16;
 
   static constexpr std::size_t kShapes = 64;
@@ -159,6 +161,8 @@ class PropertyList {
     if (SlotCountFor(m_items.size() + 1) > m_slots.size()) {
       Rehash(SlotCountFor(m_items.size() + 1));
     }
+    // Sets mostly hold a handful: the first append makes room for them at once.
+    if (m_items.capacity() == 0) m_items.reserve(2 * kFewMore);
     m_items.push_back(std::move(property));
     Index(m_items.size() - 1);
   }
