@@ -305,7 +305,8 @@ HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* prope
       case 3:
         passwordRead = S_OK;
         if (value.vt == VT_BSTR) {
-          outInfo.password.Assign(String(value.bstrVal));
+          // Up to the first NUL, as a C text; no copy of the secret is left unwiped.
+          outInfo.password.Assign(std::u16string_view(value.bstrVal ? value.bstrVal : u""));
         } else if (value.vt == (VT_ARRAY | VT_UI1)) {
           hr = DecryptPassword(value, outInfo.password);
         } else {
