@@ -7,10 +7,29 @@
 #include <new>
 
 #include "frame/Bstr.h"
+#include "frame/ComPtr.h"
 #include "frame/PropertySetWalk.h"
 #include "platform/http/SecretText.h"
 
 namespace ltv {
+
+void VisitProperties(IPropertySet* properties, std::span<const platform::PropertyName> names,
+                     platform::PropertyVisitor visit, void* context) {
+  if (!properties) return;
+  if (const ComPtr<IPropertyLender> lender = TryAs<IPropertyLender>(properties)) {
+    lender->VisitProperties(names.data(), static_cast<ULONG>(names.size()), visit, context);
+    return;
+  }
+  Variant value;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const InlineBstr name(names[i].text);
+    if (FAILED(properties->GetProperty(name.Get(), value.Put()))) continue;
+    const bool more = visit(context, i, value);
+    // The copy may be a password or a token.
+    WipeVariantText(value);
+    if (!more) return;
+  }
+}
 
 bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outValue) {
   outValue.Clear();
@@ -25,10 +44,16 @@ bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outVal
 
 bool ReadTextProperty(IPropertySet* properties, const char16_t* key, platform::String& outText) {
   outText.clear();
-  Variant value;
-  if (!ReadProperty(properties, key, value) || value.vt != VT_BSTR) return false;
-  outText.assign(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
-  return true;
+  // No name matches NULL, as GetProperty finds nothing for it.
+  if (!key) return false;
+  const platform::PropertyName name = platform::PropertyName::Runtime(key);
+  bool text = false;
+  ReadProperties(properties, std::span(&name, 1), [&](std::size_t, const VARIANT& value) {
+    text = value.vt == VT_BSTR;
+    if (text) outText.assign(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
+    return true;
+  });
+  return text;
 }
 
 void WipeVariantText(Variant& value) {
@@ -95,14 +120,34 @@ void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key) {
   properties->RemoveProperty(name.Get());
 }
 
-platform::String StagingFolderOf(IPropertySet* properties) {
-  Variant useDefault;
-  if (ReadProperty(properties, connection_keys::kUseDefaultStagingFolder, useDefault) &&
-      useDefault.vt == VT_BOOL && useDefault.boolVal == VARIANT_TRUE) {
-    return {};
+void RemovePropertiesQuietly(IPropertySet* properties,
+                             std::span<const platform::PropertyName> names) {
+  if (!properties) return;
+  std::uint64_t held = ~std::uint64_t{0};
+  if (const ComPtr<IPropertyLender> lender = TryAs<IPropertyLender>(properties)) {
+    held = 0;
+    lender->VisitProperties(
+        names.data(), static_cast<ULONG>(names.size()),
+        [](void* context, std::size_t index, const VARIANT&) {
+          *static_cast<std::uint64_t*>(context) |= std::uint64_t{1} << index;
+          return true;
+        },
+        &held);
   }
+  for (std::size_t i = 0; i < names.size() && i < 64; ++i) {
+    if (held & (std::uint64_t{1} << i)) RemovePropertyQuietly(properties, names[i].text);
+  }
+}
+
+platform::String StagingFolderOf(IPropertySet* properties) {
+  static constexpr platform::PropertyName kNames[] = {connection_keys::kUseDefaultStagingFolder,
+                                                      connection_keys::kStagingFolder};
   platform::String folder;
-  ReadTextProperty(properties, connection_keys::kStagingFolder, folder);
+  ReadProperties(properties, kNames, [&](std::size_t index, const VARIANT& value) {
+    if (index == 0) return !(value.vt == VT_BOOL && value.boolVal == VARIANT_TRUE);
+    if (value.vt == VT_BSTR && value.bstrVal) folder.assign(value.bstrVal, SysStringLen(value.bstrVal));
+    return true;
+  });
   return folder;
 }
 

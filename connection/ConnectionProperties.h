@@ -1,10 +1,14 @@
 // The connection property keys and the small readers the connection classes share.
 #pragma once
 
+#include <cstddef>
+#include <exception>
+#include <span>
 #include <string_view>
 
 #include "frame/Variant.h"
 #include "platform/core/String.h"
+#include "platform/data/IPropertyLender.h"
 #include "platform/data/IPropertySet.h"
 
 namespace ltv {
@@ -36,6 +40,37 @@ inline constexpr const char16_t* kRestUrl = u"restUrl";
 inline constexpr const char16_t* kAdminUrl = u"adminUrl";
 }  // namespace connection_keys
 
+// Hands `visit` each of `names` that `properties` holds, in the order of `names`, in one pass:
+// the platform's own set lends the values it holds, any other set's GetProperty copies are
+// handed on (and their texts wiped after). Nothing for NULL properties.
+void VisitProperties(IPropertySet* properties, std::span<const platform::PropertyName> names,
+                     platform::PropertyVisitor visit, void* context);
+
+// Calls `read(index, value)` for each of `names` that `properties` holds, in the order of
+// `names`, in one pass; `value` is lent for the call only. `read` answers false to stop; what it
+// throws is thrown on after the visit.
+template <class Read>
+void ReadProperties(IPropertySet* properties, std::span<const platform::PropertyName> names,
+                    Read&& read) {
+  struct Context {
+    Read& read;
+    std::exception_ptr failure;
+  } context{read, {}};
+  VisitProperties(
+      properties, names,
+      [](void* opaque, std::size_t index, const VARIANT& value) -> bool {
+        Context& state = *static_cast<Context*>(opaque);
+        try {
+          return state.read(index, value);
+        } catch (...) {
+          state.failure = std::current_exception();
+          return false;
+        }
+      },
+      &context);
+  if (context.failure) std::rethrow_exception(context.failure);
+}
+
 // Reads `key`; false (and VT_EMPTY) when the set does not hold it. Throws std::bad_alloc.
 bool ReadProperty(IPropertySet* properties, const char16_t* key, Variant& outValue);
 // The text of `key`, or nothing when it is absent or not text. Throws std::bad_alloc.
@@ -54,6 +89,10 @@ HRESULT WriteTextProperty(IPropertySet* properties, const char16_t* key,
 platform::String TextThen(std::u16string_view head, std::u16string_view tail);
 // Removes `key`, ignoring the result. Throws std::bad_alloc.
 void RemovePropertyQuietly(IPropertySet* properties, const char16_t* key);
+// Removes each of `names` (at most 64) that the set holds, ignoring the results; with the
+// platform's set, a name it does not hold costs no call. Throws std::bad_alloc.
+void RemovePropertiesQuietly(IPropertySet* properties,
+                             std::span<const platform::PropertyName> names);
 
 // The publishing staging folder a set describes: STAGINGFOLDER when it is text and
 // USEDEFAULTSTAGINGFOLDER is not true; empty otherwise.

@@ -143,50 +143,71 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
   // The parse works on a copy of the fields and commits only at the end: a failed parse leaves
   // the connection exactly as it was, consistent with the working property set it keeps.
   ParsedFields parsed{m_connectionKind, 0, 0, m_byValue, {}, {}, {}, {}, {}, {}, {}};
-  Variant value;
-  if (ReadProperty(properties, keys::kMachine, value)) {
-    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
-    parsed.machineName.assign(TextOf(value));
-    parsed.kind = ConnectionKind::LocalNetwork;
-  }
-  if (ReadProperty(properties, keys::kManagerUrl, value)) {
-    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
-    parsed.managerUrl.assign(TextOf(value));
-  }
-  parsed.stagingFolder = StagingFolderOf(properties);
-  if (ReadProperty(properties, keys::kUrl, value)) {
-    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
-    parsed.url.assign(TextOf(value));
-    parsed.kind = ConnectionKind::InternetConsumer;
-  }
-  if (ReadProperty(properties, keys::kUser, value)) {
-    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
-    parsed.user.assign(TextOf(value));
-  }
-  if (ReadProperty(properties, keys::kPassword, value)) {
-    if (value.vt == VT_BSTR) {
-      parsed.password.Assign(TextOf(value));
-      WipeVariantText(value);
-    } else if (value.vt == (VT_ARRAY | VT_UI1)) {
-      Bstr clear;
-      RETURN_HR_IF(E_FAIL, FAILED(m_encrypt.DecryptString(value, clear.Put())));
-      parsed.password.Assign(clear.View());
-      platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
-      parsed.encryptedPassword = platform::SecretDigest::OfByteArray(value);
-    } else {
-      RETURN_HR_IF(E_FAIL, !IsEmptyOrNull(value));
-      RemovePropertyQuietly(properties, keys::kPassword);
+  // One pass over the set, in the order the keys are judged; the first wrong value ends it.
+  static constexpr platform::PropertyName kNames[] = {
+      keys::kMachine,  keys::kManagerUrl, keys::kUseDefaultStagingFolder, keys::kStagingFolder,
+      keys::kUrl,      keys::kUser,       keys::kPassword,
+      keys::kByValue,  keys::kConnectionMode, keys::kServerType};
+  HRESULT hr = S_OK;
+  bool useDefaultStaging = false;
+  bool dropPassword = false;
+  ReadProperties(properties, kNames, [&](std::size_t index, const VARIANT& value) {
+    switch (index) {
+      case 0:
+        if (value.vt != VT_BSTR) break;
+        parsed.machineName.assign(TextOf(value));
+        parsed.kind = ConnectionKind::LocalNetwork;
+        return true;
+      case 1:
+        if (value.vt != VT_BSTR) break;
+        parsed.managerUrl.assign(TextOf(value));
+        return true;
+      case 2:
+        useDefaultStaging = value.vt == VT_BOOL && value.boolVal == VARIANT_TRUE;
+        return true;
+      case 3:
+        if (!useDefaultStaging && value.vt == VT_BSTR) parsed.stagingFolder.assign(TextOf(value));
+        return true;
+      case 4:
+        if (value.vt != VT_BSTR) break;
+        parsed.url.assign(TextOf(value));
+        parsed.kind = ConnectionKind::InternetConsumer;
+        return true;
+      case 5:
+        if (value.vt != VT_BSTR) break;
+        parsed.user.assign(TextOf(value));
+        return true;
+      case 6:
+        if (value.vt == VT_BSTR) {
+          parsed.password.Assign(TextOf(value));
+        } else if (value.vt == (VT_ARRAY | VT_UI1)) {
+          Bstr clear;
+          if (FAILED(m_encrypt.DecryptString(value, clear.Put()))) break;
+          parsed.password.Assign(clear.View());
+          platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+          parsed.encryptedPassword = platform::SecretDigest::OfByteArray(value);
+        } else {
+          if (!IsEmptyOrNull(value)) break;
+          dropPassword = true;
+        }
+        return true;
+      case 7:
+        if (IsBoolean(value)) parsed.byValue = value.boolVal == VARIANT_TRUE;
+        return true;
+      case 8:
+        parsed.mode = Int32Of(value);
+        parsed.kind =
+            parsed.mode == 0 ? ConnectionKind::InternetConsumer : ConnectionKind::InternetAdmin;
+        return true;
+      default:
+        parsed.serverType = Int32Of(value);
+        return true;
     }
-  }
-  if (ReadProperty(properties, keys::kByValue, value) && IsBoolean(value)) {
-    parsed.byValue = value.boolVal == VARIANT_TRUE;
-  }
-  if (ReadProperty(properties, keys::kConnectionMode, value)) {
-    parsed.mode = Int32Of(value);
-    parsed.kind =
-        parsed.mode == 0 ? ConnectionKind::InternetConsumer : ConnectionKind::InternetAdmin;
-  }
-  if (ReadProperty(properties, keys::kServerType, value)) parsed.serverType = Int32Of(value);
+    hr = E_FAIL;
+    return false;
+  });
+  RETURN_IF_FAILED(hr);
+  if (dropPassword) RemovePropertyQuietly(properties, keys::kPassword);
 
   m_connectionKind = parsed.kind;
   m_connectionMode = parsed.mode;
@@ -211,8 +232,9 @@ HRESULT LTVServerConnection::SetConnectionProperties(IPropertySet* properties) t
   RETURN_IF_FAILED(source->Clone(copy.Put()));
   ComPtr<IPropertySet> working = copy.TryAs<IPropertySet>();
   RETURN_HR_IF(E_NOINTERFACE, !working);
-  RemovePropertyQuietly(working.Get(), keys::kHandshakeFinished);
-  RemovePropertyQuietly(working.Get(), keys::kSupportsRsa);
+  static constexpr platform::PropertyName kHandshakeKeys[] = {keys::kHandshakeFinished,
+                                                              keys::kSupportsRsa};
+  RemovePropertiesQuietly(working.Get(), kHandshakeKeys);
   RETURN_IF_FAILED(ReadConnectionProperties(working.Get()));
   m_properties = std::move(working);
   return S_OK;
@@ -221,9 +243,9 @@ HRESULT LTVServerConnection::SetConnectionProperties(IPropertySet* properties) t
 }
 
 HRESULT LTVServerConnection::DropDerivedKeys() try {
-  RemovePropertyQuietly(m_properties.Get(), keys::kOwningSystemUrl);
-  RemovePropertyQuietly(m_properties.Get(), keys::kSupportsRsa);
-  RemovePropertyQuietly(m_properties.Get(), keys::kTokenServiceUrl);
+  static constexpr platform::PropertyName kDerivedKeys[] = {
+      keys::kOwningSystemUrl, keys::kSupportsRsa, keys::kTokenServiceUrl};
+  RemovePropertiesQuietly(m_properties.Get(), kDerivedKeys);
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();

@@ -282,45 +282,65 @@ HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* prope
   outInfo.url.clear();
   outInfo.user.clear();
   outInfo.password.Clear();
-  Variant value;
-  if (ReadProperty(properties, keys::kMachine, value) && value.vt != VT_BSTR) return E_FAIL;
-  if (ReadProperty(properties, keys::kUrl, value)) {
-    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
-    outInfo.url = String(value.bstrVal);
-  }
-  if (ReadProperty(properties, keys::kUser, value)) {
-    RETURN_HR_IF(E_FAIL, value.vt != VT_BSTR);
-    outInfo.user = String(value.bstrVal);
-  }
-  const HRESULT passwordRead =
-      properties->GetProperty(InlineBstr(keys::kPassword).Get(), value.Put());
-  if (SUCCEEDED(passwordRead)) {
-    if (value.vt == VT_BSTR) {
-      outInfo.password.Assign(String(value.bstrVal));
-      WipeVariantText(value);
-    } else if (value.vt == (VT_ARRAY | VT_UI1)) {
-      RETURN_IF_FAILED(DecryptPassword(value, outInfo.password));
-    } else {
-      return E_FAIL;
+  // One pass in the order the keys are judged; the first wrong value ends it.
+  static constexpr platform::PropertyName kNames[] = {keys::kMachine, keys::kUrl, keys::kUser,
+                                                      keys::kPassword, kHideUserProperty,
+                                                      kAnonymous};
+  HRESULT hr = S_OK;
+  bool anonymousPresent = false;
+  HRESULT passwordRead = platform::kPropertyNotFound;
+  ReadProperties(properties, kNames, [&](std::size_t index, const VARIANT& value) {
+    switch (index) {
+      case 0:
+        if (value.vt != VT_BSTR) hr = E_FAIL;
+        break;
+      case 1:
+        if (value.vt != VT_BSTR) hr = E_FAIL;
+        else outInfo.url = String(value.bstrVal);
+        break;
+      case 2:
+        if (value.vt != VT_BSTR) hr = E_FAIL;
+        else outInfo.user = String(value.bstrVal);
+        break;
+      case 3:
+        passwordRead = S_OK;
+        if (value.vt == VT_BSTR) {
+          // Up to the first NUL, as a C text; no copy of the secret is left unwiped.
+          outInfo.password.Assign(std::u16string_view(value.bstrVal ? value.bstrVal : u""));
+        } else if (value.vt == (VT_ARRAY | VT_UI1)) {
+          hr = DecryptPassword(value, outInfo.password);
+        } else {
+          hr = E_FAIL;
+        }
+        break;
+      case 4:
+        if (value.vt == VT_BOOL) outInfo.hideUser = value.boolVal != VARIANT_FALSE;
+        break;
+      default:
+        if (value.vt == VT_BOOL) {
+          anonymousPresent = true;
+          outInfo.anonymous = value.boolVal != VARIANT_FALSE;
+        }
+        break;
     }
-  }
-  if (ReadProperty(properties, kHideUserProperty, value) && value.vt == VT_BOOL) {
-    outInfo.hideUser = value.boolVal != VARIANT_FALSE;
-  }
-  outInfo.anonymousPresent = false;
-  if (ReadProperty(properties, kAnonymous, value) && value.vt == VT_BOOL) {
-    outInfo.anonymousPresent = true;
-    outInfo.anonymous = value.boolVal != VARIANT_FALSE;
-  }
+    return SUCCEEDED(hr);
+  });
+  RETURN_IF_FAILED(hr);
+  outInfo.anonymousPresent = anonymousPresent;
   return passwordRead;
 }
 
 HRESULT LTVServerConnectionFactory::ApplyConnectionDefaults(IPropertySet* properties) {
-  Variant value;
-  if (!ReadProperty(properties, kHttpTimeout, value) || value.vt != VT_I4) {
+  static constexpr platform::PropertyName kNames[] = {kHttpTimeout, keys::kMessageFormat};
+  bool held[std::size(kNames)] = {};
+  ReadProperties(properties, kNames, [&](std::size_t index, const VARIANT& value) {
+    held[index] = value.vt == VT_I4;
+    return true;
+  });
+  if (!held[0]) {
     properties->SetProperty(Bstr(kHttpTimeout).Get(), Variant::FromInt32(m_defaultHttpTimeout));
   }
-  if (!ReadProperty(properties, keys::kMessageFormat, value) || value.vt != VT_I4) {
+  if (!held[1]) {
     properties->SetProperty(Bstr(keys::kMessageFormat).Get(),
                             Variant::FromInt32(kBinaryMessageFormat));
   }

@@ -54,7 +54,7 @@ static void SetInt32(IPropertySet* properties, const char16_t* key, LONG value) 
 
 // The 32-bit number a value holds; another type is converted, and 0 when it has no number, so
 // that no unrelated bits of the VARIANT are taken for one.
-static LONG Int32Of(const Variant& value) {
+static LONG Int32Of(const VARIANT& value) {
   if (value.vt == VT_I4) return value.lVal;
   Variant converted;
   if (FAILED(VariantChangeType(converted.Put(), &value, 0, VT_I4))) return 0;
@@ -78,18 +78,31 @@ ComPtr<IPropertySet>& LTVServerConnectionName::ReplaceProperties() {
 
 HRESULT LTVServerConnectionName::DeriveConnectionKind() try {
   RETURN_HR_IF(E_FAIL, !Properties());
-  Variant value;
-  if (ReadProperty(Properties().Get(), keys::kConnectionMode, value)) {
-    // The presence of the key decides; VT_I4 is what writers give.
-    m_connectionMode = Int32Of(value);
+  static constexpr platform::PropertyName kNames[] = {keys::kConnectionMode, keys::kServerType,
+                                                      keys::kUrl, keys::kManagerUrl};
+  bool modeHeld = false;
+  bool textHeld[2] = {};
+  ReadProperties(Properties().Get(), kNames, [&](std::size_t index, const VARIANT& value) {
+    if (index == 0) {
+      // The presence of the key decides; VT_I4 is what writers give.
+      m_connectionMode = Int32Of(value);
+      modeHeld = true;
+    } else if (index == 1) {
+      if (modeHeld) m_serverType = Int32Of(value);
+    } else {
+      // With a connection mode, the texts are not asked.
+      if (modeHeld) return false;
+      textHeld[index - 2] = value.vt == VT_BSTR;
+    }
+    return true;
+  });
+  if (modeHeld) {
     m_connectionKind = 3;
-    if (ReadProperty(Properties().Get(), keys::kServerType, value)) m_serverType = Int32Of(value);
     return S_OK;
   }
-  String text;
-  if (!ReadTextProperty(Properties().Get(), keys::kUrl, text)) {
+  if (!textHeld[0]) {
     m_connectionKind = 1;
-  } else if (!ReadTextProperty(Properties().Get(), keys::kManagerUrl, text)) {
+  } else if (!textHeld[1]) {
     m_connectionKind = 2;
   }
   m_serverType = 0;

@@ -69,12 +69,10 @@ static std::uint64_t FoldAsciiWord(std::uint64_t word) {
   return word | (capitals >> 2);
 }
 
-std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength) {
-  // Four folded units make one 64-bit word; each word is mixed in with one multiplication and
-  // the result gets a final avalanche, so the low bits that index a table depend on every unit.
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+std::uint64_t WideHashNoCase(std::u16string_view name) {
   constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80ull;
-  const std::size_t length = WideLength(text);
+  const char16_t* const text = name.data();
+  const std::size_t length = name.size();
   std::uint64_t hash = 0;
   std::size_t i = 0;
   const auto foldUnits = [text](std::size_t from, std::size_t count) {
@@ -84,25 +82,14 @@ std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength) {
     }
     return word;
   };
-  const auto mix = [&hash](std::uint64_t word) {
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  };
   // Whole blocks are loaded at once; the last few units are gathered one by one.
   for (; i + 4 <= length; i += 4) {
     std::uint64_t word;
     std::memcpy(&word, text + i, sizeof(word));
-    mix((word & kNonAscii) ? foldUnits(i, 4) : FoldAsciiWord(word));
+    hash = WideHashMix(hash, (word & kNonAscii) ? foldUnits(i, 4) : FoldAsciiWord(word));
   }
-  if (i < length) mix(foldUnits(i, length - i));
-  outLength = length;
-  hash ^= length;
-  hash ^= hash >> 33;
-  hash *= 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 33;
-  hash *= 0xC4CEB9FE1A85EC53ull;
-  hash ^= hash >> 33;
-  return hash;
+  if (i < length) hash = WideHashMix(hash, foldUnits(i, length - i));
+  return WideHashFinish(hash, length);
 }
 
 static int CompareUnits(const char16_t* a, const char16_t* b, std::size_t count, bool foldCase) {
@@ -205,9 +192,15 @@ static void ForEachCodePoint(std::u16string_view text, Visit visit) {
 
 std::size_t WideLength(const char16_t* text) {
   if (!text) return 0;
-  std::size_t n = 0;
-  while (text[n]) ++n;
-  return n;
+  // Four units a round, each read only once the one before it was not the end: one test and
+  // branch a unit instead of three instructions.
+  const char16_t* p = text;
+  for (;; p += 4) {
+    if (!p[0]) return static_cast<std::size_t>(p - text);
+    if (!p[1]) return static_cast<std::size_t>(p - text) + 1;
+    if (!p[2]) return static_cast<std::size_t>(p - text) + 2;
+    if (!p[3]) return static_cast<std::size_t>(p - text) + 3;
+  }
 }
 
 int WideCompare(const char16_t* a, const char16_t* b) {

@@ -26,9 +26,23 @@ inline char16_t WideFoldCase(char16_t c) {
   if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
   return WideFoldNonAscii(c);
 }
-// A hash of a NUL-terminated text that texts equal under WideCompareNoCase share; the text's
-// length in code units goes to outLength.
-std::uint64_t WideHashNoCase(const char16_t* text, std::size_t& outLength);
+// A hash of a text that texts equal under WideCompareNoCase share.
+std::uint64_t WideHashNoCase(std::u16string_view text);
+// Its steps, which the compile-time hash of key names takes too: each word of four folded
+// units (the first in the low bits) is mixed in with one multiplication, and the result gets a
+// final avalanche, so the low bits that index a table depend on every unit.
+constexpr std::uint64_t WideHashMix(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
+constexpr std::uint64_t WideHashFinish(std::uint64_t hash, std::size_t length) {
+  hash ^= length;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  return hash ^ (hash >> 33);
+}
 // Copies at most bufferLength - 1 units and terminates; returns the units copied.
 LTV_PLATFORM_API std::size_t WideCopy(char16_t* buffer, std::size_t bufferLength,
                                       const char16_t* text);

@@ -13,6 +13,7 @@
 #include "platform/com/VarTypes.h"
 #include "platform/core/String.h"
 #include "platform/data/DataComponents.h"
+#include "platform/data/IPropertyLender.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
@@ -65,7 +66,8 @@ class PropertyList {
   // object get a clone of it instead (see CloneValue).
   HRESULT CopyFrom(const PropertyList& source, bool cloneObjects) {
     std::vector<Property> items;
-    items.reserve(source.m_items.size());
+    // A copy that is not a clone is made to be changed: room for a few more is kept.
+    items.reserve(source.m_items.size() + (cloneObjects ? 0 : kFewMore));
     for (const Property& property : source.m_items) {
       if (!cloneObjects || !IsObject(property.Value())) {
         items.push_back(property);
@@ -83,33 +85,34 @@ class PropertyList {
     return S_OK;
   }
 
-  const Property* Find(const char16_t* name) const {
-    const std::size_t index = FindIndex(name);
+  const Property* Find(const char16_t* name) const { return Find(name, WideLength(name), 0); }
+  // `length` is the length of the NUL-terminated `name`; `hash` its WideHashNoCase, or 0 to
+  // make it when the lookup needs it.
+  const Property* Find(const char16_t* name, std::size_t length, std::uint64_t hash) const {
+    const std::size_t index = FindIndex(name, length, hash);
     return index == kNone ? nullptr : &m_items[index];
   }
 
   // Replaces the value of a name that is held (its first letter case stays) or appends one.
   void Store(const char16_t* name, persist::VariantHolder value) {
-    const std::size_t index = FindIndex(name);
+    const std::size_t length = WideLength(name);
+    const std::size_t index = FindIndex(name, length, 0);
     if (index != kNone) {
       Property& held = m_items[index];
       held.entry = NewEntry(held.Name(), std::move(value));
       return;
     }
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name, length);
-    Append(Property{NewEntry(String(name, length), std::move(value)), hash});
+    const std::u16string_view text(name, length);
+    Append(Property{NewEntry(String(text), std::move(value)), WideHashNoCase(text)});
   }
 
   // Appends without looking for the name; a repeated name stays, and lookups find the first.
   void Append(const String& name, persist::VariantHolder value) {
-    std::size_t length = 0;
-    const std::uint64_t hash = WideHashNoCase(name.c_str(), length);
-    Append(Property{NewEntry(name, std::move(value)), hash});
+    Append(Property{NewEntry(name, std::move(value)), WideHashNoCase(name)});
   }
 
   bool Remove(const char16_t* name) {
-    const std::size_t index = FindIndex(name);
+    const std::size_t index = FindIndex(name, WideLength(name), 0);
     if (index == kNone) return false;
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
     // Removal is rare; the index of the later items is simply built again from the kept hashes.
@@ -119,6 +122,7 @@ class PropertyList {
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kFewMore = 4;
   static constexpr std::size_t kMinimumSlots = 16;
 
   static constexpr std::size_t kShapes = 64;
@@ -134,16 +138,14 @@ class PropertyList {
   }
 
   // The position of the first property named `name`, or kNone.
-  std::size_t FindIndex(const char16_t* name) const {
-    const std::size_t length = WideLength(name);
+  std::size_t FindIndex(const char16_t* name, std::size_t length, std::uint64_t hash) const {
     const std::uint8_t shapeItem = m_shapeItems[ShapeOf(name, length)];
     if (shapeItem == 0) return kNone;
     if (shapeItem != kSeveral) {
       const std::size_t index = shapeItem - 1u;
       return SameName(m_items[index].Name(), name, length) ? index : kNone;
     }
-    std::size_t hashed = 0;
-    const std::uint64_t hash = WideHashNoCase(name, hashed);
+    if (hash == 0) hash = WideHashNoCase(std::u16string_view(name, length));
     const std::size_t slot = FindSlot(name, length, hash);
     return slot == kNone ? kNone : m_slots[slot] - 1;
   }
@@ -159,6 +161,8 @@ class PropertyList {
     if (SlotCountFor(m_items.size() + 1) > m_slots.size()) {
       Rehash(SlotCountFor(m_items.size() + 1));
     }
+    // Sets mostly hold a handful: the first append makes room for them at once.
+    if (m_items.capacity() == 0) m_items.reserve(2 * kFewMore);
     m_items.push_back(std::move(property));
     Index(m_items.size() - 1);
   }
@@ -408,8 +412,8 @@ namespace {
 // The platform's property set: IPropertySet, IClone, IPersistStream (stream form: version,
 // count, then name and VARIANT form of each property in order) and IXMLSerialize (element
 // "PropertySet": a "Key" text child followed by a "Value" VARIANT child per property).
-class PropertySet final
-    : public ComponentObject<PropertySet, IPropertySet, IClone, IPersistStream, IXMLSerialize> {
+class PropertySet final : public ComponentObject<PropertySet, IPropertySet, IPropertyLender, IClone,
+                                                 IPersistStream, IXMLSerialize> {
  public:
   HRESULT get_Count(LONG* outCount) override {
     if (!outCount) return E_POINTER;
@@ -423,6 +427,21 @@ class PropertySet final
     const Property* found = Find(NameText(name));
     if (!found) return kPropertyNotFound;
     return VariantCopy(outValue, &found->Value());
+  }
+
+  // IPropertyLender
+  HRESULT VisitProperties(const PropertyName* names, ULONG count, PropertyVisitor visit,
+                          void* context) override {
+    if (!visit || (!names && count != 0)) return E_POINTER;
+    if (!m_properties) return S_OK;
+    // Held for the visit: should `visit` change this set, the set copies the list first, so
+    // the values lent from this one stay alive until the visit ends.
+    const persist::Ref<SharedList> lent = m_properties;
+    for (ULONG i = 0; i < count; ++i) {
+      const Property* found = lent->list.Find(names[i].text, names[i].length, names[i].hash);
+      if (found && !visit(context, i, found->Value())) break;
+    }
+    return S_OK;
   }
 
   HRESULT GetProperties(VARIANT names, VARIANT* outValues) override try {

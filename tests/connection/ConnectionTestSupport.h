@@ -11,6 +11,8 @@
 #include "frame/ObjectMap.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/ComponentObject.h"
+#include "platform/com/IClone.h"
 #include "platform/data/IPropertySet.h"
 
 namespace ltv::test {
@@ -52,5 +54,53 @@ inline bool HasProperty(IPropertySet* set, const char16_t* name, Variant* outVal
   if (outValue) *outValue = value;
   return present;
 }
+
+// A host's own property set: offers IPropertySet and IClone alone (none of the platform set's
+// inner interfaces), answering through a platform set it holds.
+class ForeignPropertySet final
+    : public platform::ComponentObject<ForeignPropertySet, IPropertySet, IClone> {
+ public:
+  static ComPtr<IPropertySet> Wrapping(ComPtr<IPropertySet> inner) {
+    ComPtr<IPropertySet> set;
+    *set.Put() = new ForeignPropertySet(std::move(inner));
+    return set;
+  }
+
+  HRESULT get_Count(LONG* outCount) override { return m_inner->get_Count(outCount); }
+  HRESULT GetProperty(BSTR name, VARIANT* outValue) override {
+    return m_inner->GetProperty(name, outValue);
+  }
+  HRESULT GetProperties(VARIANT names, VARIANT* outValues) override {
+    return m_inner->GetProperties(names, outValues);
+  }
+  HRESULT GetAllProperties(VARIANT* outNames, VARIANT* outValues) override {
+    return m_inner->GetAllProperties(outNames, outValues);
+  }
+  HRESULT SetProperty(BSTR name, VARIANT value) override {
+    return m_inner->SetProperty(name, value);
+  }
+  HRESULT SetProperties(VARIANT names, VARIANT values) override {
+    return m_inner->SetProperties(names, values);
+  }
+  HRESULT IsEqual(IPropertySet* other, VARIANT_BOOL* outEqual) override {
+    return m_inner->IsEqual(other, outEqual);
+  }
+  HRESULT RemoveProperty(BSTR name) override { return m_inner->RemoveProperty(name); }
+
+  HRESULT Clone(IClone** outCopy) override {
+    ComPtr<IClone> copy;
+    HRESULT hr = m_inner.TryAs<IClone>()->Clone(copy.Put());
+    if (FAILED(hr)) return hr;
+    ComPtr<IPropertySet> wrapped = Wrapping(copy.TryAs<IPropertySet>());
+    return wrapped->QueryInterface(IID_IClone, reinterpret_cast<void**>(outCopy));
+  }
+  HRESULT Assign(IClone*) override { return E_NOTIMPL; }
+  HRESULT IsEqual(IClone*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsIdentical(IClone*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+ private:
+  explicit ForeignPropertySet(ComPtr<IPropertySet> inner) : m_inner(std::move(inner)) {}
+  ComPtr<IPropertySet> m_inner;
+};
 
 }  // namespace ltv::test

@@ -65,17 +65,22 @@ class ConnectionPropertyDerivation : public ::testing::TestWithParam<DerivationC
 TEST_P(ConnectionPropertyDerivation, GivesKindModeAndServerType) {
   const DerivationCase& c = GetParam();
   const Outcome& expected = c.expected;
-  ComPtr<ILTVServerConnection4> connection = NewConnection();
-  ComPtr<IPropertySet> set = MakeProperties({});
-  for (const auto& [name, value] : c.properties) SetProperty(set.Get(), name, value);
+  // The platform's set and a host's own one are read alike.
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "host's set" : "platform set");
+    ComPtr<ILTVServerConnection4> connection = NewConnection();
+    ComPtr<IPropertySet> set = MakeProperties({});
+    for (const auto& [name, value] : c.properties) SetProperty(set.Get(), name, value);
+    if (foreign) set = ForeignPropertySet::Wrapping(set);
 
-  EXPECT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), expected.result);
-  EXPECT_EQ(Object(connection).Kind(), expected.kind);
-  EXPECT_EQ(Object(connection).Mode(), expected.mode);
-  EXPECT_EQ(Object(connection).Type(), expected.serverType);
-  ComPtr<IPropertySet> working;
-  ASSERT_EQ(Impl(connection)->get_ConnectionProperties(working.Put()), S_OK);
-  EXPECT_EQ(working != nullptr, SUCCEEDED(expected.result));
+    EXPECT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), expected.result);
+    EXPECT_EQ(Object(connection).Kind(), expected.kind);
+    EXPECT_EQ(Object(connection).Mode(), expected.mode);
+    EXPECT_EQ(Object(connection).Type(), expected.serverType);
+    ComPtr<IPropertySet> working;
+    ASSERT_EQ(Impl(connection)->get_ConnectionProperties(working.Put()), S_OK);
+    EXPECT_EQ(working != nullptr, SUCCEEDED(expected.result));
+  }
 }
 
 using K = ConnectionKind;
@@ -117,18 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LTVServerConnection, MachineAndUrlKeepBothTexts) {
-  ComPtr<ILTVServerConnection4> connection = NewConnection();
-  ComPtr<IPropertySet> set = MakeProperties({{u"MACHINE", Text(u"gis1")},
-                                             {u"URL", Text(u"http://h/a")},
-                                             {u"MANAGERURL", Text(u"http://h/m")},
-                                             {u"USER", Text(u"ann")},
-                                             {u"STAGINGFOLDER", Text(u"/stage")}});
-  ASSERT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), S_OK);
-  EXPECT_EQ(Object(connection).MachineName(), u"gis1");
-  EXPECT_EQ(Object(connection).Url(), u"http://h/a");
-  EXPECT_EQ(Object(connection).ManagerUrl(), u"http://h/m");
-  EXPECT_EQ(Object(connection).User(), u"ann");
-  EXPECT_EQ(Object(connection).StagingFolder(), u"/stage");
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "host's set" : "platform set");
+    ComPtr<ILTVServerConnection4> connection = NewConnection();
+    ComPtr<IPropertySet> set = MakeProperties({{u"MACHINE", Text(u"gis1")},
+                                               {u"URL", Text(u"http://h/a")},
+                                               {u"MANAGERURL", Text(u"http://h/m")},
+                                               {u"USER", Text(u"ann")},
+                                               {u"password", Text(u"pa\u00dfword")},
+                                               {u"STAGINGFOLDER", Text(u"/stage")}});
+    if (foreign) set = ForeignPropertySet::Wrapping(set);
+    ASSERT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), S_OK);
+    EXPECT_EQ(Object(connection).MachineName(), u"gis1");
+    EXPECT_EQ(Object(connection).Url(), u"http://h/a");
+    EXPECT_EQ(Object(connection).ManagerUrl(), u"http://h/m");
+    EXPECT_EQ(Object(connection).User(), u"ann");
+    EXPECT_TRUE(Object(connection).HasPassword(u"pa\u00dfword"));
+    EXPECT_EQ(Object(connection).StagingFolder(), u"/stage");
+    // The default staging folder wins over a named one.
+    SetProperty(set.Get(), u"UseDefaultStagingFolder", Bool(true));
+    ASSERT_EQ(Impl(connection)->SetConnectionProperties(set.Get()), S_OK);
+    EXPECT_EQ(Object(connection).StagingFolder(), u"");
+  }
 }
 
 TEST(LTVServerConnection, PasswordFormsReachThePasswordField) {

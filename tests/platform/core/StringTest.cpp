@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
@@ -277,6 +278,22 @@ TEST(WideCopyTest, CutsToTheBufferAndTerminates) {
   EXPECT_EQ(WideCopy(buffer, 0, u"abc"), 0u);
   EXPECT_EQ(WideLength(u"abc"), 3u);
   EXPECT_EQ(WideLength(nullptr), 0u);
+}
+
+// Every length across the four-unit rounds, in a buffer that ends right at the terminator (so
+// that a read past it shows under the address sanitizer), beyond ASCII too.
+TEST(WideLengthTest, CountsUpToTheFirstNulAtEveryLength) {
+  for (std::size_t length = 0; length <= 13; ++length) {
+    SCOPED_TRACE(length);
+    std::vector<char16_t> text(length + 1, u'\u00e9');
+    text[length] = u'\0';
+    EXPECT_EQ(WideLength(text.data()), length);
+    if (length > 0) {
+      text[length / 2] = u'\0';
+      EXPECT_EQ(WideLength(text.data()), length / 2);
+    }
+  }
+  EXPECT_EQ(WideLength(u"\U0001F600x"), 3u);
 }
 
 TEST(StringTest, MakesBstrWithTheWholeText) {

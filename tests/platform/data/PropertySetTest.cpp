@@ -14,6 +14,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
 #include "platform/core/String.h"
+#include "platform/data/IPropertyLender.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/Persist.h"
 #include "tests/platform/data/DataTestSupport.h"
@@ -551,6 +552,152 @@ TEST(PropertySet, RefusesANewerStreamVersionAndKeepsItsContent) {
   ComPtr<IStream> stream = ltv::test::StreamWith(newer);
   EXPECT_EQ(persistable->Load(stream.Get()), E_FAIL);
   EXPECT_EQ(Get(set.Get(), u"kept").lVal, 1);
+}
+
+// ---- The library's own lending read -----------------------------------------------------------
+
+struct Visited {
+  std::size_t index;
+  VARTYPE type;
+  std::u16string text;  // a text value, or the number of an integer
+};
+
+// Visits `names` in `set`; `then` runs inside each visit, after the value was taken down.
+template <class Then>
+std::vector<Visited> Visit(IPropertySet* set, std::vector<ltv::platform::PropertyName> names,
+                           Then then, bool stopAfterFirst = false) {
+  ComPtr<IPropertyLender> lender;
+  EXPECT_EQ(set->QueryInterface(IID_IPropertyLender, lender.PutVoid()), S_OK);
+  struct Context {
+    std::vector<Visited> seen;
+    Then& then;
+    bool stop;
+  } context{{}, then, stopAfterFirst};
+  if (!lender) return {};
+  const auto visit = [](void* opaque, std::size_t index, const VARIANT& value) -> bool {
+    Context& state = *static_cast<Context*>(opaque);
+    Visited item{index, value.vt, {}};
+    if (value.vt == VT_BSTR) item.text.assign(value.bstrVal, SysStringLen(value.bstrVal));
+    if (value.vt == VT_I4) item.text = ltv::platform::Utf8ToUtf16(std::to_string(value.lVal));
+    state.then(index, value);
+    // The value is still readable after whatever `then` did to the set.
+    if (value.vt == VT_BSTR) {
+      EXPECT_EQ(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)), item.text);
+    }
+    state.seen.push_back(item);
+    return !state.stop;
+  };
+  EXPECT_EQ(lender->VisitProperties(names.data(), static_cast<ULONG>(names.size()), visit,
+                                    &context),
+            S_OK);
+  return context.seen;
+}
+
+const auto kNothing = [](std::size_t, const VARIANT&) {};
+
+TEST(PropertySet, LendsHeldValuesInTheOrderOfTheNamesAskedFor) {
+  ComPtr<IPropertySet> set = NewSet();
+  ASSERT_EQ(Set(set.Get(), u"Url", Variant::FromString(u"http://h/a")), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"MODE", Variant::FromInt32(3)), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"flag", Variant::FromBool(true)), S_OK);
+  const std::vector<Visited> seen =
+      Visit(set.Get(), {u"FLAG", u"absent", u"mode", u"URL", u"Ur"}, kNothing);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].index, 0u);
+  EXPECT_EQ(seen[0].type, VT_BOOL);
+  EXPECT_EQ(seen[1].index, 2u);
+  EXPECT_EQ(seen[1].type, VT_I4);
+  EXPECT_EQ(seen[1].text, u"3");
+  EXPECT_EQ(seen[2].index, 3u);
+  EXPECT_EQ(seen[2].type, VT_BSTR);
+  EXPECT_EQ(seen[2].text, u"http://h/a");
+  // A false answer ends the visit.
+  EXPECT_EQ(Visit(set.Get(), {u"mode", u"url"}, kNothing, true).size(), 1u);
+  // An empty set and an empty list visit nothing.
+  EXPECT_TRUE(Visit(NewSet().Get(), {u"url"}, kNothing).empty());
+  EXPECT_TRUE(Visit(set.Get(), {}, kNothing).empty());
+}
+
+TEST(PropertySet, LendingFindsExactlyWhatGetPropertyFinds) {
+  for (const NameCase& item : kNameCases) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(item.lookedUp));
+    ComPtr<IPropertySet> set = NewSet();
+    ASSERT_EQ(Set(set.Get(), item.stored, Variant::FromInt32(1)), S_OK);
+    ASSERT_EQ(Set(set.Get(), u"other", Variant::FromInt32(2)), S_OK);
+    HRESULT hr = E_FAIL;
+    Get(set.Get(), item.lookedUp, &hr);
+    EXPECT_EQ(Visit(set.Get(), {ltv::platform::PropertyName::Runtime(item.lookedUp)}, kNothing)
+                  .size(),
+              hr == S_OK ? 1u : 0u);
+  }
+}
+
+// The hash a key name gets at compile time is the one the set makes at run time, so a name is
+// found by it in a set large enough that names share their shapes and the hash decides.
+TEST(PropertySet, CompileTimeNamesHashAsTheSetDoes) {
+  using ltv::platform::PropertyName;
+  static constexpr PropertyName kNames[] = {
+      u"", u"a", u"Ab", u"abC", u"ABCD", u"abcdE", u"USEDEFAULTSTAGINGFOLDER", u"@[`{~",
+      u"UseSSOIdentityIfPortalOwned", u"HandshakeFinished", u"owningSystemUrl", u"URL"};
+  ComPtr<IPropertySet> set = NewSet();
+  for (const PropertyName& name : kNames) {
+    SCOPED_TRACE(ltv::platform::Utf16ToUtf8(name.text));
+    EXPECT_EQ(name.length, ltv::platform::WideLength(name.text));
+    EXPECT_EQ(name.hash, ltv::platform::WideHashNoCase(std::u16string_view(name.text, name.length)));
+    if (name.length > 0) {
+      // The upper-case spelling, stored, is found under the compile-time one.
+      std::u16string upper(name.text);
+      for (char16_t& c : upper) c = ltv::platform::WideToUpper(c);
+      ASSERT_EQ(Set(set.Get(), upper.c_str(), Variant::FromInt32(static_cast<LONG>(name.length))),
+                S_OK);
+    }
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string filler = u"filler" + ltv::platform::Utf8ToUtf16(std::to_string(i));
+    ASSERT_EQ(Set(set.Get(), filler.c_str(), Variant::FromInt32(-1)), S_OK);
+  }
+  const std::vector<Visited> seen =
+      Visit(set.Get(), std::vector<PropertyName>(std::begin(kNames), std::end(kNames)), kNothing);
+  ASSERT_EQ(seen.size(), std::size(kNames) - 1);
+  for (const Visited& item : seen) {
+    EXPECT_EQ(item.text, ltv::platform::Utf8ToUtf16(std::to_string(kNames[item.index].length)));
+  }
+  EXPECT_TRUE(Visit(set.Get(), {u"filler200", u"fille", PropertyName::Runtime(u"FILLER2x")},
+                    kNothing)
+                  .empty());
+}
+
+// A set changed from inside a visit keeps the lent values alive until the visit ends, and
+// shows the change afterwards; a clone lends its own values.
+TEST(PropertySet, LentValuesOutliveAChangeMadeDuringTheVisit) {
+  ComPtr<IPropertySet> set = NewSet();
+  ASSERT_EQ(Set(set.Get(), u"a", Variant::FromString(u"first text long enough to allocate")), S_OK);
+  ASSERT_EQ(Set(set.Get(), u"b", Variant::FromString(u"second")), S_OK);
+  const auto change = [&](std::size_t index, const VARIANT&) {
+    if (index == 0) {
+      ASSERT_EQ(Set(set.Get(), u"A", Variant::FromString(u"replaced")), S_OK);
+      ASSERT_EQ(set->RemoveProperty(Bstr(u"b").Get()), S_OK);
+    }
+  };
+  const std::vector<Visited> seen = Visit(set.Get(), {u"a", u"b"}, change);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, u"first text long enough to allocate");
+  // The visit goes on over the list it started with.
+  EXPECT_EQ(seen[1].text, u"second");
+  EXPECT_EQ(std::u16string(Get(set.Get(), u"a").bstrVal), u"replaced");
+  HRESULT hr = S_OK;
+  Get(set.Get(), u"b", &hr);
+  EXPECT_EQ(hr, kPropertyNotFound);
+  ComPtr<IPropertySet> clone = CloneOf(set.Get());
+  const std::vector<Visited> cloned = Visit(clone.Get(), {u"a", u"b"}, kNothing);
+  ASSERT_EQ(cloned.size(), 1u);
+  EXPECT_EQ(cloned[0].text, u"replaced");
+  // Changing the clone inside its visit leaves the source alone.
+  Visit(clone.Get(), {u"a"}, [&](std::size_t, const VARIANT&) {
+    ASSERT_EQ(Set(clone.Get(), u"a", Variant::FromInt32(7)), S_OK);
+  });
+  EXPECT_EQ(Get(clone.Get(), u"a").lVal, 7);
+  EXPECT_EQ(std::u16string(Get(set.Get(), u"a").bstrVal), u"replaced");
 }
 
 }  // namespace
