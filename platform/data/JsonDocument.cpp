@@ -468,14 +468,7 @@ bool Contains(const Value& container, const void* target) {
 }
 
 std::string ToUtf8(BSTR text) {
-  if (!text) return {};
-  const UINT length = SysStringLen(text);
-  std::string result(length, '\0');
-  for (UINT i = 0; i < length; ++i) {
-    if (text[i] >= 0x80) return Utf16ToUtf8(std::u16string_view(text, length));
-    result[i] = static_cast<char>(text[i]);
-  }
-  return result;
+  return text ? Utf16ToUtf8(std::u16string_view(text, SysStringLen(text))) : std::string();
 }
 
 BSTR ToBstr(std::string_view utf8) {

@@ -1,13 +1,11 @@
 // AnswerResult.
 #include "platform/http/AnswerResult.h"
 
+#include "platform/core/String.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/JsonComponents.h"
 #include "platform/data/JsonDocument.h"
 #include "platform/http/HttpResults.h"
-
-#include <cstdint>
-#include <cstring>
 
 namespace ltv::platform {
 
@@ -65,28 +63,13 @@ static bool StartsJson(const std::string& body) {
   return false;
 }
 
-// Eight bytes at a time, then the rest one by one.
-static bool IsAscii(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (word & 0x8080808080808080ull) return false;
-  }
-  for (; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  }
-  return true;
-}
-
-// The body parsed into a new JSON object as Parse reads its UTF-16 form. An ASCII body is that
-// form byte for byte, so it goes to the parser as it is; any other goes through the conversions,
-// which also replace ill-formed sequences.
+// The body parsed into a new JSON object as Parse reads its UTF-16 form. Well-formed UTF-8 is
+// that form's UTF-8 byte for byte, so it goes to the parser as it is; any other body goes
+// through the conversions, which replace its ill-formed sequences.
 static HRESULT ParseBody(const std::string& body, Ref<IJsonObject>& outJson,
                          json::ObjectNode*& outNode) {
-  if (IsAscii(body)) return json::ParseObject(body, outJson.Put(), &outNode);
-  BstrHolder text(Utf8ToUtf16(body));
-  return json::ParseObject(json::ToUtf8(text.Get()), outJson.Put(), &outNode);
+  if (Utf16LengthOfUtf8(body)) return json::ParseObject(body, outJson.Put(), &outNode);
+  return json::ParseObject(Utf16ToUtf8(Utf8ToUtf16(body)), outJson.Put(), &outNode);
 }
 
 // The answer's "error" member when it is an object, else nullptr.
