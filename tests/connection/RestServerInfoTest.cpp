@@ -25,6 +25,7 @@
 #include "support/AdminTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/LocalTestSite.h"
+#include "support/TempEnvironmentFolder.h"
 
 namespace ltv::test {
 namespace {
@@ -189,34 +190,6 @@ std::u16string EntryText(IServerObjectConfigurationInfo* entry, bool url) {
 }
 
 // The REST catalog of the local test site, read the way a REST-only connection reads it.
-// TMPDIR names a folder of the test's own while it lives, so that counting the library's
-// temporary files sees no other test's (tests run in parallel).
-class PrivateTemporaryFolder {
- public:
-  PrivateTemporaryFolder() {
-    if (const char* previous = std::getenv("TMPDIR")) m_previous = previous;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ltv-rest-catalog-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) m_folder = pattern;
-    ::setenv("TMPDIR", m_folder.c_str(), 1);
-  }
-  ~PrivateTemporaryFolder() {
-    if (m_previous) {
-      ::setenv("TMPDIR", m_previous->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-    std::error_code ignored;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
-  }
-  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
-  PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
-
- private:
-  std::string m_folder;
-  std::optional<std::string> m_previous;
-};
-
 class RestCatalogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -233,7 +206,9 @@ class RestCatalogTest : public ::testing::Test {
     ASSERT_EQ(m_record.Bind(m_connection.Get()), S_OK);
   }
 
-  PrivateTemporaryFolder m_temporaryFolder;
+  // The library's temporary files go to a folder of the test's own, so that counting them sees no
+  // other test's (tests run in parallel).
+  TempEnvironmentFolder m_temporaryFolder{"TMPDIR", "ltv-rest-catalog"};
   LocalTestSite m_site;
   ComPtr<ILTVServerConnection4> m_connection;
   RestServerInfo m_record;

@@ -11,30 +11,10 @@
 
 namespace ltv::test {
 
-TempRegistry::TempRegistry() {
-  const char* previous = std::getenv("LTV_REGISTRY_DIR");
-  if (previous) m_previous = previous;
-  std::string pattern = (std::filesystem::temp_directory_path() / "ltv-registry-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    ADD_FAILURE() << "cannot make a temporary registry folder";
-    return;
-  }
-  m_directory = pattern;
-  setenv("LTV_REGISTRY_DIR", m_directory.c_str(), 1);
-}
-
-TempRegistry::~TempRegistry() {
-  if (m_previous) {
-    setenv("LTV_REGISTRY_DIR", m_previous->c_str(), 1);
-  } else {
-    unsetenv("LTV_REGISTRY_DIR");
-  }
-  std::error_code error;
-  if (!m_directory.empty()) std::filesystem::remove_all(m_directory, error);
-}
+TempRegistry::TempRegistry() : m_folder("LTV_REGISTRY_DIR", "ltv-registry") {}
 
 std::string TempRegistry::HiveText(const std::string& hiveName) const {
-  std::ifstream file(m_directory + "/" + hiveName + ".hive", std::ios::binary);
+  std::ifstream file(m_folder.Path() + "/" + hiveName + ".hive", std::ios::binary);
   std::ostringstream text;
   if (file) text << file.rdbuf();
   return text.str();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/registry/Registry.h"
+#include "support/TempEnvironmentFolder.h"
 
 #include <optional>
 #include <string>
@@ -15,18 +16,16 @@ namespace ltv::test {
 class TempRegistry {
  public:
   TempRegistry();
-  ~TempRegistry();
   TempRegistry(const TempRegistry&) = delete;
   TempRegistry& operator=(const TempRegistry&) = delete;
 
   // The folder that holds the hive files.
-  const std::string& Directory() const { return m_directory; }
+  const std::string& Directory() const { return m_folder.Path(); }
   // The hive file's text ("HKEY_CURRENT_USER" and the like), empty when it does not exist.
   std::string HiveText(const std::string& hiveName) const;
 
  private:
-  std::string m_directory;
-  std::optional<std::string> m_previous;
+  TempEnvironmentFolder m_folder;
 };
 
 // A value as the store holds it.
