@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/JsonReply.h"
+#include "support/RouteTable.h"
 #include "support/TestCertificates.h"
 
 namespace ltv::test {
@@ -96,7 +98,7 @@ struct LocalHttpServer::Impl {
   bool secure = false;
   std::atomic<bool> stopping{false};
   mutable std::mutex mutex;
-  std::map<std::string, RouteHandler> routes;
+  RouteTable routes;
   std::vector<RecordedRequest> log;
 
   void Handle(const httplib::Request& req, httplib::Response& res,
@@ -159,19 +161,20 @@ void LocalHttpServer::Impl::Handle(const httplib::Request& req, httplib::Respons
       }
     }
   }
-  RouteHandler handler;
+  RouteTable::Found found;
   {
     std::lock_guard lock(mutex);
     log.push_back(record);
-    const auto found = routes.find(record.path);
-    if (found != routes.end()) handler = found->second;
+    found = routes.Find(record.method, record.path);
   }
   Reply reply;
-  if (handler) {
-    reply = handler(record);
+  if (found.handler) {
+    reply = found.handler(record, found.captures);
+  } else if (found.otherMethod) {
+    reply = JsonErrorReply(405, "Method not allowed");
+    reply.status = 405;
   } else {
-    reply.status = 404;
-    reply.body = R"({"error":{"code":404,"message":"Not found","details":[]}})";
+    reply = NotFoundReply();
   }
   if (reply.delayMs > 0) Wait(reply.delayMs);
   res.status = reply.status;
@@ -247,8 +250,15 @@ std::string LocalHttpServer::Url(std::string_view path) const {
 }
 
 void LocalHttpServer::Route(const std::string& path, RouteHandler handler) {
+  Route("", path, [handler = std::move(handler)](const RecordedRequest& request, const Captures&) {
+    return handler(request);
+  });
+}
+
+void LocalHttpServer::Route(std::string method, const std::string& pattern,
+                            CapturingHandler handler) {
   std::lock_guard lock(m_impl->mutex);
-  m_impl->routes[path] = std::move(handler);
+  m_impl->routes.Add(std::move(method), pattern, std::move(handler));
 }
 
 void LocalHttpServer::Answer(const std::string& path, int status, std::string body,
@@ -281,39 +291,18 @@ void LocalHttpServer::ServeTokens(const std::string& path, std::string user, std
           std::chrono::duration_cast<std::chrono::milliseconds>(
               std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))
               .count();
-      return Reply{200,
-                   "{\"token\":\"" + token + "\",\"expires\":" + std::to_string(expires) + "}",
-                   "application/json",
-                   {},
-                   0};
+      return JsonReply(JsonValue{{"token", token}, {"expires", expires}});
     }
-    return Reply{200,
-                 R"({"error":{"code":400,"message":"Unable to generate token.",)"
-                 R"("details":["Invalid username or password."]}})",
-                 "application/json",
-                 {},
-                 0};
+    return JsonErrorReply(400, "Unable to generate token.", {"Invalid username or password."});
   });
 }
 
 void LocalHttpServer::RequireToken(const std::string& path, std::string token, std::string body) {
   Route(path, [token = std::move(token), body = std::move(body)](const RecordedRequest& request) {
     const std::string authorization = request.Header("Authorization");
-    if (authorization.empty()) {
-      return Reply{200,
-                   R"({"error":{"code":499,"message":"Token Required","details":[]}})",
-                   "application/json",
-                   {},
-                   0};
-    }
-    if (authorization != "Bearer " + token) {
-      return Reply{200,
-                   R"({"error":{"code":498,"message":"Invalid Token","details":[]}})",
-                   "application/json",
-                   {},
-                   0};
-    }
-    return Reply{200, body, "application/json", {}, 0};
+    if (authorization.empty()) return JsonErrorReply(499, "Token Required");
+    if (authorization != "Bearer " + token) return JsonErrorReply(498, "Invalid Token");
+    return JsonTextReply(body);
   });
 }
 

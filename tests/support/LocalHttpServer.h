@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ struct Reply {
   int delayMs = 0;  // waits this long before answering (cut short when the server stops)
 };
 using RouteHandler = std::function<Reply(const RecordedRequest&)>;
+// What a pattern's "{name}" parts matched, by name.
+using Captures = std::map<std::string, std::string>;
+using CapturingHandler = std::function<Reply(const RecordedRequest&, const Captures&)>;
 
 // Which certificate an HTTPS server shows (TestCertificates).
 enum class ServerTls { None, CaSigned, WrongHost, SelfSigned, OtherSelfSigned };
@@ -77,6 +81,9 @@ class LocalHttpServer {
   void Answer(const std::string& path, int status, std::string body,
               std::string contentType = "application/json");
   void Route(const std::string& path, RouteHandler handler);
+  // A route for one method ("" for every method) at an exact path or a pattern with "{name}"
+  // captures, e.g. "/services/{folder}/{name}.{type}/start"; RouteTable.h has the rules.
+  void Route(std::string method, const std::string& pattern, CapturingHandler handler);
   void Redirect(const std::string& path, int status, std::string location);
   void AnswerSlowly(const std::string& path, int delayMs, std::string body);
 

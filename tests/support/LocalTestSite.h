@@ -1,159 +1,134 @@
-// The one stateful local test site over LocalHttpServer (HTTP or HTTPS): the SOAP service
-// catalog and the REST "info" answer of a site, with switches for the ways a site misbehaves
-// and a log of the catalog messages that arrived; the site's administration (its root, public
-// key, token service and security configuration), which a spatial data server's admin root
-// shares; and a portal's self description, federated servers and server tokens. Further site
-// resources are added to this class as routes of its server.
+// The one stateful local test site over LocalHttpServer (HTTP or HTTPS). The site is a host: it
+// owns the server, the base path every resource sits under, the TLS choice, the login gate of
+// its administration, the request log and Reset. Each family of resources is a module of its
+// own (a SiteModule with its own state, lock and route table): the SOAP catalog, the REST root
+// and catalog with the services' info resources, the administration root, the portal.
+//
+// How to add a module: write tests/support/<Family>Module.{h,cpp} with a class deriving from
+// SiteModule whose constructor takes the LocalTestSite& (it may look up modules added before it
+// with site.Module<M>()) and adds its routes with AddRoutes(this, table), a static table of
+// {method or "", path under the base path with "{name}" captures, member answering}; guard its
+// state with its own mutex and give it a Reset that restores a new site's state. Then add one
+// line `Add<FamilyModule>();` to the list in the LocalTestSite constructor (with its #include in
+// LocalTestSite.cpp). Tests reach it with site.Module<FamilyModule>().
 #pragma once
 
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/AdminRootModule.h"
+#include "support/CatalogModule.h"
 #include "support/LocalHttpServer.h"
+#include "support/PortalModule.h"
+#include "support/RestCatalogModule.h"
+#include "support/SiteModule.h"
 
 namespace ltv::test {
-
-// One entry of the catalog.
-struct SiteService {
-  std::string name;
-  std::string type;
-  std::string url;
-  std::string parentType;
-  std::string capabilities;
-  std::string description;
-};
-
-// One catalog message as it arrived.
-struct CatalogCall {
-  std::string method;            // local name of the body's element
-  std::string messageNamespace;  // its namespace
-  NameValues parameters;         // its child elements, texts unescaped
-  std::string soapAction;        // the SOAPAction header
-  bool hasSoapAction = false;
-  RecordedRequest request;
-};
 
 class LocalTestSite {
  public:
   // `basePath` ("" or "/instance") prefixes every resource of the site.
   explicit LocalTestSite(ServerTls tls = ServerTls::None, std::string basePath = "");
+  LocalTestSite(const LocalTestSite&) = delete;
+  LocalTestSite& operator=(const LocalTestSite&) = delete;
 
   LocalHttpServer& Server() { return m_server; }
+  const LocalHttpServer& Server() const { return m_server; }
+  const std::string& BasePath() const { return m_base; }
   // The site's URL (server URL and base path) followed by `path`.
   std::string Url(std::string_view path = "") const;
-  // The SOAP service catalog: <base>/services.
-  std::string CatalogPath() const { return m_base + "/services"; }
-  std::string CatalogUrl() const { return Url("/services"); }
 
-  // What the catalog answers (defaults: version "10.3", formats
-  // "quorServiceCatalogMessageFormatSoapOrBin", no token service URL, tokens not required).
-  void SetMessageVersion(std::string text);
-  void SetMessageFormats(std::string text);
-  void SetTokenServiceUrl(std::optional<std::string> url);
-  void SetRequiresTokens(bool required);
-  // Folders, and services of the root ("") or of a folder (which is added).
-  void AddFolder(const std::string& folder);
-  void AddService(const std::string& folder, SiteService service);
-  // The REST "info" answer at <base>/rest/info (default {"currentVersion":11.1}).
-  void SetInfo(std::string json);
+  // The site's module of type M (every site has each module of the list in its constructor).
+  template <class M>
+  M& Module() const {
+    for (const std::unique_ptr<SiteModule>& module : m_modules) {
+      if (auto* found = dynamic_cast<M*>(module.get())) return *found;
+    }
+    throw std::logic_error("the test site has no such module");
+  }
+  CatalogModule& Catalog() const { return Module<CatalogModule>(); }
+  RestCatalogModule& RestCatalog() const { return Module<RestCatalogModule>(); }
+  AdminRootModule& AdminRoot() const { return Module<AdminRootModule>(); }
+  PortalModule& Portal() const { return Module<PortalModule>(); }
 
-  // Switches. A status of 403, 404 or 405 answers every catalog request with it (0: served).
-  void SetCatalogAbsent(int status);
-  // The catalog answers 200 with an HTML page that is not XML.
-  void SetCatalogAnswersNonXml(bool nonXml);
-  // The catalog answers with a redirection to `location` (empty: served).
-  void RedirectCatalog(std::string location, int status = 302);
-  // The catalog answers `method` with a SOAP fault.
-  void FaultOn(std::string method);
-
-  // The admin root <base>/admin (and <base>/admin/), default {"currentVersion":11.1}; a spatial
-  // data server answers with its "serverType" too.
-  void SetAdminAnswer(std::string json);
-  // <base>/admin/publicKey (default a key and a modulus).
-  void SetPublicKeyAnswer(std::string json);
-  // <base>/admin/generateToken: a GET answers {"ssl":{"supportsSSL":...}} (default true); a POST
-  // with "username" and "password" is the token protocol for the login given here.
-  void SetSupportsSsl(bool supports);
-  // Once a login is given, the admin root answers only requests with "Bearer <token>".
+  // The login gate of the administration: once a login is given, the admin root answers only
+  // requests with "Bearer <token>", and the token protocol gives `token` for that login.
   void SetAdminLogin(std::string user, std::string password, std::string token);
-  // <base>/admin/mode answers {"siteMode":"EDITABLE"}.
-  // <base>/admin/security/config: {"portalProperties":{"portalSecretKey":key}}.
-  void SetPortalSecretKey(std::string key);
-  // A portal's <base>/sharing/portals/self (default isPortal true, folder "Hosted").
-  void SetPortalSelf(std::string json);
-  // A portal's <base>/sharing/rest/portals/self/servers: a POST whose "serverkey" is `key` and
-  // whose Bearer token is `requestToken` gets {"servers":[{"adminUrl":...}...]}; anything else a
-  // JSON error 403. <base>/sharing/rest/generateToken gives `serverToken` for that token.
-  void SetFederation(std::string key, std::string requestToken, std::vector<std::string> adminUrls,
-                     std::string serverToken);
-  // The REST root <base>/rest (also "/rest/") answers the "info" answer. The REST catalog of
-  // <base>/rest/services: the root (also with a trailing "/") answers the
-  // "info" answer's members with "folders" and the root's "services" ({"name","type"} and "url"
-  // when the service has one); <base>/rest/services/<folder> answers that folder's services.
-  // A service's "info" resources: <base>/rest/services/<name>/<type>/info/<leaf> ("iteminfo",
-  // "iteminfo/thumbnail/thumbnail.png", "metadata") answer `body` with `status`.
-  void SetServiceInfo(const std::string& name, const std::string& type, const std::string& leaf,
-                      int status, std::string body, std::string contentType = "application/json");
-  std::string ServiceInfoPath(const std::string& name, const std::string& type,
-                              const std::string& leaf) const;
+  // The JSON error a request that does not pass the gate gets (499 without a token, 498 with
+  // another); nothing when it passes.
+  std::optional<Reply> RefusedByLoginGate(const RecordedRequest& request) const;
+  // The token for this login; nothing when no login is set or it is another.
+  std::optional<std::string> TokenForLogin(const std::string& user,
+                                           const std::string& password) const;
 
-  // Back to the defaults of a new site, with an empty log.
+  // Back to the defaults of a new site (every module, the gate), with an empty log.
   void Reset();
-
-  // The catalog messages that arrived, in order.
-  std::vector<CatalogCall> CatalogCalls() const;
   void ClearLog() { m_server.ClearLog(); }
 
- private:
-  Reply AnswerCatalog(const RecordedRequest& request);
-  Reply AnswerMessage(const CatalogCall& call);
-  void AddAdministrationRoutes();
-  void AddPortalRoutes();
-  void AddRestCatalogRoutes();
-  void RouteRestFolder(const std::string& folder);
-  Reply AnswerRestFolder(const std::string& folder);
+  // The older entry points, kept as forwarders to the modules for the tests written before
+  // them; new tests use the modules.
+  std::string CatalogPath() const { return m_base + CatalogModule::kPath; }
+  std::string CatalogUrl() const { return Url(CatalogModule::kPath); }
+  void SetMessageVersion(std::string text) { Catalog().SetMessageVersion(std::move(text)); }
+  void SetMessageFormats(std::string text) { Catalog().SetMessageFormats(std::move(text)); }
+  void SetTokenServiceUrl(std::optional<std::string> url) {
+    Catalog().SetTokenServiceUrl(std::move(url));
+  }
+  void SetRequiresTokens(bool required) { Catalog().SetRequiresTokens(required); }
+  void AddFolder(const std::string& folder) { Catalog().AddFolder(folder); }
+  void AddService(const std::string& folder, SiteService service) {
+    Catalog().AddService(folder, std::move(service));
+  }
+  void SetCatalogAbsent(int status) { Catalog().SetAbsent(status); }
+  void SetCatalogAnswersNonXml(bool nonXml) { Catalog().SetAnswersNonXml(nonXml); }
+  void RedirectCatalog(std::string location, int status = 302) {
+    Catalog().Redirect(std::move(location), status);
+  }
+  void FaultOn(std::string method) { Catalog().FaultOn(std::move(method)); }
+  std::vector<CatalogCall> CatalogCalls() const { return Catalog().Calls(); }
+  void SetInfo(std::string json) { RestCatalog().SetInfo(std::move(json)); }
+  void SetServiceInfo(const std::string& name, const std::string& type, const std::string& leaf,
+                      int status, std::string body, std::string contentType = "application/json") {
+    RestCatalog().SetServiceInfo(name, type, leaf, status, std::move(body),
+                                 std::move(contentType));
+  }
+  std::string ServiceInfoPath(const std::string& name, const std::string& type,
+                              const std::string& leaf) const {
+    return RestCatalog().ServiceInfoPath(name, type, leaf);
+  }
+  void SetAdminAnswer(std::string json) { AdminRoot().SetRootAnswer(std::move(json)); }
+  void SetPublicKeyAnswer(std::string json) { AdminRoot().SetPublicKeyAnswer(std::move(json)); }
+  void SetSupportsSsl(bool supports) { AdminRoot().SetSupportsSsl(supports); }
+  void SetPortalSecretKey(std::string key) { AdminRoot().SetPortalSecretKey(std::move(key)); }
+  void SetPortalSelf(std::string json) { Portal().SetSelf(std::move(json)); }
+  // The portal secret key goes to the admin root, the rest to the portal.
+  void SetFederation(std::string key, std::string requestToken, std::vector<std::string> adminUrls,
+                     std::string serverToken) {
+    AdminRoot().SetPortalSecretKey(std::move(key));
+    Portal().SetFederation(std::move(requestToken), std::move(adminUrls), std::move(serverToken));
+  }
 
-  // What the site answers; a new site's defaults.
-  struct State {
-    std::string version = "10.3";
-    std::string formats = "quorServiceCatalogMessageFormatSoapOrBin";
-    std::optional<std::string> tokenUrl;
-    bool requiresTokens = false;
-    std::vector<std::string> folders;
-    std::vector<std::pair<std::string, SiteService>> services;  // folder, service
-    std::string info = R"({"currentVersion":11.1})";
-    int absentStatus = 0;
-    bool nonXml = false;
-    std::string redirect;
-    int redirectStatus = 302;
-    std::set<std::string> faults;
-    std::string admin = R"({"currentVersion":11.1})";
-    std::string publicKey = R"({"publicKey":"AQAB","modulus":"c2l0ZS1rZXk"})";
-    bool supportsSsl = true;
-    std::string adminUser, adminPassword, adminToken;
-    std::string secretKey = "portal-secret";
-    std::string portalSelf =
-        R"({"isPortal":true,"hostedServerHostedFolder":"Hosted","supportsHostedServices":true})";
-    std::string requestToken = "request-token";
-    std::vector<std::string> federated;
-    std::string serverToken = "server-token";
-    std::map<std::string, Reply> serviceInfo;  // path to answer
+ private:
+  template <class M>
+  void Add() {
+    m_modules.push_back(std::make_unique<M>(*this));
+  }
+
+  struct Login {
+    std::string user, password, token;
   };
 
+  // Declared before the server so that the server, and with it its thread, stops first.
+  std::vector<std::unique_ptr<SiteModule>> m_modules;
   LocalHttpServer m_server;
   std::string m_base;
-  mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
-  State m_state;
+  mutable std::mutex m_loginMutex;  // m_login
+  Login m_login;
 };
-
-// A catalog message parsed from a request body (method, namespace, parameters).
-CatalogCall ParseCatalogCall(const RecordedRequest& request);
-// Text escaped for XML content and attribute values.
-std::string XmlEscape(std::string_view text);
 
 }  // namespace ltv::test
