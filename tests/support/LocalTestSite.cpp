@@ -12,6 +12,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<RestCatalogModule>();
   Add<AdminRootModule>();
   Add<PortalModule>();
+  Add<SpatialDataServerModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {

@@ -2,7 +2,7 @@
 // owns the server, the base path every resource sits under, the TLS choice, the login gate of
 // its administration, the request log and Reset. Each family of resources is a module of its
 // own (a SiteModule with its own state, lock and route table): the SOAP catalog, the REST root
-// and catalog with the services' info resources, the administration root, the portal.
+// and catalog with the services' info resources, the administration root, the portal, a spatial data server.
 //
 // How to add a module: write tests/support/<Family>Module.{h,cpp} with a class deriving from
 // SiteModule whose constructor takes the LocalTestSite& (it may look up modules added before it
@@ -27,6 +27,7 @@
 #include "support/PortalModule.h"
 #include "support/RestCatalogModule.h"
 #include "support/SiteModule.h"
+#include "support/SpatialDataServerModule.h"
 
 namespace ltv::test {
 
@@ -55,6 +56,7 @@ class LocalTestSite {
   RestCatalogModule& RestCatalog() const { return Module<RestCatalogModule>(); }
   AdminRootModule& AdminRoot() const { return Module<AdminRootModule>(); }
   PortalModule& Portal() const { return Module<PortalModule>(); }
+  SpatialDataServerModule& SpatialDataServer() const { return Module<SpatialDataServerModule>(); }
 
   // The login gate of the administration: once a login is given, the admin root answers only
   // requests with "Bearer <token>", and the token protocol gives `token` for that login.
