@@ -1,5 +1,6 @@
-// An in-process HTTP or HTTPS server on 127.0.0.1 at an ephemeral port: scripted routes, a log
-// of what arrived, redirects, token answers and slow answers, for tests of the request path.
+// An in-process HTTP or HTTPS server on 127.0.0.1 at an ephemeral port: scripted routes (exact,
+// by method, by pattern with captures), a log of what arrived, redirects, token answers and slow
+// answers, for tests of the request path.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 namespace ltv::test {
 
 LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
-    : m_server(tls), m_base(std::move(basePath)) {
+    : m_base(std::move(basePath)), m_server(tls) {
   // The site's modules, one line each; a module may use those above it.
   Add<CatalogModule>();
   Add<RestCatalogModule>();

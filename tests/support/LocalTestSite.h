@@ -2,15 +2,17 @@
 // owns the server, the base path every resource sits under, the TLS choice, the login gate of
 // its administration, the request log and Reset. Each family of resources is a module of its
 // own (a SiteModule with its own state, lock and route table): the SOAP catalog, the REST root
-// and catalog with the services' info resources, the administration root, the portal, a spatial data server.
+// and catalog with the services' info resources, the administration root, the portal and a
+// spatial data server.
 //
 // How to add a module: write tests/support/<Family>Module.{h,cpp} with a class deriving from
-// SiteModule whose constructor takes the LocalTestSite& (it may look up modules added before it
-// with site.Module<M>()) and adds its routes with AddRoutes(this, table), a static table of
-// {method or "", path under the base path with "{name}" captures, member answering}; guard its
-// state with its own mutex and give it a Reset that restores a new site's state. Then add one
-// line `Add<FamilyModule>();` to the list in the LocalTestSite constructor (with its #include in
-// LocalTestSite.cpp). Tests reach it with site.Module<FamilyModule>().
+// SiteModule whose constructor takes the LocalTestSite& (it may keep references to modules added
+// before it, site.Module<M>()) and adds its routes with AddRoutes(this, kRoutes), a static table
+// of {method or "", path under the base path, exact or with "{name}" captures, member answering
+// (request, captures)}; it guards its state with its own mutex and its Reset restores a new
+// site's state. Then add one line, `Add<FamilyModule>();`, to the list in the LocalTestSite
+// constructor (its #include beside it in LocalTestSite.cpp). Tests include the module's header
+// and reach it with site.Module<FamilyModule>().
 #pragma once
 
 #include <memory>
@@ -125,12 +127,12 @@ class LocalTestSite {
     std::string user, password, token;
   };
 
-  // Declared before the server so that the server, and with it its thread, stops first.
   std::vector<std::unique_ptr<SiteModule>> m_modules;
-  LocalHttpServer m_server;
   std::string m_base;
-  mutable std::mutex m_loginMutex;  // m_login
+  mutable std::mutex m_loginMutex;  // m_login; routes run on the server's thread
   Login m_login;
+  // Last, so that the server and its thread stop before what the routes use goes away.
+  LocalHttpServer m_server;
 };
 
 }  // namespace ltv::test
