@@ -71,8 +71,8 @@ HRESULT LHBServerObjectAdmin::GetPortalSelf(IJsonObject** outSelf) try {
   Bstr portalUrl;
   RETURN_IF_FAILED(GetPortalUrl(portalUrl.Put()));
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(SendTimedJsonRequest(m_context.Requester(), m_context.Timeout(),
-                                        portalUrl.ToString() + u"sharing/portals/self", answer));
+  RETURN_IF_FAILED(m_context.Send(portalUrl.ToString(), {.path = {u"sharing", u"portals", u"self"}},
+                                  answer));
   *outSelf = answer.Detach();
   return S_OK;
 } catch (...) {

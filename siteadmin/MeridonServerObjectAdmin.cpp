@@ -45,8 +45,7 @@ HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try
   *outConfig = nullptr;
   RETURN_HR_IF(E_FAIL, !m_context.Requester());
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(SendTimedJsonRequest(m_context.Requester(), m_context.Timeout(),
-                                        m_context.AdminUrl() + u"/security/config", answer));
+  RETURN_IF_FAILED(m_context.Send({.path = {u"security", u"config"}}, answer));
   *outConfig = answer.Detach();
   return S_OK;
 } catch (...) {
