@@ -67,8 +67,9 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
   outAnswer = nullptr;
   platform::String url;
   if (!AdminCallUrl(baseUrl, call, url)) {
-    InstallDescriptionOnly(u"The request names a path that cannot be sent (\".\", \"..\" or a "
-                           u"\"/\" inside a name).");
+    InstallDescriptionOnly(
+        u"The request names a path that cannot be sent (\".\", \"..\" or a "
+        u"\"/\" inside a name).");
     return E_INVALIDARG;
   }
   RETURN_HR_IF(E_FAIL, !requester);

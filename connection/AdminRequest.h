@@ -54,9 +54,10 @@ struct AdminCall {
 // The one request path of the administrations. Builds "<baseUrl>/<encoded segments>", refusing
 // an unsafe segment with E_INVALIDARG and an error text before any request; puts "f" = "json"
 // first and the call's fields after it; E_FAIL without a requester. Under a ScopedRequestTimeout
-// of the call's (or else `timeoutSeconds`; 0 keeps the request object's own) time-out it sends once and reads the answer as the
-// call says: the send's failure comes back unchanged with the request component's error object.
-// `outAnswer` is the JSON answer for AdminAnswer::Json and NULL otherwise.
+// of the call's (or else `timeoutSeconds`; 0 keeps the request object's own) time-out it sends once
+// and reads the answer as the call says: the send's failure comes back unchanged with the request
+// component's error object. `outAnswer` is the JSON answer for AdminAnswer::Json and NULL
+// otherwise.
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call, ComPtr<IJsonObject>& outAnswer);
 

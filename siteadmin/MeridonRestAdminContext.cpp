@@ -35,8 +35,8 @@ HRESULT MeridonRestAdminContext::GetServerVersion(double* outVersion) try {
 
 HRESULT MeridonRestAdminContext::SendCheckedRequest(const platform::String& url, LONG flag,
                                                     IRequestParameterList* parameters) {
-  return SendStatusCheckedRequest(Requester(), url,
-                                  flag ? AdminAccess::Read : AdminAccess::Change, parameters);
+  return SendStatusCheckedRequest(Requester(), url, flag ? AdminAccess::Read : AdminAccess::Change,
+                                  parameters);
 }
 
 }  // namespace ltv
