@@ -98,7 +98,7 @@ TEST_F(AdminRequestTest, RefusesUnsafeSegmentsBeforeAnyRequest) {
       {u"services", u".."},
       {u".", u"start"},
       {u"services", platform::String(u"a/b")},  // a single value holding "/"
-      {{u"a/../b", true}},                       // a path value with ".."
+      {{u"a/../b", true}},                      // a path value with ".."
       {{u"a/./b", true}},
   };
   for (const auto& path : cases) {
@@ -118,9 +118,9 @@ TEST_F(AdminRequestTest, SendsUnderTheCallsTimeoutAndRestoresTheRequesters) {
   auto* watching = static_cast<TimeoutWatchingRequester*>(requester.Get());
   ComPtr<IJsonObject> answer;
   ASSERT_EQ(SendAdminCall(requester.Get(), Base(), 600, {.path = {u"x"}}, answer), S_OK);
-  ASSERT_EQ(SendAdminCall(requester.Get(), Base(), 600, {.path = {u"x"}, .timeoutSeconds = 1800},
-                          answer),
-            S_OK);
+  ASSERT_EQ(
+      SendAdminCall(requester.Get(), Base(), 600, {.path = {u"x"}, .timeoutSeconds = 1800}, answer),
+      S_OK);
   ASSERT_EQ(SendAdminCall(requester.Get(), Base(), 0, {.path = {u"x"}}, answer), S_OK);
   EXPECT_EQ(watching->seen, (std::vector<LONG>{600, 1800, 45}));
   LONG after = 0;
@@ -159,10 +159,10 @@ TEST_F(AdminRequestTest, ReadsTheAnswerAsTheCallSays) {
     m_server.Answer("/admin/x", 200, c.body);
     SetErrorInfo(0, nullptr);
     ComPtr<IJsonObject> answer;
-    EXPECT_EQ(SendAdminCall(m_requester.Get(), Base(), 0,
-                            {.path = {u"x"}, .access = AdminAccess::Change, .answer = c.kind},
-                            answer),
-              c.result);
+    EXPECT_EQ(
+        SendAdminCall(m_requester.Get(), Base(), 0,
+                      {.path = {u"x"}, .access = AdminAccess::Change, .answer = c.kind}, answer),
+        c.result);
     EXPECT_EQ(static_cast<bool>(answer), c.answered);
     const ThreadError error = TakeThreadError();
     EXPECT_EQ(error.present, c.description != nullptr);
