@@ -6,7 +6,6 @@
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
-#include "frame/ScopedRequestTimeout.h"
 
 namespace ltv {
 
@@ -44,7 +43,7 @@ HRESULT RestAdminContext::BindConnection(IUnknown* connection) {
   return S_OK;
 }
 
-HRESULT RestAdminContext::AskServer(double* outVersion, const platform::String& url, bool& outKnown,
+HRESULT RestAdminContext::AskServer(double* outVersion, const AdminCall& call, bool& outKnown,
                                     ComPtr<IJsonObject>& outAnswer) {
   outKnown = false;
   outAnswer = nullptr;
@@ -55,7 +54,7 @@ HRESULT RestAdminContext::AskServer(double* outVersion, const platform::String& 
     return S_OK;
   }
   RETURN_HR_IF(E_FAIL, !Requester());
-  return SendTimedJsonRequest(Requester(), m_timeout, url, outAnswer);
+  return Send(call, outAnswer);
 }
 
 HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
@@ -74,8 +73,7 @@ HRESULT SendTimedJsonRequest(IRestRequester* requester, LONG timeoutSeconds,
                              const platform::String& url, ComPtr<IJsonObject>& outAnswer) {
   outAnswer = nullptr;
   RETURN_HR_IF(E_FAIL, !requester);
-  const ScopedRequestTimeout timeout(requester, timeoutSeconds);
-  return SendJsonRequest(requester, url, outAnswer);
+  return SendAdminCall(requester, url, timeoutSeconds, AdminCall{}, outAnswer);
 }
 
 bool ReadJsonString(IJsonObject* answer, const char16_t* name, platform::String& outText) {

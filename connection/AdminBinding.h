@@ -1,6 +1,7 @@
 // AdminBinding: what an administration object takes from the connection that binds it.
 #pragma once
 
+#include "connection/AdminRequest.h"
 #include "frame/ComPtr.h"
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
@@ -44,14 +45,20 @@ class RestAdminContext {
   const platform::String& AdminUrl() const { return m_binding.adminUrl; }
   LONG Timeout() const { return m_timeout; }
 
+  // Sends `call` below the admin URL under the context's time-out (SendAdminCall): every site and
+  // spatial data server operation goes through here.
+  HRESULT Send(const AdminCall& call, ComPtr<IJsonObject>& outAnswer) const {
+    return SendAdminCall(Requester(), AdminUrl(), m_timeout, call, outAnswer);
+  }
+
  protected:
   explicit RestAdminContext(LONG timeoutSeconds)
       : m_familyTimeout(timeoutSeconds), m_timeout(timeoutSeconds) {}
   ~RestAdminContext() = default;
   // The check's first steps: E_POINTER for NULL; true (S_OK) when a version above 0 is known
   // and was handed out; E_FAIL without a requester; otherwise the reading request with
-  // "f" = "json" to `url` under the time-out, whose failure is returned unchanged.
-  HRESULT AskServer(double* outVersion, const platform::String& url, bool& outKnown,
+  // `call` (Send), whose failure is returned unchanged.
+  HRESULT AskServer(double* outVersion, const AdminCall& call, bool& outKnown,
                     ComPtr<IJsonObject>& outAnswer);
   // Reads "currentVersion" of the answer, keeps it when it is above 0 and hands it out; E_FAIL
   // when the lookup fails or finds nothing.

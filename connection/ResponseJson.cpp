@@ -1,6 +1,7 @@
 // GetResponseJson and NewJsonRequest, shared by the connection's token-service probes.
 #include "connection/ResponseJson.h"
 
+#include "connection/AdminRequest.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
@@ -34,10 +35,7 @@ HRESULT NewJsonRequest(BSTR url, LONG readRequest, IHttpRequest** outRequest) {
   RETURN_IF_NULL_ARG(outRequest);
   *outRequest = nullptr;
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
-                                    IID_IRequestParameterList, parameters.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !parameters);
-  parameters->AddString(InlineBstr(u"f").Get(), InlineBstr(u"json").Get());
+  RETURN_IF_FAILED(JsonFieldList({}, parameters));
   ComPtr<IRESTParameters> request;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
                                     IID_IRESTParameters, request.PutVoid()));

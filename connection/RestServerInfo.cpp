@@ -11,6 +11,7 @@
 #include "LTVClient/model/IServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
+#include "connection/AdminRequest.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
@@ -44,18 +45,7 @@ HRESULT CreateRequester(IPropertySet* properties, ComPtr<IRestRequester>& outReq
 
 HRESULT SendJsonRequest(IRestRequester* requester, const platform::String& url,
                         ComPtr<IJsonObject>& outJson) {
-  outJson = nullptr;
-  RETURN_HR_IF(E_FAIL, !requester);
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
-                                    IidOf<IRequestParameterList>(), parameters.PutVoid()));
-  const InlineBstr name(u"f");
-  const InlineBstr value(u"json");
-  RETURN_IF_FAILED(parameters->AddString(name.Get(), value.Get()));
-  const Bstr target(url);
-  RETURN_IF_FAILED(requester->Send(target.Get(), 1, parameters.Get(), outJson.Put()));
-  RETURN_HR_IF(E_FAIL, !outJson);
-  return S_OK;
+  return SendAdminCall(requester, url, 0, AdminCall{}, outJson);
 }
 
 HRESULT RestServerInfo::Bind(ILTVServerConnection4* connection) {

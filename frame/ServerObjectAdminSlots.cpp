@@ -1,5 +1,8 @@
-// The installed catalog's types, as the portal and spatial data server administrations give them.
+// ServerObjectAdminSlots: the error-info answer and the installed catalog's types of the admins.
 #include "frame/ServerObjectAdminSlots.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IMeridonDefaultServerTypes.h"
@@ -7,6 +10,14 @@
 #include "platform/com/ComApi.h"
 
 namespace ltv {
+
+bool AdminSupportsErrorInfo(REFIID iid, std::initializer_list<IID> own) {
+  static constexpr IID kShared[] = {IID_IServerObjectAdmin, IID_IServerObjectAdmin2,
+                                    IID_IServerObjectAdmin3, IID_IServerObjectAdmin4,
+                                    IID_IServerObjectAdmin5};
+  return std::find(std::begin(kShared), std::end(kShared), iid) != std::end(kShared) ||
+         std::find(own.begin(), own.end(), iid) != own.end();
+}
 
 // A fresh catalog reads the catalog file anew, so the types follow the installed file.
 static HRESULT RenewCatalog(ComPtr<IMeridonDefaultServerTypes>& held) {

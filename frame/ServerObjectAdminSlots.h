@@ -1,6 +1,8 @@
 // ServerObjectAdminSlots: the IServerObjectAdmin slots shared by the administration classes.
 #pragma once
 
+#include <initializer_list>
+
 #include "LTVClient/admin/IServerObjectAdmin6.h"
 #include "frame/ComPtr.h"
 #include "frame/Stubs.h"
@@ -8,6 +10,10 @@
 struct IMeridonDefaultServerTypes;
 
 namespace ltv {
+
+// The error text of an administration operation that its class declares but does not build yet.
+inline constexpr const OLECHAR* kOperationNotAvailableText =
+    u"This administration operation is not available yet.";
 
 // Implements every slot of IServerObjectAdmin to IServerObjectAdmin5: the slots that are an
 // operation in some administration class answer E_NOTIMPL until their class overrides them;
@@ -104,6 +110,10 @@ class ServerObjectAdminSlots : public I {
 
 using StubAdminSlots = ServerObjectAdminSlots<IServerObjectAdmin5, S_OK>;
 using SiteAdminSlots = ServerObjectAdminSlots<IServerObjectAdmin6, E_NOTIMPL>;
+
+// The answer of an administration class's ISupportErrorInfo: true for IServerObjectAdmin to
+// IServerObjectAdmin5 and for the identifiers the class lists in `own`.
+bool AdminSupportsErrorInfo(REFIID iid, std::initializer_list<IID> own);
 
 // The service and extension types of the installed catalog, as the portal and spatial data
 // server administrations give them: a new catalog object on every call, held in `held` in

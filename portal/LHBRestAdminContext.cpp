@@ -27,4 +27,11 @@ void LHBRestAdminContext::Unbind() {
   m_version = 0.0;
 }
 
+HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const AdminCall& call,
+                                  ComPtr<IJsonObject>& outAnswer) const {
+  platform::String base = portalUrl;
+  if (!base.empty() && base.back() == u'/') base.pop_back();
+  return SendAdminCall(m_requester.Get(), base, m_timeout, call, outAnswer);
+}
+
 }  // namespace ltv

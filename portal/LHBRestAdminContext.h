@@ -1,6 +1,7 @@
 // LHBRestAdminContext: the portal administration's request state and binding.
 #pragma once
 
+#include "connection/AdminRequest.h"
 #include "frame/ComPtr.h"
 #include "platform/http/IRestRequester.h"
 
@@ -23,6 +24,11 @@ class LHBRestAdminContext {
   IRestRequester* Requester() const { return m_requester.Get(); }
   LONG Timeout() const { return m_timeout; }
   double CachedVersion() const { return m_version; }
+
+  // Sends `call` below `portalUrl` (the signed-in portal's address; one trailing "/" is cut)
+  // under the portal's time-out through the administrations' one request path (SendAdminCall).
+  HRESULT Send(const platform::String& portalUrl, const AdminCall& call,
+               ComPtr<IJsonObject>& outAnswer) const;
 
  private:
   ComPtr<IRestRequester> m_requester;

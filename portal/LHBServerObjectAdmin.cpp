@@ -1,24 +1,17 @@
 // LHBServerObjectAdmin: binding, the cancel tracker, the sign-in string and its own slots.
 #include "portal/LHBServerObjectAdmin.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "LTVClient/model/IServerObjectConfiguration.h"
+#include "connection/AdminBinding.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
-#include "connection/AdminBinding.h"
 #include "portal/PortalSignInLookups.h"
 
 namespace ltv {
 
 bool LHBServerObjectAdmin::SupportsErrorInfo(REFIID iid) {
-  static constexpr IID kSupported[] = {IID_ILHBServerObjectAdmin, IID_IServerObjectAdmin,
-                                       IID_IServerObjectAdmin2,   IID_IServerObjectAdmin3,
-                                       IID_IServerObjectAdmin4,   IID_IServerObjectAdmin5,
-                                       IID_ISupportErrorInfo};
-  return std::find(std::begin(kSupported), std::end(kSupported), iid) != std::end(kSupported);
+  return AdminSupportsErrorInfo(iid, {IID_ILHBServerObjectAdmin, IID_ISupportErrorInfo});
 }
 
 HRESULT LHBServerObjectAdmin::BindConnection(IUnknown* connection) {
@@ -65,18 +58,8 @@ HRESULT LHBServerObjectAdmin::GetExtensionTypes(BSTR type,
   return CatalogExtensionTypes(m_serverTypes, type, outTypes);
 }
 
-HRESULT LHBServerObjectAdmin::GetPortalSelf(IJsonObject** outSelf) try {
-  RETURN_HR_IF(E_FAIL, !outSelf || !m_context.Requester());
-  *outSelf = nullptr;
-  Bstr portalUrl;
-  RETURN_IF_FAILED(GetPortalUrl(portalUrl.Put()));
-  ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(SendTimedJsonRequest(m_context.Requester(), m_context.Timeout(),
-                                        portalUrl.ToString() + u"sharing/portals/self", answer));
-  *outSelf = answer.Detach();
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
+HRESULT LHBServerObjectAdmin::NotAvailableYet() {
+  return ReportErrorFromText(E_NOTIMPL, kOperationNotAvailableText, 0, IID_ILHBServerObjectAdmin);
 }
 
 }  // namespace ltv

@@ -13,8 +13,8 @@ namespace ltv {
 
 // Publishes to and administers a portal through the connection's request object, with the
 // portal's address from the sign-in state. Binding, the cancel tracker, the sign-in string,
-// the installed catalog's types and the slots that do nothing are here; the portal operations
-// that are not built yet answer E_NOTIMPL.
+// the installed catalog's types and the slots that do nothing are in its own source file, the
+// operations in one file per family; those not built yet answer E_NOTIMPL.
 class LHBServerObjectAdmin final
     : public ComObject<LHBServerObjectAdmin, IRESTServerObjectAdminImpl2, ILHBServerObjectAdmin,
                        StubAdminSlots> {
@@ -32,83 +32,93 @@ class LHBServerObjectAdmin final
   HRESULT BindConnection(IUnknown* connection) override;
   HRESULT ForgetConnection() override;
 
-  // IRESTServerObjectAdmin
-  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetServerVersion(double*) override { return E_NOTIMPL; }
-  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
-  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
-
-  // ILHBServerObjectAdmin
-  HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
-                                      IServerObjectConfiguration**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT IsPublisher(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  // ILHBServerObjectAdmin: the slots of its own (portal/LHBServerObjectAdmin.cpp).
   HRESULT SetCancelTracker(ICancelTracker* tracker) override;
   HRESULT GetSignedInPortalString(BSTR* outText) override;
-  HRESULT GetStorageQuota(LONGLONG*) override { return E_NOTIMPL; }
-  HRESULT PublishServiceDefinition(IServerObjectConfiguration*, VARIANT_BOOL, VARIANT_BOOL, LONG,
-                                   BSTR*, BSTR*, BSTR) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetItemSharing(BSTR, BSTR, ILHBSharingOptions**) override { return E_NOTIMPL; }
-  HRESULT ShareServiceItem(BSTR, BSTR, ILHBSharingOptions*) override { return E_NOTIMPL; }
-  HRESULT ShareItems(BSTR, ILHBSharingOptions*) override { return E_NOTIMPL; }
-  HRESULT GetTilingServiceXml(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetUserGroups(IEnumLHBGroupInfo**) override { return E_NOTIMPL; }
-  HRESULT GetServiceDescriptionJson(IServerObjectConfiguration*, IJsonObject**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetJobs(IServerObjectConfiguration*, IJsonObject**) override { return E_NOTIMPL; }
-  HRESULT GetJob(IServerObjectConfiguration*, BSTR, IJsonObject**) override { return E_NOTIMPL; }
-  HRESULT CancelServiceOperation(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT CancelJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT RerunJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT RerunJobInErrorMode(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetJobsPage(IServerObjectConfiguration*, BSTR, BSTR, BSTR, BSTR, IJsonObject**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetUserAccountAndRole(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetPublishingCost(IStringList*, IStringList*, double*, double*, double*, VARIANT_BOOL*,
-                            VARIANT_BOOL*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT IsServiceNameAvailable(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetServiceScaleRange(IServerObjectConfiguration*, double, double, BSTR) override {
-    return E_NOTIMPL;
-  }
-  HRESULT SetExportTilesSettings(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT GetServiceScaleRange(IServerObjectConfiguration*, double*, double*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT FindRelatedServiceDefinition(BSTR, BSTR*) override { return E_NOTIMPL; }
-  HRESULT RefreshHostedService(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT GetPortalFonts(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT GetServiceJson(IServerObjectConfiguration*, VARIANT_BOOL, IJsonObject**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
-  // The portal's self description ("sharing/portals/self" of the signed-in portal).
-  HRESULT GetPortalSelf(IJsonObject** outSelf) override;
-  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo**) override { return E_NOTIMPL; }
-  HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetUserContent(BSTR, IJsonObject**) override { return E_NOTIMPL; }
   HRESULT UnbindConnection() override;
-
-  // IServerObjectAdmin to IServerObjectAdmin5: the slots that differ from the shared set.
+  // IServerObjectAdmin to IServerObjectAdmin5: the slots of its own that differ from the shared
+  // set (portal/LHBServerObjectAdmin.cpp).
   HRESULT CreateConfiguration(IServerObjectConfiguration** outConfiguration) override;
   HRESULT GetServerObjectTypes(IEnumServerObjectType** outTypes) override;
   HRESULT StartConfiguration(BSTR, BSTR) override { return S_OK; }
   HRESULT StopConfiguration(BSTR, BSTR) override { return S_OK; }
   HRESULT GetExtensionTypes(BSTR type, IEnumServerObjectExtensionType** outTypes) override;
 
+  // The operations of IRESTServerObjectAdmin, ILHBServerObjectAdmin and IServerObjectAdmin,
+  // declared once here and defined by family, one source file each.
+  // Publishing: portal/LHBAdminPublishing.cpp
+  HRESULT PublishServiceDefinition(IServerObjectConfiguration*, VARIANT_BOOL, VARIANT_BOOL, LONG,
+                                   BSTR*, BSTR*, BSTR) override;
+  HRESULT AddConfiguration(IServerObjectConfiguration*) override;
+
+  // HostedItems: portal/LHBAdminHostedItems.cpp
+  HRESULT IsServiceNameAvailable(BSTR, BSTR, VARIANT_BOOL*) override;
+  HRESULT FindRelatedServiceDefinition(BSTR, BSTR*) override;
+  HRESULT DeleteConfiguration(BSTR, BSTR) override;
+
+  // HostedServices: portal/LHBAdminHostedServices.cpp
+  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override;
+  HRESULT GetConfiguration(BSTR, BSTR, IServerObjectConfiguration**) override;
+  HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override;
+  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override;
+  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+
+  // ItemInfo: portal/LHBAdminItemInfo.cpp
+  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override;
+  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override;
+  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override;
+  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override;
+  HRESULT GetTilingServiceXml(BSTR, BSTR, BSTR) override;
+
+  // Sharing: portal/LHBAdminSharing.cpp
+  HRESULT GetItemSharing(BSTR, BSTR, ILHBSharingOptions**) override;
+  HRESULT ShareServiceItem(BSTR, BSTR, ILHBSharingOptions*) override;
+  HRESULT ShareItems(BSTR, ILHBSharingOptions*) override;
+
+  // ItemConfiguration: portal/LHBAdminItemConfiguration.cpp
+  HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
+                                      IServerObjectConfiguration**) override;
+  HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override;
+
+  // Jobs: portal/LHBAdminJobs.cpp
+  HRESULT GetJobs(IServerObjectConfiguration*, IJsonObject**) override;
+  HRESULT GetJob(IServerObjectConfiguration*, BSTR, IJsonObject**) override;
+  HRESULT CancelServiceOperation(IServerObjectConfiguration*) override;
+  HRESULT CancelJob(IServerObjectConfiguration*, BSTR) override;
+  HRESULT RerunJob(IServerObjectConfiguration*, BSTR) override;
+  HRESULT RerunJobInErrorMode(IServerObjectConfiguration*, BSTR) override;
+  HRESULT GetJobsPage(IServerObjectConfiguration*, BSTR, BSTR, BSTR, BSTR, IJsonObject**) override;
+
+  // ServiceEdits: portal/LHBAdminServiceEdits.cpp
+  HRESULT GetServiceDescriptionJson(IServerObjectConfiguration*, IJsonObject**) override;
+  HRESULT GetServiceJson(IServerObjectConfiguration*, VARIANT_BOOL, IJsonObject**) override;
+  HRESULT SetServiceScaleRange(IServerObjectConfiguration*, double, double, BSTR) override;
+  HRESULT GetServiceScaleRange(IServerObjectConfiguration*, double*, double*) override;
+  HRESULT SetExportTilesSettings(IServerObjectConfiguration*) override;
+  HRESULT RefreshHostedService(IServerObjectConfiguration*) override;
+
+  // Account: portal/LHBAdminAccount.cpp
+  // The portal's self description ("sharing/portals/self" of the signed-in portal).
+  HRESULT GetPortalSelf(IJsonObject** outSelf) override;
+  HRESULT GetServerVersion(double*) override;
+  HRESULT IsPublisher(VARIANT_BOOL*) override;
+  HRESULT GetStorageQuota(LONGLONG*) override;
+  HRESULT GetUserAccountAndRole(BSTR*) override;
+  HRESULT GetPublishingCost(IStringList*, IStringList*, double*, double*, double*, VARIANT_BOOL*,
+                            VARIANT_BOOL*) override;
+  HRESULT GetPortalFonts(IUnknown**) override;
+  HRESULT GetUserPrivileges(VARIANT*) override;
+
+  // UserContent: portal/LHBAdminUserContent.cpp
+  HRESULT GetUserGroups(IEnumLHBGroupInfo**) override;
+  HRESULT GetUserFolders(BSTR*) override;
+  HRESULT GetUserContent(BSTR, IJsonObject**) override;
+  HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo**) override;
+
  private:
   ~LHBServerObjectAdmin() override = default;
+  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
+  HRESULT NotAvailableYet();
 
   LHBRestAdminContext m_context;
   ComPtr<IUnknown> m_cancelTracker;  // an ICancelTracker

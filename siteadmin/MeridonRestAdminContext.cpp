@@ -1,30 +1,10 @@
 // MeridonRestAdminContext: binding, the server check and the checked request of the site admin.
 #include "siteadmin/MeridonRestAdminContext.h"
 
-#include <vector>
-
-#include "LTVClient/ResultCodes.h"
-#include "connection/ConnectionProperties.h"
-#include "frame/Bstr.h"
 #include "frame/Result.h"
-#include "frame/Variant.h"
 #include "platform/com/ComApi.h"
-#include "platform/data/IJsonArray.h"
-#include "platform/data/IJsonReader.h"
-#include "platform/http/HttpComponents.h"
-#include "platform/http/IHttpSender.h"
-#include "platform/http/IRESTParameters.h"
 
 namespace ltv {
-
-// The site admin's own refusals carry a description and nothing else.
-static void InstallDescriptionOnly(const platform::String& description) {
-  ComPtr<ICreateErrorInfo> creator;
-  if (FAILED(CreateErrorInfo(creator.Put())) || !creator) return;
-  creator->SetDescription(const_cast<LPOLESTR>(description.c_str()));
-  ComPtr<IErrorInfo> info;
-  if (SUCCEEDED(creator.As(info.Put()))) SetErrorInfo(0, info.Get());
-}
 
 // Keeps what the request object reported and says in plain words that the site did not answer.
 static void DescribeUnreachableServer() {
@@ -39,7 +19,7 @@ static void DescribeUnreachableServer() {
 HRESULT MeridonRestAdminContext::GetServerVersion(double* outVersion) try {
   bool known = false;
   ComPtr<IJsonObject> answer;
-  const HRESULT asked = AskServer(outVersion, AdminUrl() + u"/", known, answer);
+  const HRESULT asked = AskServer(outVersion, AdminCall{.trailingSlash = true}, known, answer);
   if (asked == E_UNEXPECTED) DescribeUnreachableServer();
   RETURN_IF_FAILED(asked);
   if (known) return S_OK;
@@ -53,134 +33,10 @@ HRESULT MeridonRestAdminContext::GetServerVersion(double* outVersion) try {
   return HresultFromCaughtException();
 }
 
-// The non-empty strings of the array `name`; false when the answer has no such array.
-static bool ReadStringLines(IJsonObject* object, const char16_t* name,
-                            std::vector<platform::String>& lines) {
-  ComPtr<IJsonArray> array;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(object->GetArray(Bstr(name).Get(), array.Put(), &found)) || found != VARIANT_TRUE ||
-      !array) {
-    return false;
-  }
-  LONG count = 0;
-  array->get_Count(&count);
-  for (LONG i = 0; i < count; ++i) {
-    Bstr text;
-    VARIANT_BOOL isText = VARIANT_FALSE;
-    if (SUCCEEDED(array->GetString(i, text.Put(), &isText)) && isText == VARIANT_TRUE &&
-        !text.Empty()) {
-      lines.push_back(text.ToString());
-    }
-  }
-  return true;
-}
-
-static bool IsStarted(IJsonObject* object, bool& outHasState) {
-  platform::String state;
-  outHasState = ReadJsonString(object, u"state", state);
-  return outHasState && EqualNoCase(state, u"STARTED");
-}
-
-// "Machine: <name> [<messages>]" for a machine that did not start and reported why.
-static void AddMachineLine(IJsonObject* machine, std::vector<platform::String>& lines) {
-  bool hasState = false;
-  if (IsStarted(machine, hasState) || !hasState) return;
-  ComPtr<IJsonArray> reports;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(machine->GetArray(Bstr(u"reports").Get(), reports.Put(), &found)) ||
-      found != VARIANT_TRUE || !reports) {
-    return;
-  }
-  LONG count = 0;
-  reports->get_Count(&count);
-  platform::String messages;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IJsonObject> report;
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    if (FAILED(reports->GetObject(i, report.Put(), &isObject)) || isObject != VARIANT_TRUE ||
-        !report) {
-      continue;
-    }
-    bool reportHasState = false;
-    platform::String message;
-    if (IsStarted(report.Get(), reportHasState) || !reportHasState ||
-        !ReadJsonString(report.Get(), u"message", message) || message.empty()) {
-      continue;
-    }
-    if (!messages.empty()) messages += u", ";
-    messages += message;
-  }
-  if (messages.empty()) return;
-  platform::String name;
-  if (!ReadJsonString(machine, u"machine", name) || name.empty()) name = u"no machine name";
-  lines.push_back(platform::String::Format(u"Machine: %s [", name) + messages + u"]");
-}
-
-// The lines of a failure report: the messages, the detail's message, the machines' reports.
-static std::vector<platform::String> FailureLines(IJsonObject* answer) {
-  std::vector<platform::String> lines;
-  if (!ReadStringLines(answer, u"messages", lines)) lines.push_back(u"Generic Server Error.");
-  ComPtr<IJsonObject> detail;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(answer->GetObject(Bstr(u"detail").Get(), detail.Put(), &found)) ||
-      found != VARIANT_TRUE || !detail) {
-    return lines;
-  }
-  platform::String message;
-  if (ReadJsonString(detail.Get(), u"message", message) && !message.empty()) {
-    lines.push_back(message);
-  }
-  ComPtr<IJsonArray> machines;
-  found = VARIANT_FALSE;
-  if (FAILED(detail->GetArray(Bstr(u"machines").Get(), machines.Put(), &found)) ||
-      found != VARIANT_TRUE || !machines) {
-    return lines;
-  }
-  LONG count = 0;
-  machines->get_Count(&count);
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IJsonObject> machine;
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    if (SUCCEEDED(machines->GetObject(i, machine.Put(), &isObject)) && isObject == VARIANT_TRUE &&
-        machine) {
-      AddMachineLine(machine.Get(), lines);
-    }
-  }
-  return lines;
-}
-
 HRESULT MeridonRestAdminContext::SendCheckedRequest(const platform::String& url, LONG flag,
-                                                    IRequestParameterList* parameters) try {
-  ComPtr<IRESTParameters> request;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, request.Put()));
-  RETURN_IF_FAILED(request->Set(Bstr(url).Get(), flag, parameters));
-  ComPtr<IHttpSender> sender = TryAs<IHttpSender>(Requester());
-  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
-  RETURN_HR_IF(E_NOINTERFACE, !sender || !prepared);
-  ComPtr<IHttpResponse> response;
-  RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));
-  RETURN_HR_IF(E_FAIL, !response);
-  Bstr body;
-  RETURN_IF_FAILED(response->get_Text(body.Put()));
-  ComPtr<IJsonReader> reader;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonReader, reader.Put()));
-  RETURN_IF_FAILED(reader->SetInput(Variant::FromString(body.Get() ? body.Get() : u"")));
-  ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonObject, answer.Put()));
-  RETURN_IF_FAILED(answer->Load(reader.Get()));
-  platform::String status;
-  RETURN_HR_IF(E_FAIL, !ReadJsonString(answer.Get(), u"status", status));
-  if (EqualNoCase(status, u"success")) return S_OK;
-  platform::String description(u"ERROR: ");
-  const std::vector<platform::String> lines = FailureLines(answer.Get());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) description += u",\n ";
-    description += lines[i];
-  }
-  InstallDescriptionOnly(description);
-  return E_LTV_SERVER_REQUEST_FAILED;
-} catch (...) {
-  return HresultFromCaughtException();
+                                                    IRequestParameterList* parameters) {
+  return SendStatusCheckedRequest(Requester(), url, flag ? AdminAccess::Read : AdminAccess::Change,
+                                  parameters);
 }
 
 }  // namespace ltv

@@ -11,8 +11,8 @@
 namespace ltv {
 
 // Administers a site over its REST admin interface through the connection's request object.
-// Binding and the server check are here; the operations that are not built yet answer
-// E_NOTIMPL, as do the reserved slots.
+// Binding and the server check are in its own source file, the operations in one file per
+// family; the operations that are not built yet answer E_NOTIMPL, as do the reserved slots.
 class MeridonServerObjectAdmin final
     : public ComObject<MeridonServerObjectAdmin, IRESTServerObjectAdminImpl2,
                        IMeridonServerObjectAdmin, SiteAdminSlots> {
@@ -28,94 +28,136 @@ class MeridonServerObjectAdmin final
   HRESULT BindConnection(IUnknown* connection) override;
   HRESULT ForgetConnection() override;
 
-  // IRESTServerObjectAdmin
-  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
-    return E_NOTIMPL;
-  }
+  // The server check, with binding (siteadmin/MeridonServerObjectAdmin.cpp).
   HRESULT GetServerVersion(double* outVersion) override;
-  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
-  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return E_NOTIMPL; }
 
-  // IMeridonServerObjectAdmin
-  HRESULT GetClusters(IEnumMeridonCluster**) override { return E_NOTIMPL; }
-  HRESULT GetCluster(BSTR, IMeridonCluster**) override { return E_NOTIMPL; }
-  HRESULT EditClusterProtocol(BSTR, IMeridonClusterProtocol*) override { return E_NOTIMPL; }
-  HRESULT CreateCluster(IMeridonCluster**) override { return E_NOTIMPL; }
-  HRESULT AddCluster(IMeridonCluster*) override { return E_NOTIMPL; }
-  HRESULT DeleteCluster(BSTR) override { return E_NOTIMPL; }
-  HRESULT AddClusterMachines(IMeridonCluster*) override { return E_NOTIMPL; }
-  HRESULT StartCluster(BSTR) override { return E_NOTIMPL; }
-  HRESULT StopCluster(BSTR) override { return E_NOTIMPL; }
-  HRESULT FindDataItemsByParent(BSTR, IEnumMeridonDataSpaceItem**) override { return E_NOTIMPL; }
-  HRESULT FindDataItemsByParentAndType(BSTR, LONG, IEnumMeridonDataSpaceItem**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT FindDataItemsByAncestor(BSTR, IEnumMeridonDataSpaceItem**) override { return E_NOTIMPL; }
-  HRESULT FindDataItemsByAncestorAndType(BSTR, LONG, IEnumMeridonDataSpaceItem**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT FindDataItemById(BSTR, IMeridonDataSpaceItem**) override { return E_NOTIMPL; }
-  HRESULT GetDataItem(BSTR, IMeridonDataSpaceItem**) override { return E_NOTIMPL; }
-  HRESULT RegisterDataItem(IMeridonDataSpaceItem*) override { return E_NOTIMPL; }
-  HRESULT UnregisterDataItem(BSTR) override { return E_NOTIMPL; }
-  HRESULT ComputeTotalRefCount(BSTR, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetServiceStatistics(BSTR, BSTR, IMeridonServiceStatistics**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT ClearRestCache() override { return E_NOTIMPL; }
-  HRESULT GetConfigStore(IMeridonServerConfigStore**) override { return E_NOTIMPL; }
-  HRESULT EditConfigStore(IMeridonServerConfigStore*) override { return E_NOTIMPL; }
-  HRESULT StartMachine(BSTR) override { return E_NOTIMPL; }
-  HRESULT StopMachine(BSTR) override { return E_NOTIMPL; }
-  HRESULT AddMachinesToCluster(BSTR, IEnumBSTR*) override { return E_NOTIMPL; }
-  HRESULT RemoveMachinesFromCluster(BSTR, IEnumBSTR*) override { return E_NOTIMPL; }
-  HRESULT GetAvailableMachines(IEnumBSTR**) override { return E_NOTIMPL; }
-  HRESULT GetMachineStatus(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetLogSettings(IMeridonServerLogSettings**) override { return E_NOTIMPL; }
-  HRESULT EditLogSettings(IMeridonServerLogSettings*) override { return E_NOTIMPL; }
-  HRESULT GetIndexingStatus(BSTR, BSTR, IMeridonIndexingStatus**) override { return E_NOTIMPL; }
-  HRESULT RegisterFolders(BSTR, BSTR, IEnumBSTR*) override { return E_NOTIMPL; }
-  HRESULT GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) override { return E_NOTIMPL; }
-  HRESULT RenameService(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT ValidateDataItem(IMeridonDataSpaceItem*, VARIANT_BOOL*, BSTR*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT ValidateAllDataItems(VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetCustomExtensionTypes(IEnumServerObjectExtensionType**) override { return E_NOTIMPL; }
-  HRESULT GetServiceManifest(BSTR, BSTR, ISVCManifest**) override { return E_NOTIMPL; }
-  HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
-  HRESULT GetDataStoreConfiguration(IMeridonDataStoreConfiguration**) override { return E_NOTIMPL; }
-  HRESULT UpdateDataStoreConfiguration(IMeridonDataStoreConfiguration*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetUserPrivilege(BSTR, LONG*) override { return E_NOTIMPL; }
-  HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetServiceManifestJson(BSTR, BSTR, IJsonObject**) override { return E_NOTIMPL; }
-  HRESULT ClearServiceRestCache(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetDataItemWithOptions(BSTR, IPropertySet*, IMeridonDataSpaceItem**) override {
-    return E_NOTIMPL;
-  }
+  // The operations of IRESTServerObjectAdmin, IMeridonServerObjectAdmin and IServerObjectAdmin
+  // to IServerObjectAdmin6, declared once here and defined by family, one source file each.
+  // Services: siteadmin/MeridonAdminServices.cpp
+  HRESULT CreateConfiguration(IServerObjectConfiguration**) override;
+  HRESULT AddConfiguration(IServerObjectConfiguration*) override;
+  HRESULT GetConfiguration(BSTR, BSTR, IServerObjectConfiguration**) override;
+  HRESULT UpdateConfiguration(IServerObjectConfiguration*) override;
+  HRESULT DeleteConfiguration(BSTR, BSTR) override;
+  HRESULT RenameService(BSTR, BSTR, BSTR) override;
+  HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override;
+  HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
+                           BSTR*) override;
+  HRESULT GetServiceManifest(BSTR, BSTR, ISVCManifest**) override;
+  HRESULT GetServiceManifestJson(BSTR, BSTR, IJsonObject**) override;
+  HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override;
+  HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override;
+  HRESULT ClearServiceRestCache(BSTR, BSTR) override;
+
+  // Folders: siteadmin/MeridonAdminFolders.cpp
+  HRESULT CreateFolder(BSTR) override;
+  HRESULT DeleteFolder(BSTR) override;
+  HRESULT RenameFolder(BSTR, BSTR) override;
+  HRESULT GetFolders(BSTR, IEnumBSTR**) override;
+  HRESULT GetFolderInfo(BSTR, IPropertySet**) override;
+  HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override;
+  HRESULT RegisterFolders(BSTR, BSTR, IEnumBSTR*) override;
+  HRESULT GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) override;
+
+  // Types: siteadmin/MeridonAdminTypes.cpp
+  HRESULT GetServerObjectTypes(IEnumServerObjectType**) override;
+  HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType**) override;
+  HRESULT GetCustomExtensionTypes(IEnumServerObjectExtensionType**) override;
+
+  // RunState: siteadmin/MeridonAdminRunState.cpp
+  HRESULT StartConfiguration(BSTR, BSTR) override;
+  HRESULT StopConfiguration(BSTR, BSTR) override;
+  HRESULT StartCluster(BSTR) override;
+  HRESULT StopCluster(BSTR) override;
+  HRESULT StartMachine(BSTR) override;
+  HRESULT StopMachine(BSTR) override;
+  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT GetMachineStatus(BSTR, VARIANT_BOOL*) override;
+
+  // Listing: siteadmin/MeridonAdminListing.cpp
+  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override;
+  HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override;
+  HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override;
+
+  // Statistics: siteadmin/MeridonAdminStatistics.cpp
+  HRESULT GetServiceStatistics(BSTR, BSTR, IMeridonServiceStatistics**) override;
+  HRESULT GetIndexingStatus(BSTR, BSTR, IMeridonIndexingStatus**) override;
+  HRESULT ClearRestCache() override;
+
+  // Clusters: siteadmin/MeridonAdminClusters.cpp
+  HRESULT GetClusters(IEnumMeridonCluster**) override;
+  HRESULT GetCluster(BSTR, IMeridonCluster**) override;
+  HRESULT EditClusterProtocol(BSTR, IMeridonClusterProtocol*) override;
+  HRESULT CreateCluster(IMeridonCluster**) override;
+  HRESULT AddCluster(IMeridonCluster*) override;
+  HRESULT DeleteCluster(BSTR) override;
+  HRESULT AddClusterMachines(IMeridonCluster*) override;
+  HRESULT AddMachinesToCluster(BSTR, IEnumBSTR*) override;
+  HRESULT RemoveMachinesFromCluster(BSTR, IEnumBSTR*) override;
+
+  // Machines: siteadmin/MeridonAdminMachines.cpp
+  HRESULT CreateMachine(IServerMachine**) override;
+  HRESULT AddMachine(IServerMachine*) override;
+  HRESULT GetMachines(IEnumServerMachine**) override;
+  HRESULT DeleteMachine(BSTR) override;
+  HRESULT GetMachine(BSTR, IServerMachine**) override;
+  HRESULT UpdateMachine(IServerMachine*) override;
+  HRESULT GetAvailableMachines(IEnumBSTR**) override;
+
+  // Directories: siteadmin/MeridonAdminDirectories.cpp
+  HRESULT CreateServerDirectory(IServerDirectory**) override;
+  HRESULT AddServerDirectory(IServerDirectory*) override;
+  HRESULT UpdateServerDirectory(IServerDirectory*) override;
+  HRESULT DeleteServerDirectory(BSTR) override;
+  HRESULT GetServerDirectory(BSTR, IServerDirectory**) override;
+  HRESULT GetServerDirectories(IEnumServerDirectory**) override;
+  HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override;
+
+  // SystemSettings: siteadmin/MeridonAdminSystemSettings.cpp
   // The site's security configuration ("security/config" of the admin URL).
   HRESULT GetSecurityConfig(IJsonObject** outConfig) override;
-  HRESULT EditDataItem(BSTR, IMeridonDataSpaceItem*) override { return E_NOTIMPL; }
-  HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
-                           BSTR*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT GetSystemProperties(IPropertySet**) override;
+  HRESULT UpdateSystemProperties(IPropertySet*) override;
+  HRESULT GetLogSettings(IMeridonServerLogSettings**) override;
+  HRESULT EditLogSettings(IMeridonServerLogSettings*) override;
+  HRESULT GetConfigStore(IMeridonServerConfigStore**) override;
+  HRESULT EditConfigStore(IMeridonServerConfigStore*) override;
+  HRESULT GetUserPrivilege(BSTR, LONG*) override;
 
-  // IServerObjectAdmin6
-  HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+  // DataItems: siteadmin/MeridonAdminDataItems.cpp
+  HRESULT FindDataItemsByParent(BSTR, IEnumMeridonDataSpaceItem**) override;
+  HRESULT FindDataItemsByParentAndType(BSTR, LONG, IEnumMeridonDataSpaceItem**) override;
+  HRESULT FindDataItemsByAncestor(BSTR, IEnumMeridonDataSpaceItem**) override;
+  HRESULT FindDataItemsByAncestorAndType(BSTR, LONG, IEnumMeridonDataSpaceItem**) override;
+  HRESULT FindDataItemById(BSTR, IMeridonDataSpaceItem**) override;
+  HRESULT GetDataItem(BSTR, IMeridonDataSpaceItem**) override;
+  HRESULT GetDataItemWithOptions(BSTR, IPropertySet*, IMeridonDataSpaceItem**) override;
+  HRESULT RegisterDataItem(IMeridonDataSpaceItem*) override;
+  HRESULT UnregisterDataItem(BSTR) override;
+  HRESULT EditDataItem(BSTR, IMeridonDataSpaceItem*) override;
+  HRESULT ComputeTotalRefCount(BSTR, LONG*) override;
+  HRESULT ValidateDataItem(IMeridonDataSpaceItem*, VARIANT_BOOL*, BSTR*) override;
+  HRESULT ValidateAllDataItems(VARIANT_BOOL*, BSTR*) override;
+  HRESULT GetDataStoreConfiguration(IMeridonDataStoreConfiguration**) override;
+  HRESULT UpdateDataStoreConfiguration(IMeridonDataStoreConfiguration*) override;
+
+  // ItemInfo: siteadmin/MeridonAdminItemInfo.cpp
+  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override;
+  HRESULT GetServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet**) override;
+
+  // Uploads: siteadmin/MeridonAdminUploads.cpp
+  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override;
+  HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override;
+
+  // Reserved slots of IServerObjectAdmin6 (the earlier ones come from SiteAdminSlots).
   HRESULT ReservedSlot49(IUnknown*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
 
  private:
   ~MeridonServerObjectAdmin() override = default;
+  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
+  HRESULT NotAvailableYet();
 
   MeridonRestAdminContext m_context;
 };

@@ -9,7 +9,7 @@ namespace ltv {
 HRESULT VDPRestAdminContext::GetServerVersion(double* outVersion) try {
   bool known = false;
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(AskServer(outVersion, AdminUrl(), known, answer));
+  RETURN_IF_FAILED(AskServer(outVersion, AdminCall{}, known, answer));
   if (known) return S_OK;
   platform::String serverType;
   if (ReadJsonString(answer.Get(), u"serverType", serverType)) {

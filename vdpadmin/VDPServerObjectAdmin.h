@@ -13,8 +13,8 @@ namespace ltv {
 
 // Administers a spatial data server over its REST admin interface. Binding, the server kind
 // with its gate, the item-info slots, the installed catalog's types and the slots that do
-// nothing are here; the data-source, mapping and feature-service operations that are not built
-// yet answer E_NOTIMPL (after the gate, for the gated ones).
+// nothing are in its own source file, the data-source, mapping and feature-service operations
+// in one file per family; those not built yet answer E_NOTIMPL (after the gate, if gated).
 class VDPServerObjectAdmin final
     : public ComObject<VDPServerObjectAdmin, IRESTServerObjectAdminImpl2, IVDPServerObjectAdmin,
                        StubAdminSlots> {
@@ -30,29 +30,13 @@ class VDPServerObjectAdmin final
   HRESULT BindConnection(IUnknown* connection) override;
   HRESULT ForgetConnection() override;
 
-  // IRESTServerObjectAdmin
-  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override {
-    return E_NOTIMPL;
-  }
+  // IRESTServerObjectAdmin and IVDPServerObjectAdmin: the slots of its own
+  // (vdpadmin/VDPServerObjectAdmin.cpp).
   HRESULT GetServerVersion(double* outVersion) override;
   HRESULT GetServiceItemInfo(BSTR name, BSTR type, BSTR, IItemInfo** outInfo) override;
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return S_OK; }
   HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR, IPropertySet** outMetadata) override;
   HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override { return S_OK; }
-
-  // IVDPServerObjectAdmin
-  HRESULT GetDataSources(IEnumBSTR**) override { return E_NOTIMPL; }
-  HRESULT GetDataSource(BSTR, IVDPDataSourceConfiguration**) override { return E_NOTIMPL; }
-  HRESULT GetDataSourceMetadata(BSTR, IVDPDataSourceConfiguration**) override;
-  HRESULT CreateDataSourceMapping(IVDPDataSourceMappingInfo*) override;
-  HRESULT GetDataSourceMappings(IEnumVDPDataSourceMappingInfo**) override;
-  HRESULT DeleteDataSourceMapping(IVDPDataSourceMappingInfo*) override;
-  HRESULT ValidateDataSourceMapping(IVDPDataSourceMappingInfo*, VARIANT_BOOL*) override;
-  HRESULT ValidateDataSource(IVDPDataSourceConfiguration*, VARIANT_BOOL*) override;
-  HRESULT CreateDataSource(IVDPDataSourceConfiguration*) override;
-  HRESULT DeleteDataSource(BSTR) override;
-  HRESULT CreateFeatureServiceFromJson(BSTR) override { return E_NOTIMPL; }
-  HRESULT EditFeatureServiceFromJson(BSTR) override { return E_NOTIMPL; }
   HRESULT IsDataSourceServer(LONG* outIsDataSourceServer) override;
 
   // IServerObjectAdmin to IServerObjectAdmin5: the slots that differ from the shared set.
@@ -61,8 +45,31 @@ class VDPServerObjectAdmin final
   HRESULT GetExtensionTypes(BSTR type, IEnumServerObjectExtensionType** outTypes) override;
   HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override { return S_OK; }
 
+  // The operations, declared once here and defined by family, one source file each; the gated
+  // ones pass the server-kind gate first.
+  // DataSources: vdpadmin/VDPAdminDataSources.cpp
+  HRESULT GetDataSources(IEnumBSTR**) override;
+  HRESULT GetDataSource(BSTR, IVDPDataSourceConfiguration**) override;
+  HRESULT GetDataSourceMetadata(BSTR, IVDPDataSourceConfiguration**) override;
+  HRESULT ValidateDataSource(IVDPDataSourceConfiguration*, VARIANT_BOOL*) override;
+  HRESULT CreateDataSource(IVDPDataSourceConfiguration*) override;
+  HRESULT DeleteDataSource(BSTR) override;
+
+  // Mappings: vdpadmin/VDPAdminMappings.cpp
+  HRESULT CreateDataSourceMapping(IVDPDataSourceMappingInfo*) override;
+  HRESULT GetDataSourceMappings(IEnumVDPDataSourceMappingInfo**) override;
+  HRESULT DeleteDataSourceMapping(IVDPDataSourceMappingInfo*) override;
+  HRESULT ValidateDataSourceMapping(IVDPDataSourceMappingInfo*, VARIANT_BOOL*) override;
+
+  // FeatureServices: vdpadmin/VDPAdminFeatureServices.cpp
+  HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override;
+  HRESULT CreateFeatureServiceFromJson(BSTR) override;
+  HRESULT EditFeatureServiceFromJson(BSTR) override;
+
  private:
   ~VDPServerObjectAdmin() override = default;
+  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
+  HRESULT NotAvailableYet();
 
   VDPRestAdminContext m_context;
   ComPtr<IMeridonDefaultServerTypes> m_serverTypes;

@@ -22,6 +22,7 @@
 #include "frame/ComObject.h"
 #include "frame/ComPtr.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/ServerObjectAdminSlots.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/IPropertySet.h"
@@ -54,7 +55,7 @@ struct FakeAdminScript {
 // asked; every other method answers E_NOTIMPL.
 class FakeServerObjectAdmin final
     : public ComObject<FakeServerObjectAdmin, IRESTServerObjectAdminImpl, ILHBServerObjectAdmin,
-                       IServerObjectAdmin6> {
+                       SiteAdminSlots> {
  public:
   static constexpr const OLECHAR* kClassName = u"FakeServerObjectAdmin";
 
@@ -194,17 +195,8 @@ class FakeServerObjectAdmin final
   HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
   HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }
   HRESULT GetUserContent(BSTR, IJsonObject**) override { return E_NOTIMPL; }
-  // IServerObjectAdmin
-  HRESULT CreateServerDirectory(IServerDirectory**) override { return E_NOTIMPL; }
-  HRESULT AddServerDirectory(IServerDirectory*) override { return E_NOTIMPL; }
-  HRESULT UpdateServerDirectory(IServerDirectory*) override { return E_NOTIMPL; }
-  HRESULT DeleteServerDirectory(BSTR) override { return E_NOTIMPL; }
-  HRESULT GetServerDirectory(BSTR, IServerDirectory**) override { return E_NOTIMPL; }
-  HRESULT GetServerDirectories(IEnumServerDirectory**) override { return E_NOTIMPL; }
-  HRESULT CreateConfiguration(IServerObjectConfiguration**) override { return E_NOTIMPL; }
-  HRESULT AddConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT UpdateConfiguration(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT DeleteConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
+  // IServerObjectAdmin to IServerObjectAdmin6: the slots it scripts (the others come from
+  // SiteAdminSlots and answer E_NOTIMPL).
   HRESULT GetConfigurations(IEnumServerObjectConfiguration** out) override {
     listingRequests.push_back(u"all");
     return Hand(m_script.configurations, out);
@@ -216,19 +208,6 @@ class FakeServerObjectAdmin final
     if (FAILED(m_script.statusResult)) return m_script.statusResult;
     return m_script.status.CopyTo(outStatus);
   }
-  HRESULT GetServerObjectTypes(IEnumServerObjectType**) override { return E_NOTIMPL; }
-  HRESULT StartConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT StopConfiguration(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot19(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT CreateMachine(IServerMachine**) override { return E_NOTIMPL; }
-  HRESULT AddMachine(IServerMachine*) override { return E_NOTIMPL; }
-  HRESULT GetMachines(IEnumServerMachine**) override { return E_NOTIMPL; }
-  HRESULT DeleteMachine(BSTR) override { return E_NOTIMPL; }
-  HRESULT GetMachine(BSTR, IServerMachine**) override { return E_NOTIMPL; }
-  HRESULT UpdateMachine(IServerMachine*) override { return E_NOTIMPL; }
-  HRESULT GetSystemProperties(IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateSystemProperties(IPropertySet*) override { return E_NOTIMPL; }
-  // IServerObjectAdmin2 to IServerObjectAdmin6
   HRESULT GetExtensionTypes(BSTR, IEnumServerObjectExtensionType** out) override {
     *out = nullptr;
     if (m_script.extensionTypes.empty()) return E_NOTIMPL;
@@ -244,31 +223,14 @@ class FakeServerObjectAdmin final
     }
     return list->QueryInterface(IID_IEnumServerObjectExtensionType, reinterpret_cast<void**>(out));
   }
-  HRESULT ReservedSlot29(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot30() override { return E_NOTIMPL; }
-  HRESULT ReservedSlot31() override { return E_NOTIMPL; }
-  HRESULT ReservedSlot32(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot33(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot34(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT CreateFolder(BSTR) override { return E_NOTIMPL; }
-  HRESULT DeleteFolder(BSTR) override { return E_NOTIMPL; }
-  HRESULT RenameFolder(BSTR, BSTR) override { return E_NOTIMPL; }
   HRESULT GetFolders(BSTR folder, IEnumBSTR** out) override {
     listingRequests.push_back(u"folders:" + Text(folder));
     return Hand(m_script.folders, out);
   }
-  HRESULT GetFolderInfo(BSTR, IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override { return E_NOTIMPL; }
   HRESULT GetFolderConfigurations(BSTR folder, IEnumServerObjectConfiguration** out) override {
     listingRequests.push_back(u"folder:" + Text(folder));
     return Hand(m_script.configurations, out);
   }
-  HRESULT ReservedSlot42(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot43(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot44(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot45(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot46(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot47(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
   HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot49(IUnknown*) override { return E_NOTIMPL; }
   HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
