@@ -1,4 +1,4 @@
-// JsonMembers: the typed member lookups of the model's JSON readers; a member counts only when
+// JsonMembers: the typed member lookups of every JSON reader; a member counts only when
 // the lookup's found flag says so.
 #pragma once
 

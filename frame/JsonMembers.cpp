@@ -1,5 +1,5 @@
 // JsonMembers: typed lookups, the decimal reader and extents from JSON.
-#include "model/JsonMembers.h"
+#include "frame/JsonMembers.h"
 
 #include <limits>
 
