@@ -19,6 +19,7 @@
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/HxCoreUtil.h"
@@ -947,11 +948,10 @@ HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProp
     }
     Bstr token;
     Bstr referer;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    json->GetString(Bstr(u"token").Get(), token.Put(), &found);
-    json->GetString(Bstr(u"referer").Get(), referer.Put(), &found);
-    if (!token.Empty()) *outToken = token.Detach();
-    if (!referer.Empty()) *outReferer = referer.Detach();
+    if (detail::FindNonEmptyString(json.Get(), u"token", token)) *outToken = token.Detach();
+    if (detail::FindNonEmptyString(json.Get(), u"referer", referer)) {
+      *outReferer = referer.Detach();
+    }
   }
   String owningSystem;
   if (ReadTextProperty(entries.Get(), u"OwningSystemURL", owningSystem) && !owningSystem.empty()) {

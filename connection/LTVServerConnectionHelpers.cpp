@@ -14,6 +14,7 @@
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "platform/data/IJsonArray.h"
@@ -130,9 +131,7 @@ static ComPtr<IPropertySet> HelperConnectionProperties(const platform::String& s
 
 HRESULT LTVServerConnection::BuildHelperServices(HelperServers& servers, IJsonObject* service) try {
   Bstr url;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  service->GetString(Bstr(u"url").Get(), url.Put(), &found);
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE || url.Empty());
+  RETURN_HR_IF(E_FAIL, !detail::FindNonEmptyString(service, u"url", url));
   helper_services::HelperServiceUrl parsed;
   if (!helper_services::ParseHelperServiceUrl(url.View(), parsed)) return S_FALSE;
 
@@ -191,10 +190,8 @@ HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo**
   ComPtr<IJsonObject> self;
   portal->GetPortalSelf(self.Put());
   RETURN_HR_IF(E_FAIL, !self);
-  ComPtr<IJsonObject> helpers;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetObject(Bstr(u"helperServices").Get(), helpers.Put(), &found);
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE || !helpers);
+  const ComPtr<IJsonObject> helpers = detail::FindObject(self.Get(), u"helperServices");
+  RETURN_HR_IF(E_FAIL, !helpers);
 
   HelperServers servers;
   LONG count = 0;
@@ -203,26 +200,15 @@ HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo**
     Bstr member;
     Variant value;
     if (FAILED(helpers->GetMember(i, member.Put(), value.Put()))) continue;
-    ComPtr<IJsonObject> object;
-    found = VARIANT_FALSE;
-    if (SUCCEEDED(helpers->GetObject(member.Get(), object.Put(), &found)) &&
-        found == VARIANT_TRUE && object) {
+    if (const ComPtr<IJsonObject> object = detail::FindObject(helpers.Get(), member.Get())) {
       RETURN_IF_FAILED(BuildHelperServices(servers, object.Get()));
       continue;
     }
-    ComPtr<IJsonArray> array;
-    found = VARIANT_FALSE;
-    if (FAILED(helpers->GetArray(member.Get(), array.Put(), &found)) || found != VARIANT_TRUE ||
-        !array) {
-      continue;
-    }
-    LONG elements = 0;
-    array->get_Count(&elements);
+    const ComPtr<IJsonArray> array = detail::FindArray(helpers.Get(), member.Get());
+    if (!array) continue;
+    const LONG elements = detail::ElementCount(array.Get());
     for (LONG e = 0; e < elements; ++e) {
-      ComPtr<IJsonObject> element;
-      found = VARIANT_FALSE;
-      if (SUCCEEDED(array->GetObject(e, element.Put(), &found)) && found == VARIANT_TRUE &&
-          element) {
+      if (const ComPtr<IJsonObject> element = detail::ElementObject(array.Get(), e)) {
         RETURN_IF_FAILED(BuildHelperServices(servers, element.Get()));
       }
     }

@@ -14,6 +14,7 @@
 #include "connection/LTVServerConnection.h"
 #include "connection/ResponseJson.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
@@ -274,14 +275,10 @@ HRESULT LTVServerConnection::ReadPortalDescription() {
   portal->GetPortalSelf(self.Put());
   RETURN_HR_IF(E_FAIL, !self);
   VARIANT_BOOL isPortal = VARIANT_FALSE;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetBoolean(InlineBstr(u"isPortal").Get(), &isPortal, &found);
+  detail::FindBoolean(self.Get(), u"isPortal", isPortal);
   m_isPortal = isPortal == VARIANT_TRUE;
   Bstr folder;
-  found = VARIANT_FALSE;
-  if (SUCCEEDED(
-          self->GetString(InlineBstr(u"hostedServerHostedFolder").Get(), folder.Put(), &found)) &&
-      found == VARIANT_TRUE && !folder.Empty()) {
+  if (detail::FindNonEmptyString(self.Get(), u"hostedServerHostedFolder", folder)) {
     m_hostedServerFolder = folder.ToString();
   }
   return S_OK;
@@ -577,9 +574,7 @@ HRESULT LTVServerConnection::QueryRsaPublicKey(bool* outSupportsRsa) try {
   RETURN_IF_FAILED(hr);
   for (const char16_t* member : {u"publicKey", u"modulus"}) {
     Bstr text;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    RETURN_IF_FAILED(answer->GetString(InlineBstr(member).Get(), text.Put(), &found));
-    RETURN_HR_IF(E_UNEXPECTED, text.Empty());
+    RETURN_HR_IF(E_UNEXPECTED, !detail::FindNonEmptyString(answer.Get(), member, text));
   }
   *outSupportsRsa = true;
   return S_OK;
@@ -612,14 +607,10 @@ HRESULT LTVServerConnection::CheckTokenServiceSecurity() try {
   ComPtr<IJsonObject> answer;
   bool sent = false;
   RETURN_IF_FAILED(SendProbe(tokenUrl, answer, sent));
-  ComPtr<IJsonObject> ssl;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(answer->GetObject(InlineBstr(u"ssl").Get(), ssl.Put(), &found));
+  const ComPtr<IJsonObject> ssl = detail::FindObject(answer.Get(), u"ssl");
   RETURN_HR_IF(E_UNEXPECTED, !ssl);
   VARIANT_BOOL supportsSsl = VARIANT_FALSE;
-  found = VARIANT_FALSE;
-  RETURN_IF_FAILED(ssl->GetBoolean(InlineBstr(u"supportsSSL").Get(), &supportsSsl, &found));
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindBoolean(ssl.Get(), u"supportsSSL", supportsSsl));
   if (supportsSsl == VARIANT_FALSE) {
     return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL, kStringInsecureTokenUrl, 0,
                                    IID_ILTVServerConnection);

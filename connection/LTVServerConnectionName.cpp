@@ -10,6 +10,7 @@
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Stubs.h"
 #include "platform/com/ComApi.h"
@@ -261,9 +262,10 @@ void LTVServerConnectionName::ProbePortal() try {
   ComPtr<IJsonObject> self;
   if (FAILED(portalAdmin->GetPortalSelf(self.Put())) || !self) return;
   Bstr isPortal;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetString(Bstr(u"isPortal").Get(), isPortal.Put(), &found);
-  m_portalAnswer = found && EqualNoCase(isPortal.View(), u"true") ? 1 : 0;
+  m_portalAnswer =
+      detail::FindString(self.Get(), u"isPortal", isPortal) && EqualNoCase(isPortal.View(), u"true")
+          ? 1
+          : 0;
 } catch (...) {
   // The answer stays unknown; the next call asks again.
 }
