@@ -21,6 +21,7 @@
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/HxCoreUtil.h"
 #include "platform/data/IJsonObject.h"
@@ -57,12 +58,6 @@ static constexpr UINT kInsecureQuestionStyle = 0x134;
 static constexpr LONG kTimedNoticeWarning = 2;
 static constexpr LONG kTimedNoticeMilliseconds = 60000;
 
-static constexpr UINT kStringInsecureCaption = 3;
-static constexpr UINT kStringInsecureQuestion = 11;
-static constexpr UINT kStringInsecureNotice = 12;
-static constexpr UINT kStringInsecureDeclined = 14;
-static constexpr UINT kStringCancelled = 15;
-static constexpr UINT kStringInvalidUrl = 40;
 static constexpr const OLECHAR* kRedirectionFailed = u"Redirection failed.";
 
 // The process-wide memory behind the prompts; every access holds `lock`. Records are shared so

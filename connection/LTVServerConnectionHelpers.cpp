@@ -16,6 +16,7 @@
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
@@ -97,9 +98,11 @@ UINT HelperCategoryEntry(std::u16string_view serverUrl) {
   static constexpr struct {
     std::u16string_view text;
     UINT entry;
-  } kCategories[] = {{u"://geocode", 17},   {u"://utility", 33},  {u"://route", 34},
-                     {u"://logistics", 35}, {u"://analysis", 36}, {u"://traffic", 37},
-                     {u"://elevation", 38}, {u"://hydro", 42}};
+  } kCategories[] = {
+      {u"://geocode", kStringGeocodingCategory},   {u"://utility", kStringUtilityCategory},
+      {u"://route", kStringRouteCategory},         {u"://logistics", kStringLogisticsCategory},
+      {u"://analysis", kStringAnalysisCategory},   {u"://traffic", kStringTrafficCategory},
+      {u"://elevation", kStringElevationCategory}, {u"://hydro", kStringHydroCategory}};
   for (const auto& category : kCategories) {
     const std::size_t at = serverUrl.find(category.text);
     if (at != std::u16string_view::npos && at > 0) return category.entry;

@@ -16,6 +16,7 @@
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
@@ -51,11 +52,6 @@ static constexpr std::u16string_view kHostedPortalDomain = u"lintrahub.com";
 // answer the token service question.
 static constexpr LONG kSiteMessageVersion = 5;
 static constexpr LONG kTokenServiceMessageVersion = 3;
-
-// String-table texts of the connect.
-static constexpr UINT kStringInsecureTokenUrl = 13;
-static constexpr UINT kStringRedirected = 25;
-static constexpr UINT kStringInvalidUrl = 40;
 
 static void WriteKey(IPropertySet* properties, const char16_t* key, const VARIANT& value) {
   WriteProperty(properties, key, value);
