@@ -442,9 +442,8 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   *outOwningSystemUrl = nullptr;
   *outCurrentVersion = -1.0;
   platform::String restUrl;
-  RETURN_HR_IF(
-      E_UNEXPECTED,
-      !ReadTextProperty(m_properties.Get(), keys::kRestUrlForInfo, restUrl) || restUrl.empty());
+  RETURN_HR_IF(E_UNEXPECTED,
+               !ReadTextProperty(m_properties.Get(), keys::kRestUrl, restUrl) || restUrl.empty());
   ComPtr<IRestRequester> requester;
   RETURN_IF_FAILED(CreateRequester(m_properties.Get(), requester));
   ComPtr<IJsonObject> answer;

@@ -124,11 +124,11 @@ static ComPtr<IPropertySet> HelperConnectionProperties(const platform::String& s
                               IidOf<IPropertySet>(), set.PutVoid()))) {
     return nullptr;
   }
-  set->SetProperty(Bstr(u"UseSSOIdentityIfPortalOwned").Get(), Variant::FromBool(true));
+  set->SetProperty(Bstr(connection_keys::kUseSsoIdentity).Get(), Variant::FromBool(true));
   set->SetProperty(Bstr(u"connectionType").Get(), Variant::FromInt32(2));
-  set->SetProperty(Bstr(u"serverType").Get(), Variant::FromInt32(1));
-  set->SetProperty(Bstr(u"connectionMode").Get(), Variant::FromInt32(0));
-  set->SetProperty(Bstr(u"URL").Get(), Variant::FromString(serverUrl.c_str()));
+  set->SetProperty(Bstr(connection_keys::kServerType).Get(), ServerTypeValue(ServerType::Meridon));
+  set->SetProperty(Bstr(connection_keys::kConnectionMode).Get(), Variant::FromInt32(0));
+  set->SetProperty(Bstr(connection_keys::kUrl).Get(), Variant::FromString(serverUrl.c_str()));
   return set;
 }
 

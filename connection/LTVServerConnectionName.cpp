@@ -28,10 +28,7 @@ namespace ltv {
 using platform::String;
 namespace keys = connection_keys;
 
-static constexpr const char16_t* kHideUserProperty = u"HIDEUSERPROPERTY";
 static constexpr const char16_t* kIgnoreHide = u"IGNOREHIDE";
-static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
-static constexpr const char16_t* kTokenServiceUrl = u"TOKENSERVICEURL";
 static constexpr const char16_t* kSsoAttempted = u"SINGLESIGNONCREDACQATTEMPTED";
 static constexpr const char16_t* kDomain = u"DOMAIN";
 static constexpr const char16_t* kTypeName = u"LTVServerConnectionName";
@@ -207,9 +204,9 @@ HRESULT LTVServerConnectionName::get_SaveUsernamePassword(VARIANT_BOOL* outSave)
   RETURN_HR_IF(E_FAIL, !Properties());
   Variant present;
   // Without the key nothing is saved.
-  if (!ReadProperty(Properties().Get(), kHideUserProperty, present)) return S_OK;
+  if (!ReadProperty(Properties().Get(), keys::kHideUserProperty, present)) return S_OK;
   VARIANT_BOOL hide = VARIANT_TRUE;
-  RETURN_IF_FAILED(ReadFlag(kHideUserProperty, &hide));
+  RETURN_IF_FAILED(ReadFlag(keys::kHideUserProperty, &hide));
   *outSave = hide ? VARIANT_FALSE : VARIANT_TRUE;
   return S_OK;
 } catch (...) {
@@ -218,11 +215,12 @@ HRESULT LTVServerConnectionName::get_SaveUsernamePassword(VARIANT_BOOL* outSave)
 
 HRESULT LTVServerConnectionName::put_SaveUsernamePassword(VARIANT_BOOL save) {
   RETURN_HR_IF(E_FAIL, !Properties());
-  return Properties()->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(save == 0));
+  return Properties()->SetProperty(Bstr(keys::kHideUserProperty).Get(),
+                                   Variant::FromBool(save == 0));
 }
 
 HRESULT LTVServerConnectionName::get_AllowInsecureTokenUrl(VARIANT_BOOL* outAllow) {
-  return ReadFlag(kAllowInsecureTokenUrl, outAllow);
+  return ReadFlag(keys::kAllowInsecureTokenUrl, outAllow);
 }
 
 HRESULT LTVServerConnectionName::put_AllowInsecureTokenUrl(VARIANT_BOOL allow) {
@@ -230,7 +228,7 @@ HRESULT LTVServerConnectionName::put_AllowInsecureTokenUrl(VARIANT_BOOL allow) {
   Variant value;
   value.vt = VT_BOOL;
   value.boolVal = allow;
-  return Properties()->SetProperty(Bstr(kAllowInsecureTokenUrl).Get(), value);
+  return Properties()->SetProperty(Bstr(keys::kAllowInsecureTokenUrl).Get(), value);
 }
 
 HRESULT LTVServerConnectionName::put_IsPortal(VARIANT_BOOL isPortal) {
@@ -247,7 +245,7 @@ HRESULT LTVServerConnectionName::get_IsPortal(VARIANT_BOOL* outIsPortal) {
 
 void LTVServerConnectionName::ProbePortal() try {
   LONG serverType = 0;
-  if (FAILED(get_ServerType(&serverType)) || serverType != 3) {
+  if (FAILED(get_ServerType(&serverType)) || serverType != static_cast<LONG>(ServerType::LHB)) {
     m_portalAnswer = 0;
     return;
   }
@@ -316,11 +314,12 @@ HRESULT LTVServerConnectionName::GetPersistableProperties(ComPtr<IPropertySet>& 
   RETURN_IF_FAILED(source->Clone(copy.Put()));
   ComPtr<IPropertySet> prepared = copy.TryAs<IPropertySet>();
   RETURN_HR_IF(E_FAIL, !prepared);
-  if (ignoreHide) prepared->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(true));
+  if (ignoreHide)
+    prepared->SetProperty(Bstr(keys::kHideUserProperty).Get(), Variant::FromBool(true));
   // A certificate pin is the user's answer on this machine; it never travels.
   RemovePropertyQuietly(prepared.Get(), platform::CertificatePolicy::kPinKey);
   if (m_connectionKind == 2 || m_connectionKind == 3) {
-    RemovePropertyQuietly(prepared.Get(), kTokenServiceUrl);
+    RemovePropertyQuietly(prepared.Get(), keys::kTokenServiceUrl);
     RemovePropertyQuietly(prepared.Get(), kSsoAttempted);
   }
   if (!save && !ignoreHide) {
