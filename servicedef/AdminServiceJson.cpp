@@ -15,6 +15,7 @@
 #include "frame/Result.h"
 #include "frame/ServiceNames.h"
 #include "frame/Variant.h"
+#include "model/SitePooling.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonValue.h"
 #include "servicedef/ConfigurationHelper.h"
@@ -261,9 +262,13 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
     out.String(u"clusterName", cluster.Get());
   }
   out.Long(u"maxIdleTime", idleTimeout);
-  out.Text(u"isolationLevel", isolation == 1 ? u"LOW" : u"HIGH");
-  out.Text(u"loadBalancing", loadBalancing == 0 ? u"ROUND_ROBIN" : u"");
-  out.Text(u"configuredState", startupType == 0 ? u"STARTED" : u"STOPPED");
+  namespace pooling = site_pooling;
+  out.Text(u"isolationLevel",
+           isolation == pooling::kLowIsolation ? pooling::kLowJsonWord : pooling::kHighJsonWord);
+  out.Text(u"loadBalancing",
+           loadBalancing == pooling::kRoundRobin ? pooling::kRoundRobinWord : u"");
+  out.Text(u"configuredState",
+           startupType == pooling::kStartAutomatic ? pooling::kStartedWord : pooling::kStoppedWord);
   out.Long(u"minInstancesPerNode", minInstances);
   out.Long(u"maxInstancesPerNode", maxInstances);
   out.Long(u"maxWaitTime", waitTimeout);
@@ -467,11 +472,13 @@ static void ReadSiteMembers(IJsonObject* json, IServerObjectConfiguration5* site
     if (detail::FindLong(json, name, value)) (site->*put)(value);
   }
   if (detail::FindString(json, u"loadBalancing", text) && !text.Empty() &&
-      IsText(text.Get(), u"ROUND_ROBIN")) {
-    site->put_LoadBalancing(0);
+      IsText(text.Get(), site_pooling::kRoundRobinWord)) {
+    site->put_LoadBalancing(site_pooling::kRoundRobin);
   }
   if (detail::FindString(json, u"isolationLevel", text)) {
-    site->put_Isolation(IsText(text.Get(), u"HIGH") ? 0 : 1);
+    site->put_Isolation(IsText(text.Get(), site_pooling::kHighJsonWord)
+                            ? site_pooling::kHighIsolation
+                            : site_pooling::kLowIsolation);
   }
   if (detail::FindLong(json, u"instancesPerContainer", value)) {
     site->put_InstancesPerContainer(value);
@@ -493,7 +500,9 @@ static void ReadSiteMembers(IJsonObject* json, IServerObjectConfiguration5* site
     }
   }
   if (detail::FindString(json, u"configuredState", text)) {
-    site->put_StartupType(IsText(text.Get(), u"STARTED") ? 0 : 1);
+    site->put_StartupType(IsText(text.Get(), site_pooling::kStartedWord)
+                              ? site_pooling::kStartAutomatic
+                              : site_pooling::kStartManual);
   }
 }
 
