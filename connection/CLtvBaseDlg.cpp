@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "frame/StringIds.h"
 #include "platform/http/SecretText.h"
 #include "platform/ui/Help.h"
 
@@ -69,8 +70,7 @@ bool ReadCredentialControls(HWND dialog, const CredentialControls& controls, UIN
   outPassword = ReadDialogItemText(dialog, controls.password);
   outSave = IsDlgButtonChecked(dialog, controls.save) == BST_CHECKED;
   if (!outUser.empty() && !outPassword.empty()) return true;
-  static constexpr UINT kErrorCaption = 2;
-  ShowDialogWarning(dialog, missingTextId, kErrorCaption);
+  ShowDialogWarning(dialog, missingTextId, kStringErrorCaption);
   return false;
 }
 

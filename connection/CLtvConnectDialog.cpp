@@ -1,14 +1,13 @@
 // The connect dialog window: fills template 101, checks and reads back the credentials.
 #include "connection/CLtvConnectDialog.h"
 
+#include "frame/StringIds.h"
+
 namespace ltv {
 
 static constexpr CredentialControls kControls = {CLtvConnectDialog::kUserControl,
                                                  CLtvConnectDialog::kPasswordControl,
                                                  CLtvConnectDialog::kSaveControl};
-// "Internet address, User, and Password properties must be entered. "
-static constexpr UINT kCredentialsMissingText = 1;
-
 LRESULT CLtvConnectDialog::OnInitDialog() {
   CenterWindow();
   SetDlgItemTextW(m_hWnd, kUrlControl, m_url.c_str());
@@ -20,8 +19,8 @@ LRESULT CLtvConnectDialog::OnInitDialog() {
 
 void CLtvConnectDialog::OnOK(WORD commandId) {
   // The URL is shown only; it is not examined.
-  if (ReadCredentialControls(m_hWnd, kControls, kCredentialsMissingText, m_user, m_password,
-                             m_save)) {
+  if (ReadCredentialControls(m_hWnd, kControls, kStringAddressCredentialsMissing, m_user,
+                             m_password, m_save)) {
     EndDialog(commandId);
   }
 }

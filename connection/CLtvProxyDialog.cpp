@@ -1,14 +1,13 @@
 // The proxy dialog window: fills template 103, checks and reads back the proxy credentials.
 #include "connection/CLtvProxyDialog.h"
 
+#include "frame/StringIds.h"
+
 namespace ltv {
 
 static constexpr CredentialControls kControls = {CLtvProxyDialog::kUserControl,
                                                  CLtvProxyDialog::kPasswordControl,
                                                  CLtvProxyDialog::kSaveControl};
-// "User and Password properties must be entered."
-static constexpr UINT kCredentialsMissingText = 10;
-
 LRESULT CLtvProxyDialog::OnInitDialog() {
   CenterWindow();
   SetDlgItemTextW(m_hWnd, kUserControl, m_user.c_str());
@@ -18,7 +17,7 @@ LRESULT CLtvProxyDialog::OnInitDialog() {
 }
 
 void CLtvProxyDialog::OnOK(WORD commandId) {
-  if (ReadCredentialControls(m_hWnd, kControls, kCredentialsMissingText, m_user, m_password,
+  if (ReadCredentialControls(m_hWnd, kControls, kStringCredentialsMissing, m_user, m_password,
                              m_save)) {
     EndDialog(commandId);
   }

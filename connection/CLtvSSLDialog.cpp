@@ -1,10 +1,9 @@
 // The certificate question window over template 102.
 #include "connection/CLtvSSLDialog.h"
 
-namespace ltv {
+#include "frame/StringIds.h"
 
-// "Unable to verify the identity of %1  as a trusted site. ..."
-static constexpr UINT kQuestionText = 4;
+namespace ltv {
 
 platform::String FormatCertificateQuestion(const platform::String& format,
                                            const platform::String& url) {
@@ -24,7 +23,7 @@ platform::String FormatCertificateQuestion(const platform::String& format,
 LRESULT CLtvSSLDialog::OnInitDialog() {
   CenterWindow();
   const platform::String question =
-      FormatCertificateQuestion(LoadDialogString(kQuestionText), m_url);
+      FormatCertificateQuestion(LoadDialogString(kStringCertificateQuestion), m_url);
   SetDlgItemTextW(m_hWnd, kQuestionControl, question.c_str());
   CheckDlgButton(m_hWnd, m_accepted ? kAcceptControl : kDeclineControl, BST_CHECKED);
   SetFocus(GetDlgItem(kDeclineControl));

@@ -34,11 +34,25 @@ inline constexpr const char16_t* kExternalReferer = u"externalReferer";
 inline constexpr const char16_t* kHandshakeFinished = u"HandshakeFinished";
 inline constexpr const char16_t* kSupportsRsa = u"SupportsRSA";
 inline constexpr const char16_t* kOwningSystemUrl = u"owningSystemUrl";
-inline constexpr const char16_t* kTokenServiceUrl = u"TokenServiceUrl";
-inline constexpr const char16_t* kRestUrlForInfo = u"RestUrl";
+inline constexpr const char16_t* kTokenServiceUrl = u"TOKENSERVICEURL";
 inline constexpr const char16_t* kRestUrl = u"restUrl";
+inline constexpr const char16_t* kSoapUrl = u"SoapUrl";
 inline constexpr const char16_t* kAdminUrl = u"adminUrl";
+inline constexpr const char16_t* kHideUserProperty = u"HIDEUSERPROPERTY";
+inline constexpr const char16_t* kAnonymous = u"ANONYMOUS";
+inline constexpr const char16_t* kHttpTimeout = u"HTTPTIMEOUT";
+inline constexpr const char16_t* kSslVerifyPeer = u"SSLVERIFYPEER";
+inline constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
 }  // namespace connection_keys
+
+// Server types and connection modes as the connection keys carry them.
+enum class ServerType : LONG { Unknown = -1, Classic = 0, Meridon = 1, VDP = 2, LHB = 3 };
+enum class ConnectionKind : LONG { LocalNetwork = 1, InternetConsumer = 2, InternetAdmin = 3 };
+
+// The value of the server type key for `type`.
+inline Variant ServerTypeValue(ServerType type) {
+  return Variant::FromInt32(static_cast<LONG>(type));
+}
 
 // Hands `visit` each of `names` that `properties` holds, in the order of `names`, in one pass:
 // the platform's own set lends the values it holds, any other set's GetProperty copies are

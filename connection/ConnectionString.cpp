@@ -20,10 +20,10 @@ namespace ltv {
 using platform::String;
 namespace keys = connection_keys;
 
-static constexpr const char16_t* kHttpTimeout = u"HTTPTIMEOUT";
+using connection_keys::kAllowInsecureTokenUrl;
+using connection_keys::kHttpTimeout;
+using connection_keys::kSslVerifyPeer;
 static constexpr const char16_t* kServerUrl = u"SERVERURL";
-static constexpr const char16_t* kSslVerifyPeer = u"SSLVERIFYPEER";
-static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
 static constexpr const char16_t* kTokenProviderType = u"TOKENPROVIDERTYPE";
 static constexpr const char16_t* kReferer = u"REFERER";
 static constexpr const char16_t* kSoapFormat = u"quorLTVInternetMessageFormatSoap";

@@ -9,6 +9,7 @@
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
@@ -125,11 +126,8 @@ HRESULT LTVServerConnection::get_SupportsHostedServices(VARIANT_BOOL* outSupport
   // Asked anew on every call: the portal's settings may change while the connection lives.
   ComPtr<IJsonObject> self;
   RETURN_HR_IF(E_FAIL, FAILED(portal->GetPortalSelf(self.Put())) || !self);
-  const Bstr name(u"supportsHostedServices");
   VARIANT_BOOL supports = VARIANT_FALSE;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(self->GetBoolean(name.Get(), &supports, &found)) || found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindBoolean(self.Get(), u"supportsHostedServices", supports));
   *outSupports = supports == VARIANT_TRUE ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 } catch (...) {
@@ -444,29 +442,22 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   *outOwningSystemUrl = nullptr;
   *outCurrentVersion = -1.0;
   platform::String restUrl;
-  RETURN_HR_IF(
-      E_UNEXPECTED,
-      !ReadTextProperty(m_properties.Get(), keys::kRestUrlForInfo, restUrl) || restUrl.empty());
+  RETURN_HR_IF(E_UNEXPECTED,
+               !ReadTextProperty(m_properties.Get(), keys::kRestUrl, restUrl) || restUrl.empty());
   ComPtr<IRestRequester> requester;
   RETURN_IF_FAILED(CreateRequester(m_properties.Get(), requester));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(
       SendJsonRequest(requester.Get(), TextThen(restUrl, u"/info"), answer));
-  const InlineBstr owningName(u"owningSystemUrl");
   Bstr owning;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (answer->GetString(owningName.Get(), owning.Put(), &found) == S_OK && found == VARIANT_TRUE &&
-      !owning.Empty()) {
+  if (detail::FindNonEmptyString(answer.Get(), u"owningSystemUrl", owning)) {
     m_owningSystemUrl = owning.ToString();
     *outOwningSystemUrl = owning.Detach();
   } else {
     m_owningSystemUrl.clear();
   }
-  const InlineBstr versionName(u"currentVersion");
   double version = 0.0;
-  found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, FAILED(answer->GetDouble(versionName.Get(), &version, &found)) ||
-                           found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"currentVersion", version));
   m_restVersion = version;
   *outCurrentVersion = version;
   return S_OK;
@@ -492,11 +483,9 @@ bool LTVServerConnection::IsSiteReadOnly() try {
                              answer))) {
     return false;
   }
-  const InlineBstr name(u"siteMode");
   Bstr mode;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  return answer->GetString(name.Get(), mode.Put(), &found) == S_OK && found == VARIANT_TRUE &&
-         !mode.Empty() && EqualNoCase(mode.View(), u"READ_ONLY");
+  return detail::FindNonEmptyString(answer.Get(), u"siteMode", mode) &&
+         EqualNoCase(mode.View(), u"READ_ONLY");
 } catch (...) {
   return false;
 }

@@ -10,6 +10,7 @@
 #include "LTVClient/connection/ILTVServerConnectionAdmin.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "connection/ClientLogSettings.h"
+#include "connection/ConnectionProperties.h"
 #include "connection/RestServerInfo.h"
 #include "connection/SecretBuffer.h"
 #include "frame/ComObject.h"
@@ -86,10 +87,6 @@ void CacheResponse(platform::CExpiringCache& cache, const VARIANT& value, const 
 bool GetCachedResponse(platform::CExpiringCache& cache, const char16_t* category,
                        const char16_t* part1, const char16_t* part2, const char16_t* part3,
                        IUnknown** outObject, LONG maxAge);
-
-// Server types and connection modes as the connection keys carry them.
-enum class ServerType : LONG { Unknown = -1, Classic = 0, Meridon = 1, VDP = 2, LHB = 3 };
-enum class ConnectionKind : LONG { LocalNetwork = 1, InternetConsumer = 2, InternetAdmin = 3 };
 
 // The object a host holds for one server connection; it works on a private copy of the
 // caller's properties (the working property set) and keeps what connecting produced.

@@ -19,7 +19,9 @@
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/HxCoreUtil.h"
 #include "platform/data/IJsonObject.h"
@@ -40,12 +42,6 @@ namespace ltv {
 using platform::String;
 namespace keys = connection_keys;
 
-static constexpr const char16_t* kHideUserProperty = u"HIDEUSERPROPERTY";
-static constexpr const char16_t* kAnonymous = u"ANONYMOUS";
-static constexpr const char16_t* kHttpTimeout = u"HTTPTIMEOUT";
-static constexpr const char16_t* kSslVerifyPeer = u"SSLVERIFYPEER";
-static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
-
 static constexpr LONG kBinaryMessageFormat = 2;
 static constexpr LONG kInServerHttpTimeout = 600;
 static constexpr int kMaxRedirections = 5;
@@ -56,12 +52,6 @@ static constexpr UINT kInsecureQuestionStyle = 0x134;
 static constexpr LONG kTimedNoticeWarning = 2;
 static constexpr LONG kTimedNoticeMilliseconds = 60000;
 
-static constexpr UINT kStringInsecureCaption = 3;
-static constexpr UINT kStringInsecureQuestion = 11;
-static constexpr UINT kStringInsecureNotice = 12;
-static constexpr UINT kStringInsecureDeclined = 14;
-static constexpr UINT kStringCancelled = 15;
-static constexpr UINT kStringInvalidUrl = 40;
 static constexpr const OLECHAR* kRedirectionFailed = u"Redirection failed.";
 
 // The process-wide memory behind the prompts; every access holds `lock`. Records are shared so
@@ -283,9 +273,9 @@ HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* prope
   outInfo.user.clear();
   outInfo.password.Clear();
   // One pass in the order the keys are judged; the first wrong value ends it.
-  static constexpr platform::PropertyName kNames[] = {keys::kMachine, keys::kUrl, keys::kUser,
-                                                      keys::kPassword, kHideUserProperty,
-                                                      kAnonymous};
+  static constexpr platform::PropertyName kNames[] = {
+      keys::kMachine,          keys::kUrl,      keys::kUser, keys::kPassword,
+      keys::kHideUserProperty, keys::kAnonymous};
   HRESULT hr = S_OK;
   bool anonymousPresent = false;
   HRESULT passwordRead = platform::kPropertyNotFound;
@@ -331,14 +321,15 @@ HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* prope
 }
 
 HRESULT LTVServerConnectionFactory::ApplyConnectionDefaults(IPropertySet* properties) {
-  static constexpr platform::PropertyName kNames[] = {kHttpTimeout, keys::kMessageFormat};
+  static constexpr platform::PropertyName kNames[] = {keys::kHttpTimeout, keys::kMessageFormat};
   bool held[std::size(kNames)] = {};
   ReadProperties(properties, kNames, [&](std::size_t index, const VARIANT& value) {
     held[index] = value.vt == VT_I4;
     return true;
   });
   if (!held[0]) {
-    properties->SetProperty(Bstr(kHttpTimeout).Get(), Variant::FromInt32(m_defaultHttpTimeout));
+    properties->SetProperty(Bstr(keys::kHttpTimeout).Get(),
+                            Variant::FromInt32(m_defaultHttpTimeout));
   }
   if (!held[1]) {
     properties->SetProperty(Bstr(keys::kMessageFormat).Get(),
@@ -360,7 +351,7 @@ HRESULT LTVServerConnectionFactory::ApplyRememberedCredentials(IPropertySet* pro
     properties->SetProperty(Bstr(keys::kPassword).Get(), encrypted);
   }
   if (record->GetHideUserPropsSet()) {
-    WriteBool(properties, kHideUserProperty, record->GetHideUserProps());
+    WriteBool(properties, keys::kHideUserProperty, record->GetHideUserProps());
   }
   return S_OK;
 }
@@ -410,11 +401,11 @@ HRESULT LTVServerConnectionFactory::AllowInsecureTokenServiceUrl(IPropertySet* p
   const bool answered = answer != remembered.insecureTokenUrlAnswers.end();
   Variant value;
   bool inProperties = false;
-  if (ReadProperty(properties, kAllowInsecureTokenUrl, value)) {
+  if (ReadProperty(properties, keys::kAllowInsecureTokenUrl, value)) {
     RETURN_HR_IF(E_FAIL, value.vt != VT_BOOL);
     inProperties = value.boolVal == VARIANT_TRUE;
   }
-  const Bstr key(kAllowInsecureTokenUrl);
+  const Bstr key(keys::kAllowInsecureTokenUrl);
   if (!answered) {
     const String text =
         InsertFirstArgument(LoadResourceString(kStringInsecureQuestion), ServerOfUrl(url));
@@ -536,7 +527,7 @@ HRESULT LTVServerConnectionFactory::PromptForCertificate(IPropertySet* propertie
   // Accepting pins the certificate that was shown: the request component accepts that one
   // certificate for this set, it does not stop verifying.
   RETURN_IF_FAILED(RunSecurityDialog(CLSID_SSLDialog, parentWindow, properties));
-  WriteBool(properties, kSslVerifyPeer, false);
+  WriteBool(properties, keys::kSslVerifyPeer, false);
   return S_OK;
 }
 
@@ -800,7 +791,7 @@ HRESULT LTVServerConnectionFactory::GetPortalConnectionNames(
   RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, properties.Put()));
   properties->SetProperty(Bstr(u"TOKENPROVIDERTYPE").Get(), Variant::FromString(u"LHUB"));
   WriteBool(properties.Get(), keys::kByValue, true);
-  properties->SetProperty(Bstr(keys::kServerType).Get(), Variant::FromInt32(3));
+  properties->SetProperty(Bstr(keys::kServerType).Get(), ServerTypeValue(ServerType::LHB));
   properties->SetProperty(Bstr(keys::kConnectionMode).Get(), Variant::FromInt32(1));
   properties->SetProperty(Bstr(u"CONNECTIONTYPE").Get(), Variant::FromInt32(2));
   properties->SetProperty(Bstr(keys::kUrl).Get(), Variant::FromString(portalUrl.Get()));
@@ -909,10 +900,10 @@ HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProp
   RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, properties.Put()));
   WriteBool(properties.Get(), u"InServerConnection", true);
   properties->SetProperty(Bstr(keys::kConnectionMode).Get(), Variant::FromInt32(1));
-  properties->SetProperty(Bstr(keys::kServerType).Get(), Variant::FromInt32(1));
-  WriteBool(properties.Get(), kAnonymous, false);
-  WriteBool(properties.Get(), kAllowInsecureTokenUrl, true);
-  WriteBool(properties.Get(), kSslVerifyPeer, false);
+  properties->SetProperty(Bstr(keys::kServerType).Get(), ServerTypeValue(ServerType::Meridon));
+  WriteBool(properties.Get(), keys::kAnonymous, false);
+  WriteBool(properties.Get(), keys::kAllowInsecureTokenUrl, true);
+  WriteBool(properties.Get(), keys::kSslVerifyPeer, false);
   struct Entry {
     const char16_t* entry;
     const char16_t* key;
@@ -933,7 +924,7 @@ HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProp
                !detail::IsThisMachineUrl(value.View())) {
       // The administrative account must not cross the network over plain http: the insecure
       // token URL stays allowed only for a token service on this machine.
-      WriteBool(properties.Get(), kAllowInsecureTokenUrl, false);
+      WriteBool(properties.Get(), keys::kAllowInsecureTokenUrl, false);
     }
   }
   String requestProperties;
@@ -947,11 +938,10 @@ HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProp
     }
     Bstr token;
     Bstr referer;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    json->GetString(Bstr(u"token").Get(), token.Put(), &found);
-    json->GetString(Bstr(u"referer").Get(), referer.Put(), &found);
-    if (!token.Empty()) *outToken = token.Detach();
-    if (!referer.Empty()) *outReferer = referer.Detach();
+    if (detail::FindNonEmptyString(json.Get(), u"token", token)) *outToken = token.Detach();
+    if (detail::FindNonEmptyString(json.Get(), u"referer", referer)) {
+      *outReferer = referer.Detach();
+    }
   }
   String owningSystem;
   if (ReadTextProperty(entries.Get(), u"OwningSystemURL", owningSystem) && !owningSystem.empty()) {
@@ -993,7 +983,7 @@ HRESULT LTVServerConnectionFactory::CreateInServerConnectionName(
                             Variant::FromString(referer.Get()));
   }
   if (token.Get()) platform::WipeBytes(token.Get(), token.Length() * sizeof(OLECHAR));
-  properties->SetProperty(Bstr(kHttpTimeout).Get(), Variant::FromInt32(kInServerHttpTimeout));
+  properties->SetProperty(Bstr(keys::kHttpTimeout).Get(), Variant::FromInt32(kInServerHttpTimeout));
   ComPtr<ILTVServerConnectionName> name;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_LTVServerConnectionName, nullptr,
                                     kConnectionCreateContext, IID_ILTVServerConnectionName,

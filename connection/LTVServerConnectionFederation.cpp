@@ -9,6 +9,7 @@
 #include "connection/LTVServerConnectionFactory.h"
 #include "connection/ResponseJson.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
@@ -123,18 +124,13 @@ HRESULT LTVServerConnection::ResolveFederatedIdentity() try {
 
   // A federated server is the connection's own only with the same scheme, host and port: a
   // server elsewhere on the same host is another server.
-  LONG count = 0;
-  servers->get_Count(&count);
+  const LONG count = detail::ElementCount(servers.Get());
   bool federated = false;
   for (LONG i = 0; i < count && !federated; ++i) {
-    ComPtr<IJsonObject> entry;
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    RETURN_HR_IF(E_UNEXPECTED, FAILED(servers->GetObject(i, entry.Put(), &isObject)) ||
-                                   isObject != VARIANT_TRUE || !entry);
+    const ComPtr<IJsonObject> entry = detail::ElementObject(servers.Get(), i);
+    RETURN_HR_IF(E_UNEXPECTED, !entry);
     Bstr adminUrl;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    entry->GetString(Bstr(u"adminUrl").Get(), adminUrl.Put(), &found);
-    federated = found == VARIANT_TRUE && !adminUrl.Empty() &&
+    federated = detail::FindNonEmptyString(entry.Get(), u"adminUrl", adminUrl) &&
                 detail::IsSameOrigin(adminUrl.View(), m_url);
   }
   if (!federated) return S_FALSE;
@@ -182,13 +178,11 @@ HRESULT LTVServerConnection::ReadPortalSecretKey(BSTR* outKey) try {
   ComPtr<IJsonObject> config;
   RETURN_IF_FAILED(site->GetSecurityConfig(config.Put()));
   RETURN_HR_IF(E_FAIL, !config);
-  ComPtr<IJsonObject> portal;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, FAILED(config->GetObject(Bstr(u"portalProperties").Get(), portal.Put(),
-                                                &found)) ||
-                           !portal);
-  found = VARIANT_FALSE;
-  return portal->GetString(Bstr(u"portalSecretKey").Get(), outKey, &found);
+  const ComPtr<IJsonObject> portal = detail::FindObject(config.Get(), u"portalProperties");
+  RETURN_HR_IF(E_FAIL, !portal);
+  Bstr key;
+  if (detail::FindString(portal.Get(), u"portalSecretKey", key)) *outKey = key.Detach();
+  return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
 }

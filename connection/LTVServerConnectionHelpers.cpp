@@ -14,7 +14,9 @@
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonObject.h"
@@ -96,9 +98,11 @@ UINT HelperCategoryEntry(std::u16string_view serverUrl) {
   static constexpr struct {
     std::u16string_view text;
     UINT entry;
-  } kCategories[] = {{u"://geocode", 17},   {u"://utility", 33},  {u"://route", 34},
-                     {u"://logistics", 35}, {u"://analysis", 36}, {u"://traffic", 37},
-                     {u"://elevation", 38}, {u"://hydro", 42}};
+  } kCategories[] = {
+      {u"://geocode", kStringGeocodingCategory},   {u"://utility", kStringUtilityCategory},
+      {u"://route", kStringRouteCategory},         {u"://logistics", kStringLogisticsCategory},
+      {u"://analysis", kStringAnalysisCategory},   {u"://traffic", kStringTrafficCategory},
+      {u"://elevation", kStringElevationCategory}, {u"://hydro", kStringHydroCategory}};
   for (const auto& category : kCategories) {
     const std::size_t at = serverUrl.find(category.text);
     if (at != std::u16string_view::npos && at > 0) return category.entry;
@@ -120,19 +124,17 @@ static ComPtr<IPropertySet> HelperConnectionProperties(const platform::String& s
                               IidOf<IPropertySet>(), set.PutVoid()))) {
     return nullptr;
   }
-  set->SetProperty(Bstr(u"UseSSOIdentityIfPortalOwned").Get(), Variant::FromBool(true));
+  set->SetProperty(Bstr(connection_keys::kUseSsoIdentity).Get(), Variant::FromBool(true));
   set->SetProperty(Bstr(u"connectionType").Get(), Variant::FromInt32(2));
-  set->SetProperty(Bstr(u"serverType").Get(), Variant::FromInt32(1));
-  set->SetProperty(Bstr(u"connectionMode").Get(), Variant::FromInt32(0));
-  set->SetProperty(Bstr(u"URL").Get(), Variant::FromString(serverUrl.c_str()));
+  set->SetProperty(Bstr(connection_keys::kServerType).Get(), ServerTypeValue(ServerType::Meridon));
+  set->SetProperty(Bstr(connection_keys::kConnectionMode).Get(), Variant::FromInt32(0));
+  set->SetProperty(Bstr(connection_keys::kUrl).Get(), Variant::FromString(serverUrl.c_str()));
   return set;
 }
 
 HRESULT LTVServerConnection::BuildHelperServices(HelperServers& servers, IJsonObject* service) try {
   Bstr url;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  service->GetString(Bstr(u"url").Get(), url.Put(), &found);
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE || url.Empty());
+  RETURN_HR_IF(E_FAIL, !detail::FindNonEmptyString(service, u"url", url));
   helper_services::HelperServiceUrl parsed;
   if (!helper_services::ParseHelperServiceUrl(url.View(), parsed)) return S_FALSE;
 
@@ -191,10 +193,8 @@ HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo**
   ComPtr<IJsonObject> self;
   portal->GetPortalSelf(self.Put());
   RETURN_HR_IF(E_FAIL, !self);
-  ComPtr<IJsonObject> helpers;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetObject(Bstr(u"helperServices").Get(), helpers.Put(), &found);
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE || !helpers);
+  const ComPtr<IJsonObject> helpers = detail::FindObject(self.Get(), u"helperServices");
+  RETURN_HR_IF(E_FAIL, !helpers);
 
   HelperServers servers;
   LONG count = 0;
@@ -203,26 +203,15 @@ HRESULT LTVServerConnection::get_HelperServices(ILHBEnumPortalHelperServerInfo**
     Bstr member;
     Variant value;
     if (FAILED(helpers->GetMember(i, member.Put(), value.Put()))) continue;
-    ComPtr<IJsonObject> object;
-    found = VARIANT_FALSE;
-    if (SUCCEEDED(helpers->GetObject(member.Get(), object.Put(), &found)) &&
-        found == VARIANT_TRUE && object) {
+    if (const ComPtr<IJsonObject> object = detail::FindObject(helpers.Get(), member.Get())) {
       RETURN_IF_FAILED(BuildHelperServices(servers, object.Get()));
       continue;
     }
-    ComPtr<IJsonArray> array;
-    found = VARIANT_FALSE;
-    if (FAILED(helpers->GetArray(member.Get(), array.Put(), &found)) || found != VARIANT_TRUE ||
-        !array) {
-      continue;
-    }
-    LONG elements = 0;
-    array->get_Count(&elements);
+    const ComPtr<IJsonArray> array = detail::FindArray(helpers.Get(), member.Get());
+    if (!array) continue;
+    const LONG elements = detail::ElementCount(array.Get());
     for (LONG e = 0; e < elements; ++e) {
-      ComPtr<IJsonObject> element;
-      found = VARIANT_FALSE;
-      if (SUCCEEDED(array->GetObject(e, element.Put(), &found)) && found == VARIANT_TRUE &&
-          element) {
+      if (const ComPtr<IJsonObject> element = detail::ElementObject(array.Get(), e)) {
         RETURN_IF_FAILED(BuildHelperServices(servers, element.Get()));
       }
     }

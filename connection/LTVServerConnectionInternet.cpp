@@ -14,7 +14,9 @@
 #include "connection/LTVServerConnection.h"
 #include "connection/ResponseJson.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
@@ -35,13 +37,9 @@ namespace keys = connection_keys;
 using platform::String;
 
 // Keys of this file (the property set matches keys without regard to letter case).
-static constexpr const char16_t* kServerTypeKey = u"serverType";
-static constexpr const char16_t* kSoapUrl = u"SoapUrl";
 static constexpr const char16_t* kAdminTokenUrl = u"AdminTokenUrl";
 static constexpr const char16_t* kRsaUrl = u"RsaUrl";
 static constexpr const char16_t* kRestVersion = u"restVersion";
-static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
-static constexpr const char16_t* kTokenServiceUrlKey = u"TOKENSERVICEURL";
 
 // The domain under which the hosted portal service runs.
 static constexpr std::u16string_view kHostedPortalDomain = u"lintrahub.com";
@@ -50,11 +48,6 @@ static constexpr std::u16string_view kHostedPortalDomain = u"lintrahub.com";
 // answer the token service question.
 static constexpr LONG kSiteMessageVersion = 5;
 static constexpr LONG kTokenServiceMessageVersion = 3;
-
-// String-table texts of the connect.
-static constexpr UINT kStringInsecureTokenUrl = 13;
-static constexpr UINT kStringRedirected = 25;
-static constexpr UINT kStringInvalidUrl = 40;
 
 static void WriteKey(IPropertySet* properties, const char16_t* key, const VARIANT& value) {
   WriteProperty(properties, key, value);
@@ -274,14 +267,10 @@ HRESULT LTVServerConnection::ReadPortalDescription() {
   portal->GetPortalSelf(self.Put());
   RETURN_HR_IF(E_FAIL, !self);
   VARIANT_BOOL isPortal = VARIANT_FALSE;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetBoolean(InlineBstr(u"isPortal").Get(), &isPortal, &found);
+  detail::FindBoolean(self.Get(), u"isPortal", isPortal);
   m_isPortal = isPortal == VARIANT_TRUE;
   Bstr folder;
-  found = VARIANT_FALSE;
-  if (SUCCEEDED(
-          self->GetString(InlineBstr(u"hostedServerHostedFolder").Get(), folder.Put(), &found)) &&
-      found == VARIANT_TRUE && !folder.Empty()) {
+  if (detail::FindNonEmptyString(self.Get(), u"hostedServerHostedFolder", folder)) {
     m_hostedServerFolder = folder.ToString();
   }
   return S_OK;
@@ -308,7 +297,7 @@ HRESULT LTVServerConnection::ConnectRestOnly() {
   // The hosted portal service is told by its host name: a URL that merely mentions the domain
   // somewhere in its path is no portal.
   WriteKey(m_properties.Get(), keys::kServerType,
-           Variant::FromInt32(detail::IsHostedPortalUrl(m_url) ? 3 : 2));
+           ServerTypeValue(detail::IsHostedPortalUrl(m_url) ? ServerType::LHB : ServerType::VDP));
   RETURN_IF_FAILED(RenewRequester());
   RETURN_IF_FAILED(m_restServerInfo.Bind(static_cast<ILTVServerConnection4*>(this)));
   m_supportsSoap = false;
@@ -316,14 +305,14 @@ HRESULT LTVServerConnection::ConnectRestOnly() {
 }
 
 HRESULT LTVServerConnection::BuildServerUrls(IPropertySet* properties) try {
-  WriteKey(properties, kServerTypeKey, Variant::FromInt32(1));
+  WriteKey(properties, keys::kServerType, ServerTypeValue(ServerType::Meridon));
   String url;
   if (!ReadTextProperty(properties, keys::kUrl, url)) return S_OK;
   Bstr siteRoot;
   RETURN_IF_FAILED(NormalizeServerUrl(url, siteRoot.Put()));
   const std::u16string_view root = siteRoot.View();
-  WriteTextProperty(properties, kSoapUrl, root, u"/services");
-  WriteTextProperty(properties, keys::kRestUrlForInfo, root, u"/rest");
+  WriteTextProperty(properties, keys::kSoapUrl, root, u"/services");
+  WriteTextProperty(properties, keys::kRestUrl, root, u"/rest");
   WriteTextProperty(properties, keys::kAdminUrl, root, u"/admin");
   WriteTextProperty(properties, kAdminTokenUrl, root, u"/admin/generateToken");
   WriteTextProperty(properties, kRsaUrl, root, u"/admin/publicKey");
@@ -407,7 +396,8 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
   }
   m_supportsSoap = false;
   const bool isSite = version >= kSiteMessageVersion;
-  WriteKey(channelProperties.Get(), keys::kServerType, Variant::FromInt32(isSite ? 1 : 0));
+  WriteKey(channelProperties.Get(), keys::kServerType,
+           ServerTypeValue(isSite ? ServerType::Meridon : ServerType::Classic));
   if (isSite) {
     RETURN_IF_FAILED(BuildServerUrls(m_properties.Get()));
     bool rsa = false;
@@ -418,8 +408,8 @@ HRESULT LTVServerConnection::ProbeServer(const char16_t* catalogUrl, IUnknown** 
     }
     RETURN_IF_FAILED(RecordServerInfo());
   } else {
-    WriteKey(m_properties.Get(), keys::kServerType, Variant::FromInt32(0));
-    WriteTextProperty(m_properties.Get(), u"SoapURL", catalogUrl);
+    WriteKey(m_properties.Get(), keys::kServerType, ServerTypeValue(ServerType::Classic));
+    WriteTextProperty(m_properties.Get(), keys::kSoapUrl, catalogUrl);
     String head, tail;
     detail::SplitLastUrlSegment(String(catalogUrl), head, tail);
     WriteTextProperty(m_properties.Get(), u"RestURL", head, u"/rest/services");
@@ -447,7 +437,7 @@ HRESULT LTVServerConnection::QueryServiceCatalogInfo(IUnknown** outCatalog) try 
   *outCatalog = nullptr;
   if (m_serviceCatalog) return S_OK;
   String soapUrl;
-  RETURN_HR_IF(E_UNEXPECTED, !ReadTextProperty(m_properties.Get(), kSoapUrl, soapUrl));
+  RETURN_HR_IF(E_UNEXPECTED, !ReadTextProperty(m_properties.Get(), keys::kSoapUrl, soapUrl));
   ComPtr<IPropertySet> channelProperties;
   CopyProperties(m_properties.Get(), channelProperties);
   ComPtr<IUnknown> catalogObject;
@@ -502,11 +492,11 @@ HRESULT LTVServerConnection::SetPortalTokenServiceUrl(IUnknown* catalogObject,
   // caller allowed an insecure one; a set without a user sends none.
   bool allowed = false;
   if (detail::IsPlainHttpUrl(url) && !m_user.empty() &&
-      !(ReadBoolean(m_properties.Get(), kAllowInsecureTokenUrl, allowed) && allowed)) {
+      !(ReadBoolean(m_properties.Get(), keys::kAllowInsecureTokenUrl, allowed) && allowed)) {
     return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL, kStringInsecureTokenUrl, 0,
                                    IID_ILTVServerConnection);
   }
-  RETURN_IF_FAILED(WriteTextProperty(m_properties.Get(), kTokenServiceUrlKey, url));
+  RETURN_IF_FAILED(WriteTextProperty(m_properties.Get(), keys::kTokenServiceUrl, url));
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -577,9 +567,7 @@ HRESULT LTVServerConnection::QueryRsaPublicKey(bool* outSupportsRsa) try {
   RETURN_IF_FAILED(hr);
   for (const char16_t* member : {u"publicKey", u"modulus"}) {
     Bstr text;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    RETURN_IF_FAILED(answer->GetString(InlineBstr(member).Get(), text.Put(), &found));
-    RETURN_HR_IF(E_UNEXPECTED, text.Empty());
+    RETURN_HR_IF(E_UNEXPECTED, !detail::FindNonEmptyString(answer.Get(), member, text));
   }
   *outSupportsRsa = true;
   return S_OK;
@@ -589,7 +577,7 @@ HRESULT LTVServerConnection::QueryRsaPublicKey(bool* outSupportsRsa) try {
 
 HRESULT LTVServerConnection::CheckTokenServiceSecurity() try {
   bool allowed = false;
-  if (ReadBoolean(m_properties.Get(), kAllowInsecureTokenUrl, allowed)) {
+  if (ReadBoolean(m_properties.Get(), keys::kAllowInsecureTokenUrl, allowed)) {
     if (allowed) return S_OK;
     return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL, kStringInsecureTokenUrl, 0,
                                    IID_ILTVServerConnection);
@@ -612,14 +600,10 @@ HRESULT LTVServerConnection::CheckTokenServiceSecurity() try {
   ComPtr<IJsonObject> answer;
   bool sent = false;
   RETURN_IF_FAILED(SendProbe(tokenUrl, answer, sent));
-  ComPtr<IJsonObject> ssl;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(answer->GetObject(InlineBstr(u"ssl").Get(), ssl.Put(), &found));
+  const ComPtr<IJsonObject> ssl = detail::FindObject(answer.Get(), u"ssl");
   RETURN_HR_IF(E_UNEXPECTED, !ssl);
   VARIANT_BOOL supportsSsl = VARIANT_FALSE;
-  found = VARIANT_FALSE;
-  RETURN_IF_FAILED(ssl->GetBoolean(InlineBstr(u"supportsSSL").Get(), &supportsSsl, &found));
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindBoolean(ssl.Get(), u"supportsSSL", supportsSsl));
   if (supportsSsl == VARIANT_FALSE) {
     return ReportErrorFromResource(E_LTV_INSECURE_TOKENSERVICE_URL, kStringInsecureTokenUrl, 0,
                                    IID_ILTVServerConnection);

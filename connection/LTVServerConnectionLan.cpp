@@ -17,6 +17,7 @@
 #include "frame/Bstr.h"
 #include "frame/ComponentModule.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/com/CategoryMgr.h"
 #include "platform/com/ComApi.h"
@@ -39,15 +40,15 @@ static platform::String LowerCased(BSTR text) {
 static UINT ActivationFailureText(HRESULT hr) {
   switch (static_cast<std::uint32_t>(hr)) {
     case 0x800706BA:  // the machine is unreachable
-      return 5;
+      return kStringManagerUnreachable;
     case 0x80040154:  // the manager is not registered there
-      return 6;
+      return kStringManagerNotRegistered;
     case 0x80070005:  // access denied
-      return 7;
+      return kStringManagerAccessDenied;
     case 0x80070422:  // the service is disabled
-      return 8;
+      return kStringManagerDisabled;
     default:
-      return 9;
+      return kStringManagerUnspecified;
   }
 }
 
@@ -235,7 +236,7 @@ HRESULT LTVServerConnection::CreateInternetServerObject(BSTR name, BSTR type, BS
   *outObject = nullptr;
   if (m_serverType != static_cast<LONG>(ServerType::Classic) &&
       m_serverType != static_cast<LONG>(ServerType::Meridon)) {
-    return ReportErrorFromResource(E_FAIL, 41, 0, IID_ILTVServerConnection);
+    return ReportErrorFromResource(E_FAIL, kStringProxyOnlyForSite, 0, IID_ILTVServerConnection);
   }
   ComPtr<IServerObjectProxy> proxy;
   RETURN_HR_IF(E_FAIL, FAILED(CreateServerObjectProxy(type, proxy.Put())) || !proxy);

@@ -10,6 +10,7 @@
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Stubs.h"
 #include "platform/com/ComApi.h"
@@ -27,10 +28,7 @@ namespace ltv {
 using platform::String;
 namespace keys = connection_keys;
 
-static constexpr const char16_t* kHideUserProperty = u"HIDEUSERPROPERTY";
 static constexpr const char16_t* kIgnoreHide = u"IGNOREHIDE";
-static constexpr const char16_t* kAllowInsecureTokenUrl = u"ALLOWINSECURETOKENURL";
-static constexpr const char16_t* kTokenServiceUrl = u"TOKENSERVICEURL";
 static constexpr const char16_t* kSsoAttempted = u"SINGLESIGNONCREDACQATTEMPTED";
 static constexpr const char16_t* kDomain = u"DOMAIN";
 static constexpr const char16_t* kTypeName = u"LTVServerConnectionName";
@@ -206,9 +204,9 @@ HRESULT LTVServerConnectionName::get_SaveUsernamePassword(VARIANT_BOOL* outSave)
   RETURN_HR_IF(E_FAIL, !Properties());
   Variant present;
   // Without the key nothing is saved.
-  if (!ReadProperty(Properties().Get(), kHideUserProperty, present)) return S_OK;
+  if (!ReadProperty(Properties().Get(), keys::kHideUserProperty, present)) return S_OK;
   VARIANT_BOOL hide = VARIANT_TRUE;
-  RETURN_IF_FAILED(ReadFlag(kHideUserProperty, &hide));
+  RETURN_IF_FAILED(ReadFlag(keys::kHideUserProperty, &hide));
   *outSave = hide ? VARIANT_FALSE : VARIANT_TRUE;
   return S_OK;
 } catch (...) {
@@ -217,11 +215,12 @@ HRESULT LTVServerConnectionName::get_SaveUsernamePassword(VARIANT_BOOL* outSave)
 
 HRESULT LTVServerConnectionName::put_SaveUsernamePassword(VARIANT_BOOL save) {
   RETURN_HR_IF(E_FAIL, !Properties());
-  return Properties()->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(save == 0));
+  return Properties()->SetProperty(Bstr(keys::kHideUserProperty).Get(),
+                                   Variant::FromBool(save == 0));
 }
 
 HRESULT LTVServerConnectionName::get_AllowInsecureTokenUrl(VARIANT_BOOL* outAllow) {
-  return ReadFlag(kAllowInsecureTokenUrl, outAllow);
+  return ReadFlag(keys::kAllowInsecureTokenUrl, outAllow);
 }
 
 HRESULT LTVServerConnectionName::put_AllowInsecureTokenUrl(VARIANT_BOOL allow) {
@@ -229,7 +228,7 @@ HRESULT LTVServerConnectionName::put_AllowInsecureTokenUrl(VARIANT_BOOL allow) {
   Variant value;
   value.vt = VT_BOOL;
   value.boolVal = allow;
-  return Properties()->SetProperty(Bstr(kAllowInsecureTokenUrl).Get(), value);
+  return Properties()->SetProperty(Bstr(keys::kAllowInsecureTokenUrl).Get(), value);
 }
 
 HRESULT LTVServerConnectionName::put_IsPortal(VARIANT_BOOL isPortal) {
@@ -246,7 +245,7 @@ HRESULT LTVServerConnectionName::get_IsPortal(VARIANT_BOOL* outIsPortal) {
 
 void LTVServerConnectionName::ProbePortal() try {
   LONG serverType = 0;
-  if (FAILED(get_ServerType(&serverType)) || serverType != 3) {
+  if (FAILED(get_ServerType(&serverType)) || serverType != static_cast<LONG>(ServerType::LHB)) {
     m_portalAnswer = 0;
     return;
   }
@@ -261,9 +260,10 @@ void LTVServerConnectionName::ProbePortal() try {
   ComPtr<IJsonObject> self;
   if (FAILED(portalAdmin->GetPortalSelf(self.Put())) || !self) return;
   Bstr isPortal;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  self->GetString(Bstr(u"isPortal").Get(), isPortal.Put(), &found);
-  m_portalAnswer = found && EqualNoCase(isPortal.View(), u"true") ? 1 : 0;
+  m_portalAnswer =
+      detail::FindString(self.Get(), u"isPortal", isPortal) && EqualNoCase(isPortal.View(), u"true")
+          ? 1
+          : 0;
 } catch (...) {
   // The answer stays unknown; the next call asks again.
 }
@@ -314,11 +314,12 @@ HRESULT LTVServerConnectionName::GetPersistableProperties(ComPtr<IPropertySet>& 
   RETURN_IF_FAILED(source->Clone(copy.Put()));
   ComPtr<IPropertySet> prepared = copy.TryAs<IPropertySet>();
   RETURN_HR_IF(E_FAIL, !prepared);
-  if (ignoreHide) prepared->SetProperty(Bstr(kHideUserProperty).Get(), Variant::FromBool(true));
+  if (ignoreHide)
+    prepared->SetProperty(Bstr(keys::kHideUserProperty).Get(), Variant::FromBool(true));
   // A certificate pin is the user's answer on this machine; it never travels.
   RemovePropertyQuietly(prepared.Get(), platform::CertificatePolicy::kPinKey);
   if (m_connectionKind == 2 || m_connectionKind == 3) {
-    RemovePropertyQuietly(prepared.Get(), kTokenServiceUrl);
+    RemovePropertyQuietly(prepared.Get(), keys::kTokenServiceUrl);
     RemovePropertyQuietly(prepared.Get(), kSsoAttempted);
   }
   if (!save && !ignoreHide) {

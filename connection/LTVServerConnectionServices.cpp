@@ -20,7 +20,6 @@ namespace ltv {
 
 namespace keys = connection_keys;
 
-static constexpr const char16_t* kSoapUrlKey = u"soapUrl";
 static constexpr const char16_t* kMetadataCategory = u"c_Metadata";
 
 static constexpr std::array<const char16_t*, 12> kServiceTypes = {
@@ -135,8 +134,8 @@ HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, B
         return S_FALSE;
       }
       platform::String soapUrl;
-      RETURN_HR_IF(E_UNEXPECTED,
-                   !ReadTextProperty(m_properties.Get(), kSoapUrlKey, soapUrl) || soapUrl.empty());
+      RETURN_HR_IF(E_UNEXPECTED, !ReadTextProperty(m_properties.Get(), keys::kSoapUrl, soapUrl) ||
+                                     soapUrl.empty());
       url = parentText.empty()
                 ? platform::String::Format(u"%s/%s/%s", soapUrl, nameText, typeText)
                 : platform::String::Format(u"%s/%s/%s/%s", soapUrl, nameText, parentText, typeText);

@@ -22,7 +22,6 @@ namespace ltv {
 namespace keys = connection_keys;
 
 static constexpr const char16_t* kCheckForAuthentication = u"checkForAuthentication";
-static constexpr const char16_t* kAnonymous = u"ANONYMOUS";
 
 std::u16string LTVServerObjectName::MatchScheme(std::u16string_view connectionUrl,
                                                 std::u16string_view url) {
@@ -75,7 +74,7 @@ void LTVServerObjectName::ProbeAuthentication(ComPtr<IUnknown>& connection) try 
 
   bool ask = true;
   Variant anonymous;
-  if (SUCCEEDED(properties->GetProperty(Bstr(kAnonymous).Get(), anonymous.Put()))) {
+  if (SUCCEEDED(properties->GetProperty(Bstr(keys::kAnonymous).Get(), anonymous.Put()))) {
     ask = anonymous.vt == VT_BOOL && anonymous.boolVal != VARIANT_TRUE;
   }
   Variant user;
@@ -84,7 +83,7 @@ void LTVServerObjectName::ProbeAuthentication(ComPtr<IUnknown>& connection) try 
     ask = false;
   }
   if (!ask) return;
-  properties->SetProperty(Bstr(kAnonymous).Get(), Variant::FromBool(false));
+  properties->SetProperty(Bstr(keys::kAnonymous).Get(), Variant::FromBool(false));
   m_connectionName->put_ConnectionProperties(properties.Get());
   ComPtr<IName> name = m_connectionName.TryAs<IName>();
   ComPtr<IUnknown> reopened;

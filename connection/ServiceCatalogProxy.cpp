@@ -5,6 +5,7 @@
 
 #include "LTVClient/ResultCodes.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "frame/XmlTypeTable.h"
 #include "platform/com/ComApi.h"
@@ -16,7 +17,6 @@ namespace ltv {
 using platform::c_xml_ns_quor_90;
 using platform::WideCompareNoCase;
 
-static constexpr UINT kStringInsecureTokenUrl = 13;
 // The enumeration name a catalog newer than every known version puts in its version text.
 static constexpr std::u16string_view kVersionEnumName = u"quorLintraVersion";
 static constexpr LONG kNewestMessageVersion = 8;

@@ -1,7 +1,7 @@
 // CachingStatusInfos: reading the caching status answer and the accessors.
 #include "model/CachingStatusInfos.h"
 
-#include "model/JsonMembers.h"
+#include "frame/JsonMembers.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"
 #include "platform/core/DelimitedList.h"

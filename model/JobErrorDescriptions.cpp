@@ -1,7 +1,7 @@
 // JobErrorDescriptions: reading a page of failed tasks and the accessors.
 #include "model/JobErrorDescriptions.h"
 
-#include "model/JsonMembers.h"
+#include "frame/JsonMembers.h"
 #include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"

@@ -1,7 +1,7 @@
 // JobStatusInfo: the accessors.
 #include "model/JobStatusInfo.h"
 
-#include "model/JsonMembers.h"
+#include "frame/JsonMembers.h"
 #include "model/ModelHelpers.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"

@@ -1,7 +1,7 @@
 // JobStatusInfos: reading a job list and the accessors.
 #include "model/JobStatusInfos.h"
 
-#include "model/JsonMembers.h"
+#include "frame/JsonMembers.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"
 

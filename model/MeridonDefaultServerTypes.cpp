@@ -11,6 +11,7 @@
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "model/ModelHelpers.h"
+#include "model/SitePooling.h"
 #include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/FileSystemPath.h"
@@ -222,7 +223,8 @@ bool MeridonDefaultServerTypes::ReadServerObjectType(IXmlReader* reader,
     } else if (IsElement(name, u"ConfigurationsLimit")) {
       type->put_ConfigurationsLimit(DecimalPrefix(text));
     } else {
-      type->put_Isolation(IsElement(text, u"low") ? 1 : 0);
+      type->put_Isolation(IsElement(text, site_pooling::kLowWord) ? site_pooling::kLowIsolation
+                                                                  : site_pooling::kHighIsolation);
     }
   } while (reader->MoveToNextSibling() == S_OK);
   reader->LeaveElement();

@@ -10,6 +10,7 @@
 #include "frame/Variant.h"
 #include "model/CopyObjectViaStream.h"
 #include "model/ModelHelpers.h"
+#include "model/SitePooling.h"
 #include "model/ValueFields.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IStringList.h"
@@ -101,7 +102,7 @@ HRESULT MeridonServerObjectConfiguration::get_IsPooled(VARIANT_BOOL* outPooled) 
 }
 HRESULT MeridonServerObjectConfiguration::put_IsPooled(VARIANT_BOOL pooled) {
   // Low isolation requires pooling.
-  RETURN_HR_IF(E_FAIL, m_isolation == 1 && pooled == VARIANT_FALSE);
+  RETURN_HR_IF(E_FAIL, m_isolation == site_pooling::kLowIsolation && pooled == VARIANT_FALSE);
   MarkModified();
   m_isPooled = pooled;
   return S_OK;
@@ -110,11 +111,12 @@ HRESULT MeridonServerObjectConfiguration::get_Isolation(LONG* outIsolation) {
   return GetValueField(m_isolation, outIsolation);
 }
 HRESULT MeridonServerObjectConfiguration::put_Isolation(LONG isolation) {
-  RETURN_HR_IF(E_FAIL, m_isPooled == VARIANT_FALSE && isolation == 1);
+  RETURN_HR_IF(E_FAIL, m_isPooled == VARIANT_FALSE && isolation == site_pooling::kLowIsolation);
   MarkModified();
-  m_isolation = isolation == 2 ? 0 : isolation;
-  if (m_isolation == 0) m_instancesPerContainer = 1;
-  if (m_isolation == 1) m_instancesPerContainer = 8;
+  m_isolation = isolation == 2 ? site_pooling::kHighIsolation : isolation;
+  if (m_isolation == site_pooling::kHighIsolation || m_isolation == site_pooling::kLowIsolation) {
+    m_instancesPerContainer = site_pooling::InstancesPerContainerFor(m_isolation, 0);
+  }
   return S_OK;
 }
 HRESULT MeridonServerObjectConfiguration::get_StartupType(LONG* outValue) {
@@ -196,11 +198,7 @@ HRESULT MeridonServerObjectConfiguration::get_InstancesPerContainer(LONG* outVal
 }
 HRESULT MeridonServerObjectConfiguration::put_InstancesPerContainer(LONG value) {
   MarkModified();
-  if (m_isolation == 0) {
-    m_instancesPerContainer = 1;
-  } else {
-    m_instancesPerContainer = value >= 1 && value <= 256 ? value : 8;
-  }
+  m_instancesPerContainer = site_pooling::InstancesPerContainerFor(m_isolation, value);
   return S_OK;
 }
 HRESULT MeridonServerObjectConfiguration::get_KeepAliveInterval(LONG* outSeconds) {
@@ -831,12 +829,16 @@ HRESULT MeridonServerObjectConfiguration::ReadXML(IXmlReader* reader,
       result = ReadChoice(reader, u"false", u"true", pooled);
       if (pooled) values.isPooled = *pooled ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (IsName(name, u"StartupType")) {
-      result = ReadChoice(reader, u"automatic", u"manual", values.startupType);
+      result = ReadChoice(reader, site_pooling::kAutomaticWord, site_pooling::kManualWord,
+                          values.startupType);
     } else if (IsName(name, u"Isolation")) {
-      result = ReadChoice(reader, u"high", u"low", values.isolation);
+      result =
+          ReadChoice(reader, site_pooling::kHighWord, site_pooling::kLowWord, values.isolation);
     } else if (IsName(name, u"LoadBalancing")) {
       result = reader->GetText(text.Put());
-      if (SUCCEEDED(result) && IsName(text, u"ROUND_ROBIN")) values.loadBalancing = 0;
+      if (SUCCEEDED(result) && IsName(text, site_pooling::kRoundRobinWord)) {
+        values.loadBalancing = site_pooling::kRoundRobin;
+      }
     } else if (IsName(name, u"Datasets")) {
       result = reader->GetText(text.Put());
       if (SUCCEEDED(result)) {
@@ -910,12 +912,11 @@ HRESULT MeridonServerObjectConfiguration::CommitFileValues(
   if (values.loadBalancing) m_loadBalancing = *values.loadBalancing;
   if (values.datasetsRead) m_datasets = values.datasets;
   m_instancesPerContainer = values.instancesPerContainer;
-  if (m_isPooled == VARIANT_FALSE && m_isolation == 1) m_isolation = 0;
-  if (m_isolation == 0) {
-    m_instancesPerContainer = 1;
-  } else if (m_instancesPerContainer < 1 || m_instancesPerContainer > 256) {
-    m_instancesPerContainer = 8;
+  if (m_isPooled == VARIANT_FALSE && m_isolation == site_pooling::kLowIsolation) {
+    m_isolation = site_pooling::kHighIsolation;
   }
+  m_instancesPerContainer =
+      site_pooling::InstancesPerContainerFor(m_isolation, m_instancesPerContainer);
 
   // The sets keep what they held and gain what the file gave; extension sets take the file's.
   MergeTexts(m_properties.Get(), values.properties);
@@ -937,7 +938,9 @@ HRESULT MeridonServerObjectConfiguration::WriteXML(IXmlWriter* writer) {
   out.Breaks(2);
   out.TextElement(u"\t", u"Description", m_description.Get(), 2);
   out.TextElement(u"\t", u"TargetCluster", m_targetCluster.Get(), 1);
-  if (m_loadBalancing == 0) out.TextElement(u"\t", u"LoadBalancing", u"ROUND_ROBIN", 1);
+  if (m_loadBalancing == site_pooling::kRoundRobin) {
+    out.TextElement(u"\t", u"LoadBalancing", site_pooling::kRoundRobinWord, 1);
+  }
   const Bstr datasets = FormatDatasets(m_datasets.Get());
   out.TextElement(u"\t", u"Datasets", datasets.Get(), 2);
   out.PropertySetElement(u"\t", u"Properties", m_properties.Get(), u"\t\t", 2);
@@ -983,8 +986,14 @@ HRESULT MeridonServerObjectConfiguration::WriteXML(IXmlWriter* writer) {
   out.IntegerElement(u"CleanupTimeout", m_cleanupTimeout);
   out.IntegerElement(u"keepAliveInterval", m_keepAliveInterval);
   out.IntegerElement(u"StartupTimeout", m_startupTimeout);
-  out.TextElement(u"\t", u"Isolation", m_isolation == 0 ? u"high" : u"low", 1);
-  out.TextElement(u"\t", u"StartupType", m_startupType == 0 ? u"automatic" : u"manual", 2);
+  out.TextElement(u"\t", u"Isolation",
+                  m_isolation == site_pooling::kHighIsolation ? site_pooling::kHighWord
+                                                              : site_pooling::kLowWord,
+                  1);
+  out.TextElement(u"\t", u"StartupType",
+                  m_startupType == site_pooling::kStartAutomatic ? site_pooling::kAutomaticWord
+                                                                 : site_pooling::kManualWord,
+                  2);
   out.End();
   return out.Result();
 }

@@ -10,10 +10,12 @@
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/SVCEnums.h"
 #include "frame/ComPtr.h"
+#include "frame/JsonMembers.h"
 #include "frame/PropertySetWalk.h"
 #include "frame/Result.h"
 #include "frame/ServiceNames.h"
 #include "frame/Variant.h"
+#include "model/SitePooling.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonValue.h"
 #include "servicedef/ConfigurationHelper.h"
@@ -22,58 +24,42 @@ namespace ltv {
 
 namespace {
 
-// One object member by name, built with InlineBstr so the names stay written where they are
-// used, in the member order of the document.
+// Writes object members by name, built with InlineBstr so the names stay written where they are
+// used, in the member order of the document. Every write keeps its result: the first failure
+// stays in `first`, shared by the writers of nested entries, so an incomplete body is refused.
 struct JsonOut {
   IJsonObject* json;
+  HRESULT* first;
+  void Keep(HRESULT result) const {
+    if (SUCCEEDED(*first) && FAILED(result)) *first = result;
+  }
+  JsonOut Nested(IJsonObject* nested) const { return JsonOut{nested, first}; }
   void String(const OLECHAR* name, BSTR text) const {
-    json->AddString(InlineBstr(name).Get(), text ? text : InlineBstr(u"").Get());
+    Keep(json->AddString(InlineBstr(name).Get(), text ? text : InlineBstr(u"").Get()));
   }
   void Text(const OLECHAR* name, const OLECHAR* text) const {
-    json->AddString(InlineBstr(name).Get(), InlineBstr(text).Get());
+    Keep(json->AddString(InlineBstr(name).Get(), InlineBstr(text).Get()));
   }
-  void Long(const OLECHAR* name, LONG value) const { json->AddLong(InlineBstr(name).Get(), value); }
+  void Long(const OLECHAR* name, LONG value) const {
+    Keep(json->AddLong(InlineBstr(name).Get(), value));
+  }
+  void Boolean(const OLECHAR* name, VARIANT_BOOL value) const {
+    Keep(json->AddBoolean(InlineBstr(name).Get(), value));
+  }
   void Object(const OLECHAR* name, IJsonObject* value) const {
-    json->AddObject(InlineBstr(name).Get(), value);
+    Keep(json->AddObject(InlineBstr(name).Get(), value));
   }
   void Array(const OLECHAR* name, IJsonArray* value) const {
-    json->AddArray(InlineBstr(name).Get(), value);
+    Keep(json->AddArray(InlineBstr(name).Get(), value));
+  }
+  ComPtr<IJsonArray> NewArray(const OLECHAR* name) const {
+    ComPtr<IJsonArray> array;
+    Keep(json->AddNewArray(InlineBstr(name).Get(), array.Put()));
+    return array;
   }
 };
 
 }  // namespace
-
-static bool FindJsonString(IJsonObject* json, const OLECHAR* name, Bstr& outText) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  Bstr text;
-  json->GetString(InlineBstr(name).Get(), text.Put(), &found);
-  if (found != VARIANT_TRUE) return false;
-  outText = text.Get() ? std::move(text) : Bstr(u"");
-  return true;
-}
-
-static bool FindJsonLong(IJsonObject* json, const OLECHAR* name, LONG& outValue) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  LONG value = 0;
-  json->GetLong(InlineBstr(name).Get(), &value, &found);
-  if (found != VARIANT_TRUE) return false;
-  outValue = value;
-  return true;
-}
-
-static ComPtr<IJsonObject> FindJsonObject(IJsonObject* json, const OLECHAR* name) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  ComPtr<IJsonObject> object;
-  json->GetObject(InlineBstr(name).Get(), object.Put(), &found);
-  return found == VARIANT_TRUE ? object : ComPtr<IJsonObject>();
-}
-
-static ComPtr<IJsonArray> FindJsonArray(IJsonObject* json, const OLECHAR* name) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  ComPtr<IJsonArray> array;
-  json->GetArray(InlineBstr(name).Get(), array.Put(), &found);
-  return found == VARIANT_TRUE ? array : ComPtr<IJsonArray>();
-}
 
 static bool IsText(BSTR text, const OLECHAR* expected) {
   return platform::WideCompareNoCase(text ? text : u"", expected) == 0;
@@ -174,7 +160,7 @@ HRESULT PropertySetToJson(IPropertySet* properties, IJsonObject** outJson) try {
                          }
                          Bstr text;
                          result = VariantToJSONValue(value, text.Put());
-                         if (SUCCEEDED(result)) json->AddString(name.Get(), text.Get());
+                         if (SUCCEEDED(result)) result = json->AddString(name.Get(), text.Get());
                        });
   }
   RETURN_IF_FAILED(result);
@@ -208,7 +194,7 @@ HRESULT StringListToJsonArray(IStringList* list, IJsonArray** outArray) {
   for (LONG i = 0; i < count; ++i) {
     Bstr text;
     list->Element(i, text.Put());
-    array->AddString(text.Get() ? text.Get() : InlineBstr(u"").Get());
+    RETURN_IF_FAILED(array->AddString(text.Get() ? text.Get() : InlineBstr(u"").Get()));
   }
   *outArray = array.Detach();
   return S_OK;
@@ -241,12 +227,11 @@ static HRESULT AddPropertiesMember(const JsonOut& out, IPropertySet* properties)
 }
 
 // A new extension entry appended to `extensions`, holding "enabled" and "typeName".
-static ComPtr<IJsonObject> AddExtensionEntry(IJsonArray* extensions, BSTR typeName,
-                                             VARIANT_BOOL enabled) {
+static ComPtr<IJsonObject> AddExtensionEntry(const JsonOut& out, IJsonArray* extensions,
+                                             BSTR typeName, VARIANT_BOOL enabled) {
   ComPtr<IJsonObject> entry;
-  extensions->AddNewObject(entry.Put());
-  if (!entry) return entry;
-  const JsonOut entryOut{entry.Get()};
+  if (FAILED(extensions->AddNewObject(entry.Put()))) return nullptr;
+  const JsonOut entryOut = out.Nested(entry.Get());
   entryOut.Text(u"enabled", enabled == VARIANT_TRUE ? u"true" : u"false");
   entryOut.String(u"typeName", typeName);
   return entry;
@@ -277,9 +262,13 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
     out.String(u"clusterName", cluster.Get());
   }
   out.Long(u"maxIdleTime", idleTimeout);
-  out.Text(u"isolationLevel", isolation == 1 ? u"LOW" : u"HIGH");
-  out.Text(u"loadBalancing", loadBalancing == 0 ? u"ROUND_ROBIN" : u"");
-  out.Text(u"configuredState", startupType == 0 ? u"STARTED" : u"STOPPED");
+  namespace pooling = site_pooling;
+  out.Text(u"isolationLevel",
+           isolation == pooling::kLowIsolation ? pooling::kLowJsonWord : pooling::kHighJsonWord);
+  out.Text(u"loadBalancing",
+           loadBalancing == pooling::kRoundRobin ? pooling::kRoundRobinWord : u"");
+  out.Text(u"configuredState",
+           startupType == pooling::kStartAutomatic ? pooling::kStartedWord : pooling::kStoppedWord);
   out.Long(u"minInstancesPerNode", minInstances);
   out.Long(u"maxInstancesPerNode", maxInstances);
   out.Long(u"maxWaitTime", waitTimeout);
@@ -304,8 +293,9 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
 
   ComPtr<IStringList> datasets;
   site->get_Datasets(datasets.Put());
-  ComPtr<IJsonArray> datasetArray;
-  if (SUCCEEDED(StringListToJsonArray(datasets.Get(), datasetArray.Put())) && datasetArray) {
+  if (datasets) {
+    ComPtr<IJsonArray> datasetArray;
+    RETURN_IF_FAILED(StringListToJsonArray(datasets.Get(), datasetArray.Put()));
     out.Array(u"datasets", datasetArray.Get());
   }
 
@@ -318,9 +308,9 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
         ComPtr<IPropertySet> info;
         site->GetExtensionInfo(typeName.Get(), info.Put());
         const ComPtr<IJsonObject> entry =
-            AddExtensionEntry(extensions.Get(), typeName.Get(), enabled);
+            AddExtensionEntry(out, extensions.Get(), typeName.Get(), enabled);
         if (!entry) return E_OUTOFMEMORY;
-        const JsonOut entryOut{entry.Get()};
+        const JsonOut entryOut = out.Nested(entry.Get());
         entryOut.String(u"capabilities", CapabilitiesOf(info.Get()).Get());
         ComPtr<IPropertySet> properties;
         site->GetExtensionProperties(typeName.Get(), properties.Put());
@@ -331,7 +321,7 @@ static HRESULT WriteSiteMembers(const JsonOut& out, IServerObjectConfiguration5*
 }
 
 // The provider, the two held JSON objects and the portal properties of a site configuration.
-static void WriteMeridonMembers(const JsonOut& out, IMeridonServerObjectConfiguration* meridon) {
+static HRESULT WriteMeridonMembers(const JsonOut& out, IMeridonServerObjectConfiguration* meridon) {
   Bstr provider;
   meridon->get_Provider(provider.Put());
   if (!provider.Empty()) out.String(u"provider", provider.Get());
@@ -348,14 +338,14 @@ static void WriteMeridonMembers(const JsonOut& out, IMeridonServerObjectConfigur
   meridon->get_PortalProperties(portalHeld.Put());
   const ComPtr<IMeridonServicePortalProperties> portal =
       TryAs<IMeridonServicePortalProperties>(portalHeld.Get());
-  if (!portal) return;
+  if (!portal) return S_OK;
   ComPtr<IJsonObject> entry;
-  if (FAILED(BqCreateInstance(CLSID_JsonObject, entry.Put()))) return;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonObject, entry.Put()));
+  const JsonOut entryOut = out.Nested(entry.Get());
   VARIANT_BOOL hosted = VARIANT_FALSE;
   portal->get_IsHosted(&hosted);
-  entry->AddBoolean(InlineBstr(u"isHosted").Get(), hosted);
-  ComPtr<IJsonArray> items;
-  entry->AddNewArray(InlineBstr(u"portalItems").Get(), items.Put());
+  entryOut.Boolean(u"isHosted", hosted);
+  const ComPtr<IJsonArray> items = entryOut.NewArray(u"portalItems");
   ComPtr<IMeridonPortalItemRefs> refs;
   portal->get_PortalItems(refs.Put());
   LONG count = 0;
@@ -364,64 +354,57 @@ static void WriteMeridonMembers(const JsonOut& out, IMeridonServerObjectConfigur
     ComPtr<IMeridonPortalItemRef> item;
     refs->Element(i, item.Put());
     ComPtr<IJsonObject> itemJson;
-    items->AddNewObject(itemJson.Put());
+    out.Keep(items->AddNewObject(itemJson.Put()));
     if (!item || !itemJson) continue;
     Bstr id, type, derived;
     item->get_ItemID(id.Put());
     item->get_Type(type.Put());
     item->get_Derived(derived.Put());
-    const JsonOut itemOut{itemJson.Get()};
+    const JsonOut itemOut = out.Nested(itemJson.Get());
     itemOut.String(u"itemID", id.Get());
     itemOut.String(u"type", type.Get());
     if (IsText(derived.Get(), u"true")) itemOut.String(u"derived", derived.Get());
   }
   out.Object(u"portalProperties", entry.Get());
+  return S_OK;
 }
 
 // The portal's extension entries: the flag, the type name and, only when the extension's info
 // set holds it as text, its capabilities; no properties.
-static void WriteShortExtensions(const JsonOut& out, ILHBServerObjectConfiguration* portal,
-                                 IServerObjectConfiguration2* second) {
+static HRESULT WriteShortExtensions(const JsonOut& out, ILHBServerObjectConfiguration* portal,
+                                    IServerObjectConfiguration2* second) {
   ComPtr<IJsonArray> extensions;
-  if (FAILED(BqCreateInstance(CLSID_JsonArray, extensions.Put()))) return;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonArray, extensions.Put()));
   ComPtr<IStringList> names;
   portal->get_ExtensionNames(names.Put());
   ForEachExtension(names.Get(), second, [&](const Bstr& typeName, VARIANT_BOOL enabled) {
-    const ComPtr<IJsonObject> entry = AddExtensionEntry(extensions.Get(), typeName.Get(), enabled);
+    const ComPtr<IJsonObject> entry =
+        AddExtensionEntry(out, extensions.Get(), typeName.Get(), enabled);
     ComPtr<IPropertySet> info;
     second->GetExtensionInfo(typeName.Get(), info.Put());
     Bstr capabilities;
     if (entry && info &&
         SUCCEEDED(ConfigurationHelper::GetStringProperty(info.Get(), u"WebCapabilities",
                                                          capabilities.Put()))) {
-      JsonOut{entry.Get()}.String(u"capabilities", capabilities.Get());
+      out.Nested(entry.Get()).String(u"capabilities", capabilities.Get());
     }
     return S_OK;
   });
   out.Array(u"extensions", extensions.Get());
+  return S_OK;
 }
 
-HRESULT ConfigurationHelper::ConfigurationToJSON(IServerObjectConfiguration* configuration,
-                                                 BSTR* outFolder, IJsonObject** outJson) try {
-  RETURN_HR_IF(E_INVALIDARG, !configuration || !outFolder || !outJson);
-  *outFolder = nullptr;
-  *outJson = nullptr;
-
-  Bstr fullName;
-  configuration->get_Name(fullName.Put());
-  platform::String folder;
-  platform::String name;
-  SplitFolderAndName(fullName.Get(), folder, name);
-  if (!folder.empty()) *outFolder = Bstr(folder).Detach();
-
+HRESULT WriteConfigurationMembers(IServerObjectConfiguration* configuration,
+                                  const OLECHAR* serviceName, IJsonObject* json) {
+  RETURN_IF_NULL_ARG(configuration);
+  RETURN_IF_NULL_ARG(json);
+  HRESULT first = S_OK;
+  const JsonOut out{json, &first};
   Bstr typeName;
   Bstr description;
   configuration->get_TypeName(typeName.Put());
   configuration->get_Description(description.Put());
-  ComPtr<IJsonObject> json;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonObject, json.Put()));
-  const JsonOut out{json.Get()};
-  out.Text(u"serviceName", name.c_str());
+  out.Text(u"serviceName", serviceName);
   out.String(u"type", typeName.Get());
   out.String(u"description", description.Get());
 
@@ -437,11 +420,30 @@ HRESULT ConfigurationHelper::ConfigurationToJSON(IServerObjectConfiguration* con
     RETURN_IF_FAILED(WriteSiteMembers(out, site.Get()));
   }
   if (const auto meridon = TryAs<IMeridonServerObjectConfiguration>(configuration)) {
-    WriteMeridonMembers(out, meridon.Get());
+    RETURN_IF_FAILED(WriteMeridonMembers(out, meridon.Get()));
   }
   const auto portal = TryAs<ILHBServerObjectConfiguration>(configuration);
   const auto second = TryAs<IServerObjectConfiguration2>(configuration);
-  if (portal && second) WriteShortExtensions(out, portal.Get(), second.Get());
+  if (portal && second) RETURN_IF_FAILED(WriteShortExtensions(out, portal.Get(), second.Get()));
+  return first;
+}
+
+HRESULT ConfigurationHelper::ConfigurationToJSON(IServerObjectConfiguration* configuration,
+                                                 BSTR* outFolder, IJsonObject** outJson) try {
+  RETURN_HR_IF(E_INVALIDARG, !configuration || !outFolder || !outJson);
+  *outFolder = nullptr;
+  *outJson = nullptr;
+
+  Bstr fullName;
+  configuration->get_Name(fullName.Put());
+  platform::String folder;
+  platform::String name;
+  SplitFolderAndName(fullName.Get(), folder, name);
+  if (!folder.empty()) *outFolder = Bstr(folder).Detach();
+
+  ComPtr<IJsonObject> json;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonObject, json.Put()));
+  RETURN_IF_FAILED(WriteConfigurationMembers(configuration, name.c_str(), json.Get()));
   *outJson = json.Detach();
   return S_OK;
 } catch (...) {
@@ -453,8 +455,8 @@ HRESULT ConfigurationHelper::ConfigurationToJSON(IServerObjectConfiguration* con
 static void ReadSiteMembers(IJsonObject* json, IServerObjectConfiguration5* site) {
   Bstr text;
   LONG value = 0;
-  if (FindJsonString(json, u"description", text)) site->put_Description(text.Get());
-  if (FindJsonString(json, u"clusterName", text)) {
+  if (detail::FindString(json, u"description", text)) site->put_Description(text.Get());
+  if (detail::FindString(json, u"clusterName", text)) {
     site->put_TargetCluster(text.Empty() ? InlineBstr(u"default").Get() : text.Get());
   }
   using Setter = HRESULT (IServerObjectConfiguration5::*)(LONG);
@@ -467,21 +469,25 @@ static void ReadSiteMembers(IJsonObject* json, IServerObjectConfiguration5* site
       {u"maxStartupTime", &IServerObjectConfiguration5::put_StartupTimeout},
   };
   for (const auto& [name, put] : kCountsBeforeBalancing) {
-    if (FindJsonLong(json, name, value)) (site->*put)(value);
+    if (detail::FindLong(json, name, value)) (site->*put)(value);
   }
-  if (FindJsonString(json, u"loadBalancing", text) && !text.Empty() &&
-      IsText(text.Get(), u"ROUND_ROBIN")) {
-    site->put_LoadBalancing(0);
+  if (detail::FindString(json, u"loadBalancing", text) && !text.Empty() &&
+      IsText(text.Get(), site_pooling::kRoundRobinWord)) {
+    site->put_LoadBalancing(site_pooling::kRoundRobin);
   }
-  if (FindJsonString(json, u"isolationLevel", text)) {
-    site->put_Isolation(IsText(text.Get(), u"HIGH") ? 0 : 1);
+  if (detail::FindString(json, u"isolationLevel", text)) {
+    site->put_Isolation(IsText(text.Get(), site_pooling::kHighJsonWord)
+                            ? site_pooling::kHighIsolation
+                            : site_pooling::kLowIsolation);
   }
-  if (FindJsonLong(json, u"instancesPerContainer", value)) site->put_InstancesPerContainer(value);
-  if (FindJsonLong(json, u"keepAliveInterval", value)) site->put_KeepAliveInterval(value);
+  if (detail::FindLong(json, u"instancesPerContainer", value)) {
+    site->put_InstancesPerContainer(value);
+  }
+  if (detail::FindLong(json, u"keepAliveInterval", value)) site->put_KeepAliveInterval(value);
   Bstr start;
   Bstr interval;
-  FindJsonString(json, u"recycleStartTime", start);
-  FindJsonString(json, u"recycleInterval", interval);
+  detail::FindString(json, u"recycleStartTime", start);
+  detail::FindString(json, u"recycleInterval", interval);
   if (!start.Empty() || !interval.Empty()) {
     ComPtr<IPropertySet> recycle = NewPropertySet();
     if (recycle) {
@@ -493,39 +499,38 @@ static void ReadSiteMembers(IJsonObject* json, IServerObjectConfiguration5* site
       site->put_RecycleProperties(recycle.Get());
     }
   }
-  if (FindJsonString(json, u"configuredState", text)) {
-    site->put_StartupType(IsText(text.Get(), u"STARTED") ? 0 : 1);
+  if (detail::FindString(json, u"configuredState", text)) {
+    site->put_StartupType(IsText(text.Get(), site_pooling::kStartedWord)
+                              ? site_pooling::kStartAutomatic
+                              : site_pooling::kStartManual);
   }
 }
 
 // Capabilities, service properties and extension entries.
 static void ReadCommonMembers(IJsonObject* json, IServerObjectConfiguration2* second) {
   Bstr capabilities;
-  FindJsonString(json, u"capabilities", capabilities);
+  detail::FindString(json, u"capabilities", capabilities);
   second->put_Info(CapabilitiesSet(capabilities.Get()).Get());
-  if (const ComPtr<IJsonObject> properties = FindJsonObject(json, u"properties")) {
+  if (const ComPtr<IJsonObject> properties = detail::FindObject(json, u"properties")) {
     ComPtr<IPropertySet> set = NewPropertySet();
     if (set) {
       JsonObjectToPropertySet(properties.Get(), set.Get());
       second->put_Properties(set.Get());
     }
   }
-  const ComPtr<IJsonArray> extensions = FindJsonArray(json, u"extensions");
-  LONG count = 0;
-  if (extensions) extensions->get_Count(&count);
+  const ComPtr<IJsonArray> extensions = detail::FindArray(json, u"extensions");
+  const LONG count = extensions ? detail::ElementCount(extensions.Get()) : 0;
   for (LONG i = 0; i < count; ++i) {
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    ComPtr<IJsonObject> entry;
-    extensions->GetObject(i, entry.Put(), &isObject);
-    if (isObject != VARIANT_TRUE || !entry) break;
+    const ComPtr<IJsonObject> entry = detail::ElementObject(extensions.Get(), i);
+    if (!entry) break;
     Bstr typeName(u"");
     Bstr entryCapabilities;
     Bstr enabled;
-    FindJsonString(entry.Get(), u"typeName", typeName);
-    FindJsonString(entry.Get(), u"capabilities", entryCapabilities);
-    FindJsonString(entry.Get(), u"enabled", enabled);
+    detail::FindString(entry.Get(), u"typeName", typeName);
+    detail::FindString(entry.Get(), u"capabilities", entryCapabilities);
+    detail::FindString(entry.Get(), u"enabled", enabled);
     ComPtr<IPropertySet> properties = NewPropertySet();
-    if (const ComPtr<IJsonObject> members = FindJsonObject(entry.Get(), u"properties")) {
+    if (const ComPtr<IJsonObject> members = detail::FindObject(entry.Get(), u"properties")) {
       if (properties) JsonObjectToPropertySet(members.Get(), properties.Get());
     }
     second->SetExtensionProperties(typeName.Get(), properties.Get());
@@ -548,28 +553,23 @@ static void ReadPortalProperties(IJsonObject* json, IMeridonServerObjectConfigur
   }
   portal->put_IsHosted(VARIANT_FALSE);
   portal->put_PortalItems(nullptr);
-  const ComPtr<IJsonObject> entry = FindJsonObject(json, u"portalProperties");
+  const ComPtr<IJsonObject> entry = detail::FindObject(json, u"portalProperties");
   if (!entry) return;
-  VARIANT_BOOL found = VARIANT_FALSE;
   VARIANT_BOOL hosted = VARIANT_FALSE;
-  entry->GetBoolean(InlineBstr(u"isHosted").Get(), &hosted, &found);
-  if (found != VARIANT_TRUE) return;
-  const ComPtr<IJsonArray> items = FindJsonArray(entry.Get(), u"portalItems");
+  if (!detail::FindBoolean(entry.Get(), u"isHosted", hosted)) return;
+  const ComPtr<IJsonArray> items = detail::FindArray(entry.Get(), u"portalItems");
   if (!items) return;
-  LONG count = 0;
-  items->get_Count(&count);
+  const LONG count = detail::ElementCount(items.Get());
   ComPtr<IMeridonPortalItemRefs> refs;
   if (count > 0) BqCreateInstance(CLSID_MeridonPortalItemRefs, refs.Put());
   for (LONG i = 0; i < count && refs; ++i) {
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    ComPtr<IJsonObject> itemJson;
-    items->GetObject(i, itemJson.Put(), &isObject);
-    if (isObject != VARIANT_TRUE || !itemJson) continue;
+    const ComPtr<IJsonObject> itemJson = detail::ElementObject(items.Get(), i);
+    if (!itemJson) continue;
     Bstr id, type, derived;
-    FindJsonString(itemJson.Get(), u"itemID", id);
-    FindJsonString(itemJson.Get(), u"type", type);
+    detail::FindString(itemJson.Get(), u"itemID", id);
+    detail::FindString(itemJson.Get(), u"type", type);
     if (id.Empty() || type.Empty()) continue;
-    FindJsonString(itemJson.Get(), u"derived", derived);
+    detail::FindString(itemJson.Get(), u"derived", derived);
     ComPtr<IMeridonPortalItemRef> item;
     if (FAILED(BqCreateInstance(CLSID_MeridonPortalItemRef, item.Put()))) continue;
     item->put_ItemID(id.Get());
@@ -584,14 +584,14 @@ static void ReadPortalProperties(IJsonObject* json, IMeridonServerObjectConfigur
 
 static void ReadMeridonMembers(IJsonObject* json, IMeridonServerObjectConfiguration* meridon) {
   ReadPortalProperties(json, meridon);
-  if (const ComPtr<IJsonObject> held = FindJsonObject(json, u"jsonProperties")) {
+  if (const ComPtr<IJsonObject> held = detail::FindObject(json, u"jsonProperties")) {
     meridon->put_JsonProperties(held.Get());
   }
   Bstr provider;
-  if (FindJsonString(json, u"provider", provider) && !provider.Empty()) {
+  if (detail::FindString(json, u"provider", provider) && !provider.Empty()) {
     meridon->put_Provider(provider.Get());
   }
-  if (const ComPtr<IJsonObject> held = FindJsonObject(json, u"frameworkProperties")) {
+  if (const ComPtr<IJsonObject> held = detail::FindObject(json, u"frameworkProperties")) {
     meridon->put_FrameworkProperties(held.Get());
   }
 }
@@ -600,15 +600,12 @@ static void ReadMeridonMembers(IJsonObject* json, IMeridonServerObjectConfigurat
 static void ReadDatasets(IJsonObject* json, IServerObjectConfiguration5* site) {
   ComPtr<IStringList> list;
   if (FAILED(BqCreateInstance(CLSID_StringList, list.Put()))) return;
-  if (const ComPtr<IJsonArray> datasets = FindJsonArray(json, u"datasets")) {
-    LONG count = 0;
-    datasets->get_Count(&count);
+  if (const ComPtr<IJsonArray> datasets = detail::FindArray(json, u"datasets")) {
+    const LONG count = detail::ElementCount(datasets.Get());
     for (LONG i = 0; i < count; ++i) {
-      VARIANT_BOOL isString = VARIANT_FALSE;
       Bstr text;
-      datasets->GetString(i, text.Put(), &isString);
-      if (isString != VARIANT_TRUE) return;
-      list->Add(text.Get() ? text.Get() : InlineBstr(u"").Get());
+      if (!detail::ElementString(datasets.Get(), i, text)) return;
+      list->Add(text.Get());
     }
   }
   site->put_Datasets(list.Get());
@@ -642,11 +639,11 @@ HRESULT ConfigurationHelper::ConfigurationFromJSON(
   if (serverType == quorSVCServerType_FullServer && site) ReadSiteMembers(json, site.Get());
 
   Bstr text;
-  if (FindJsonString(json, u"serviceName", text) && !text.Empty()) {
+  if (detail::FindString(json, u"serviceName", text) && !text.Empty()) {
     configuration->put_Name(JoinFolderAndName(Bstr(folder), text).Get());
   }
-  if (FindJsonString(json, u"type", text)) configuration->put_TypeName(text.Get());
-  if (FindJsonString(json, u"description", text)) configuration->put_Description(text.Get());
+  if (detail::FindString(json, u"type", text)) configuration->put_TypeName(text.Get());
+  if (detail::FindString(json, u"description", text)) configuration->put_Description(text.Get());
 
   if (const auto second = TryAs<IServerObjectConfiguration2>(configuration.Get())) {
     ReadCommonMembers(json, second.Get());

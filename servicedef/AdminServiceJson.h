@@ -29,6 +29,12 @@ HRESULT VariantToJSONValue(const VARIANT& value, BSTR* outText);
 // Sets every member of `json` under its name into `properties`. E_POINTER for a NULL argument.
 HRESULT JsonObjectToPropertySet(IJsonObject* json, IPropertySet* properties);
 
+// Writes the admin service JSON members of `configuration` (named `serviceName`, its folder
+// left out) into `json`, in the document's order. The first write that fails ends it with that
+// failure: the body is then incomplete and must not be sent.
+HRESULT WriteConfigurationMembers(IServerObjectConfiguration* configuration,
+                                  const OLECHAR* serviceName, IJsonObject* json);
+
 // A new array of the list's strings in order. E_FAIL for NULL.
 HRESULT StringListToJsonArray(IStringList* list, IJsonArray** outArray);
 

@@ -2,6 +2,9 @@
 // merge of a configuration into a manifest.
 #include "servicedef/ConfigurationHelper.h"
 
+#include <string>
+#include <vector>
+
 #include "LTVClient/connection/ILTVEnumServerObjectName.h"
 #include "LTVClient/connection/ILTVServerConnection2.h"
 #include "LTVClient/connection/ILTVServerObjectName.h"
@@ -14,10 +17,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
 #include "platform/http/ServiceUtilities.h"
-#include "servicedef/ServiceUtilities.h"
-
-#include <string>
-#include <vector>
+#include "servicedef/SVCLookups.h"
 
 namespace ltv {
 
@@ -181,7 +181,7 @@ static void CopyConfigurationIdentity(ISVCConfiguration* from, ISVCConfiguration
     Bstr typeName;
     fromExtension->get_TypeName(typeName.Put());
     const ComPtr<ISVCExtension> toExtension =
-        ServiceUtilities::GetSVCExtension(toExtensions.Get(), typeName.Get());
+        SVCLookups::GetSVCExtension(toExtensions.Get(), typeName.Get());
     if (!toExtension) continue;
     ComPtr<IPropertySet> fromProps;
     ComPtr<IPropertySet> toProps;

@@ -9,6 +9,7 @@
 #include "frame/Result.h"
 #include "frame/ServiceNames.h"
 #include "frame/Variant.h"
+#include "model/SitePooling.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonValue.h"
 #include "servicedef/AdminServiceJson.h"
@@ -183,13 +184,17 @@ static void FillFullServerPart(IServerObjectConfiguration* configuration,
   for (const auto& [name, value] : counts) {
     SetText(props.Get(), name, platform::FormatWide(u"%d", value).c_str());
   }
-  SetText(props.Get(), u"Isolation", isolation == 0 ? u"high" : u"low");
+  SetText(
+      props.Get(), u"Isolation",
+      isolation == site_pooling::kHighIsolation ? site_pooling::kHighWord : site_pooling::kLowWord);
   SetText(props.Get(), u"InstancesPerContainer",
           platform::FormatWide(u"%d", instancesPerContainer).c_str());
   SetText(props.Get(), u"keepAliveInterval", platform::FormatWide(u"%d", keepAlive).c_str());
   SetText(props.Get(), u"recycleStartTime", start.Get() ? start.Get() : u"");
   SetText(props.Get(), u"recycleInterval", interval.Get() ? interval.Get() : u"");
-  SetText(props.Get(), u"configuredState", startupType == 0 ? u"STARTED" : u"STOPPED");
+  SetText(props.Get(), u"configuredState",
+          startupType == site_pooling::kStartAutomatic ? site_pooling::kStartedWord
+                                                       : site_pooling::kStoppedWord);
   if (const auto frameworkJson = TryAs<IJsonObject>(framework.Get())) {
     Bstr text;
     frameworkJson->ToText(0, text.Put());
@@ -384,7 +389,9 @@ static void ApplyFullServerProps(IConfigurationHelper* helper, ISVCConfiguration
   site->put_IdleTimeout(idleTimeout);
   site->put_UsageTimeout(usageTimeout);
   site->put_StartupTimeout(startupTimeout);
-  site->put_StartupType(platform::WideCompareNoCase(state.Get(), u"STOPPED") == 0 ? 1 : 0);
+  site->put_StartupType(platform::WideCompareNoCase(state.Get(), site_pooling::kStoppedWord) == 0
+                            ? site_pooling::kStartManual
+                            : site_pooling::kStartAutomatic);
   site->put_KeepAliveInterval(keepAlive);
   if (const auto meridon = TryAs<IMeridonServerObjectConfiguration>(configuration)) {
     ComPtr<IJsonObject> parsed;
@@ -402,7 +409,9 @@ static void ApplyFullServerProps(IConfigurationHelper* helper, ISVCConfiguration
       site->put_RecycleProperties(recycle.Get());
     }
   }
-  site->put_Isolation(platform::WideCompareNoCase(isolation.Get(), u"low") == 0 ? 1 : 0);
+  site->put_Isolation(platform::WideCompareNoCase(isolation.Get(), site_pooling::kLowWord) == 0
+                          ? site_pooling::kLowIsolation
+                          : site_pooling::kHighIsolation);
   site->put_InstancesPerContainer(instancesPerContainer);
   Bstr name;
   Bstr folder;

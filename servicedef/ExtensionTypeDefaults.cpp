@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "LTVClient/servicedef/SVCEnums.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
@@ -322,7 +323,7 @@ HRESULT ConfigurationHelper::SetDefaultExtensionProperties(LONG serverType, LONG
                    : platform::String(platform::FormatWide(u"%s_%s", folder.c_str(), serviceName));
         break;
       case Source::ZDefaults:
-        text = serverType == 1 ? u"true" : u"false";
+        text = serverType == quorSVCServerType_LightweightOnline ? u"true" : u"false";
         break;
     }
     properties->SetProperty(InlineBstr(row.name).Get(), Variant::FromString(text.c_str()));

@@ -11,9 +11,9 @@
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
-#include "model/JsonMembers.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"
 #include "platform/core/ServiceConstants.h"
@@ -39,10 +39,8 @@ struct ServiceHeader {
 
 // "adminServiceInfo" with its "name" and a "FeatureServer" type (`type`, else the JSON's).
 static HRESULT ReadHeader(IJsonObject* json, const char16_t* type, ServiceHeader& outHeader) {
-  const Bstr key(u"adminServiceInfo");
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(json->GetObject(key.Get(), outHeader.adminServiceInfo.Put(), &found));
-  RETURN_HR_IF(E_FAIL, !found || !outHeader.adminServiceInfo);
+  outHeader.adminServiceInfo = FindObject(json, u"adminServiceInfo");
+  RETURN_HR_IF(E_FAIL, !outHeader.adminServiceInfo);
   IJsonObject* info = outHeader.adminServiceInfo.Get();
   RETURN_HR_IF(E_FAIL, !FindNonEmptyString(info, u"name", outHeader.name));
   if (type && *type) {

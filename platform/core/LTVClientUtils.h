@@ -3,17 +3,16 @@
 
 #include "platform/core/String.h"
 
-namespace ltv::platform {
+// One namespace with the multipart part builders of platform/http/LTVClientUtils.h, so a file may
+// include both.
+namespace ltv::platform::LTVClientUtils {
 
-// New temporary files and folders, created atomically and private to the user.
-class LTV_PLATFORM_API LTVClientUtils {
- public:
-  // Creates a new empty file (mode 0600) in QuorOSDir::GetTempPathW whose name ends in
-  // `extension` (".png", or any text without '/' or '\\') and gives its path. E_INVALIDARG for
-  // an extension holding a separator; the failure of the temporary folder otherwise.
-  static HRESULT GenerateTempFile(const char16_t* extension, String& outPath);
-  // Creates a new empty folder (mode 0700) in the temporary folder and gives its path.
-  static HRESULT GenerateTempFolder(String& outPath);
-};
+// Creates a new empty file (mode 0600) in QuorOSDir::GetTempPathW whose name ends in
+// `extension` (".png", or any text without '/' or '\\') and gives its path. E_INVALIDARG for an
+// extension holding a separator; the failure of the temporary folder otherwise. The file is
+// private to the user and made atomically.
+LTV_PLATFORM_API HRESULT GenerateTempFile(const char16_t* extension, String& outPath);
+// Creates a new empty folder (mode 0700) in the temporary folder and gives its path.
+LTV_PLATFORM_API HRESULT GenerateTempFolder(String& outPath);
 
-}  // namespace ltv::platform
+}  // namespace ltv::platform::LTVClientUtils

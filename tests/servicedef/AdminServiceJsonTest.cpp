@@ -6,6 +6,7 @@
 #include "LTVClient/model/IMeridonServerObjectConfiguration.h"
 #include "LTVClient/model/IMeridonServicePortalProperties.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
+#include "frame/ComObject.h"
 #include "platform/data/IStringList.h"
 #include "servicedef/AdminServiceJson.h"
 #include "servicedef/ConfigurationHelperTestSupport.h"
@@ -364,6 +365,123 @@ TEST(AdminServiceJson, ArgumentsAndServerTypesAreChecked) {
     EXPECT_EQ(helper->ConfigurationFromJSON(ParseJson("{}").Get(), nullptr, serverType, made.Put()),
               E_FAIL);
     EXPECT_FALSE(made);
+  }
+}
+
+// A JSON object that hands every call to a real one, except that its add number `failAt` (from
+// 1; 0 for none) answers E_OUTOFMEMORY and adds nothing; it counts the adds it was asked for.
+class FailingJsonObject final : public ComObject<FailingJsonObject, IJsonObject> {
+ public:
+  explicit FailingJsonObject(int failAt) : m_failAt(failAt) {
+    m_real = New<IJsonObject>(CLSID_JsonObject);
+  }
+  int Adds() const { return m_adds; }
+  IJsonObject* Real() const { return m_real.Get(); }
+
+  HRESULT Parse(BSTR text) override { return m_real->Parse(text); }
+  HRESULT Load(IJsonReader* reader) override { return m_real->Load(reader); }
+  HRESULT Write(LONG option, IJsonWriter* writer) override { return m_real->Write(option, writer); }
+  HRESULT get_MemberCount(LONG* outCount) override { return m_real->get_MemberCount(outCount); }
+  HRESULT GetMember(LONG index, BSTR* outName, VARIANT* outValue) override {
+    return m_real->GetMember(index, outName, outValue);
+  }
+  HRESULT HasMember(BSTR name, VARIANT_BOOL* outHas) override {
+    return m_real->HasMember(name, outHas);
+  }
+  HRESULT GetVariant(BSTR name, VARIANT* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetVariant(name, outValue, outFound);
+  }
+  HRESULT GetInt64(BSTR name, LONGLONG* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetInt64(name, outValue, outFound);
+  }
+  HRESULT Clear() override { return m_real->Clear(); }
+  HRESULT GetDate(BSTR name, DATE* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetDate(name, outValue, outFound);
+  }
+  HRESULT GetBoolean(BSTR name, VARIANT_BOOL* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetBoolean(name, outValue, outFound);
+  }
+  HRESULT GetLong(BSTR name, LONG* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetLong(name, outValue, outFound);
+  }
+  HRESULT GetDouble(BSTR name, DOUBLE* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetDouble(name, outValue, outFound);
+  }
+  HRESULT GetString(BSTR name, BSTR* outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetString(name, outValue, outFound);
+  }
+  HRESULT GetObject(BSTR name, IJsonObject** outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetObject(name, outValue, outFound);
+  }
+  HRESULT GetArray(BSTR name, IJsonArray** outValue, VARIANT_BOOL* outFound) override {
+    return m_real->GetArray(name, outValue, outFound);
+  }
+  HRESULT AddBoolean(BSTR name, VARIANT_BOOL value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddBoolean(name, value);
+  }
+  HRESULT AddLong(BSTR name, LONG value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddLong(name, value);
+  }
+  HRESULT AddDouble(BSTR name, DOUBLE value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddDouble(name, value);
+  }
+  HRESULT AddVariant(BSTR name, VARIANT value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddVariant(name, value);
+  }
+  HRESULT AddString(BSTR name, BSTR value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddString(name, value);
+  }
+  HRESULT AddObject(BSTR name, IJsonObject* value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddObject(name, value);
+  }
+  HRESULT AddArray(BSTR name, IJsonArray* value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddArray(name, value);
+  }
+  HRESULT AddNewArray(BSTR name, IJsonArray** outArray) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddNewArray(name, outArray);
+  }
+  HRESULT AddNewObject(BSTR name, IJsonObject** outObject) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddNewObject(name, outObject);
+  }
+  HRESULT ToText(LONG option, BSTR* outText) override { return m_real->ToText(option, outText); }
+  HRESULT RemoveMember(BSTR name) override { return m_real->RemoveMember(name); }
+  HRESULT AddInt64(BSTR name, LONGLONG value) override {
+    return Fails() ? E_OUTOFMEMORY : m_real->AddInt64(name, value);
+  }
+  HRESULT AddNull(BSTR name) override { return Fails() ? E_OUTOFMEMORY : m_real->AddNull(name); }
+
+ private:
+  bool Fails() { return ++m_adds == m_failAt; }
+  ComPtr<IJsonObject> m_real;
+  int m_failAt;
+  int m_adds = 0;
+};
+
+// A site configuration with members of every kind: texts, numbers, a dataset list, an
+// extension with properties and portal properties.
+ComPtr<IServerObjectConfiguration5> FullSite() {
+  const ComPtr<IServerObjectConfiguration5> site = FromJson(
+      R"({"serviceName":"S","type":"MapServer","datasets":["d"],)"
+      R"("recycleStartTime":"00:00","recycleInterval":"24",)"
+      R"("extensions":[{"typeName":"WMSServer","enabled":"true","capabilities":"Map",)"
+      R"("properties":{"title":"T"}}],)"
+      R"("portalProperties":{"isHosted":true,"portalItems":[{"itemID":"a","type":"M"}]}})");
+  site->put_Properties(NewSet({{u"Url", Str(u"x")}}).Get());
+  return site;
+}
+
+TEST(AdminServiceJson, AFailedWriteAnywhereInTheBodyIsTheResult) {
+  const ComPtr<IServerObjectConfiguration5> site = FullSite();
+  const ComPtr<IJsonObject> complete = MakeObject<FailingJsonObject>(0);
+  ASSERT_EQ(WriteConfigurationMembers(site.Get(), u"S", complete.Get()), S_OK);
+  const auto* counted = static_cast<FailingJsonObject*>(complete.Get());
+  EXPECT_NE(JsonText(counted->Real()).find(R"("portalProperties":{"isHosted":true)"),
+            std::string::npos);
+  ASSERT_GT(counted->Adds(), 20);
+  for (int failAt = 1; failAt <= counted->Adds(); ++failAt) {
+    SCOPED_TRACE(failAt);
+    const ComPtr<IJsonObject> failing = MakeObject<FailingJsonObject>(failAt);
+    EXPECT_EQ(WriteConfigurationMembers(site.Get(), u"S", failing.Get()), E_OUTOFMEMORY);
   }
 }
 

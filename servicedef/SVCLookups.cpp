@@ -1,10 +1,10 @@
-// ServiceUtilities: the extension lookup by type name.
-#include "servicedef/ServiceUtilities.h"
+// SVCLookups: the extension lookup by type name.
+#include "servicedef/SVCLookups.h"
 
 #include "frame/Bstr.h"
 #include "platform/core/String.h"
 
-namespace ltv::ServiceUtilities {
+namespace ltv::SVCLookups {
 
 ComPtr<ISVCExtension> GetSVCExtension(ISVCExtensions* extensions, BSTR typeName) {
   if (!extensions) return {};
@@ -23,4 +23,4 @@ ComPtr<ISVCExtension> GetSVCExtension(ISVCExtensions* extensions, BSTR typeName)
   return {};
 }
 
-}  // namespace ltv::ServiceUtilities
+}  // namespace ltv::SVCLookups

@@ -1,5 +1,5 @@
 // JsonMembers: typed lookups, the decimal reader and extents from JSON.
-#include "model/JsonMembers.h"
+#include "frame/JsonMembers.h"
 
 #include <limits>
 
@@ -41,6 +41,15 @@ bool FindDouble(IJsonObject* json, const char16_t* name, double& outValue) {
   return true;
 }
 
+bool FindBoolean(IJsonObject* json, const char16_t* name, VARIANT_BOOL& outValue) {
+  const Bstr key(name);
+  VARIANT_BOOL found = VARIANT_FALSE;
+  VARIANT_BOOL value = VARIANT_FALSE;
+  if (FAILED(json->GetBoolean(key.Get(), &value, &found)) || !found) return false;
+  outValue = value;
+  return true;
+}
+
 ComPtr<IJsonObject> FindObject(IJsonObject* json, const char16_t* name) {
   const Bstr key(name);
   VARIANT_BOOL found = VARIANT_FALSE;
@@ -62,6 +71,14 @@ ComPtr<IJsonObject> ElementObject(IJsonArray* array, LONG index) {
   ComPtr<IJsonObject> element;
   if (FAILED(array->GetObject(index, element.Put(), &found)) || !found) return nullptr;
   return element;
+}
+
+bool ElementString(IJsonArray* array, LONG index, Bstr& outText) {
+  VARIANT_BOOL found = VARIANT_FALSE;
+  Bstr text;
+  if (FAILED(array->GetString(index, text.Put(), &found)) || !found) return false;
+  outText = text.Get() ? std::move(text) : Bstr(u"");
+  return true;
 }
 
 LONG ElementCount(IJsonArray* array) {

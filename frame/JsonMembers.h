@@ -1,4 +1,4 @@
-// JsonMembers: the typed member lookups of the model's JSON readers; a member counts only when
+// JsonMembers: the typed member lookups of every JSON reader; a member counts only when
 // the lookup's found flag says so.
 #pragma once
 
@@ -17,11 +17,15 @@ bool FindString(IJsonObject* json, const char16_t* name, Bstr& outText);
 bool FindNonEmptyString(IJsonObject* json, const char16_t* name, Bstr& outText);
 bool FindLong(IJsonObject* json, const char16_t* name, LONG& outValue);
 bool FindDouble(IJsonObject* json, const char16_t* name, double& outValue);
+bool FindBoolean(IJsonObject* json, const char16_t* name, VARIANT_BOOL& outValue);
 // The member object or array; NULL when not found.
 ComPtr<IJsonObject> FindObject(IJsonObject* json, const char16_t* name);
 ComPtr<IJsonArray> FindArray(IJsonObject* json, const char16_t* name);
 // The element at `index` as an object; NULL when it is not one.
 ComPtr<IJsonObject> ElementObject(IJsonArray* array, LONG index);
+// True and the text when the element at `index` is a string (or a number or boolean, as its
+// JSON text).
+bool ElementString(IJsonArray* array, LONG index, Bstr& outText);
 LONG ElementCount(IJsonArray* array);
 
 // A decimal text read as a signed 64-bit integer: leading blanks, an optional sign, then the
