@@ -10,6 +10,7 @@
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/SVCEnums.h"
 #include "frame/ComPtr.h"
+#include "frame/JsonStrings.h"
 #include "frame/PropertySetWalk.h"
 #include "frame/Result.h"
 #include "frame/ServiceNames.h"
@@ -604,10 +605,8 @@ static void ReadDatasets(IJsonObject* json, IServerObjectConfiguration5* site) {
     LONG count = 0;
     datasets->get_Count(&count);
     for (LONG i = 0; i < count; ++i) {
-      VARIANT_BOOL isString = VARIANT_FALSE;
       Bstr text;
-      datasets->GetString(i, text.Put(), &isString);
-      if (isString != VARIANT_TRUE) return;
+      if (!detail::ElementString(datasets.Get(), i, text)) return;
       list->Add(text.Get() ? text.Get() : InlineBstr(u"").Get());
     }
   }
