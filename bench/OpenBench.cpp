@@ -1,7 +1,7 @@
 // A second Open of the same property set through the connection factory: the answer comes from
-// the factory's cache, no request is sent. Measured with one cached connection and with 100
-// cached connections of other users opened after it (searched first), with the password in
-// clear text and encrypted. Real connections do the matching; only their connect is left out.
+// the factory's cache, no request is sent. Measured with one cached connection and with 100 and
+// 1,000 cached connections of other users opened after it, with the password in clear text and
+// encrypted. Real connections do the matching; only their connect is left out.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -192,7 +192,9 @@ BENCHMARK(BM_CachedOpen)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 100})
-    ->Args({1, 100});
+    ->Args({1, 100})
+    ->Args({0, 1000})
+    ->Args({1, 1000});
 
 }  // namespace
 }  // namespace ltv
@@ -210,9 +212,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   CoRevokeClassObject(cookie);
+  // Goals: at most 3 us in every case, and with others cached within 1.2x of the time alone.
   for (const auto& [name, median] : ltv::g_medians) {
-    std::printf("cached Open, %s: median %.2f us (goal <= %s)\n", name.c_str(), median,
-                name.find(" 0 other") != std::string::npos ? "3 us" : "30 us");
+    const std::string alone = name.substr(0, name.find(", ")) + ", 0 other users cached";
+    const auto base = ltv::g_medians.find(alone);
+    if (base == ltv::g_medians.end() || base->first == name || base->second <= 0) {
+      std::printf("cached Open, %s: median %.2f us (goal <= 3 us)\n", name.c_str(), median);
+    } else {
+      std::printf("cached Open, %s: median %.2f us, %.2fx alone (goal <= 3 us and <= 1.2x)\n",
+                  name.c_str(), median, median / base->second);
+    }
   }
   return 0;
 }

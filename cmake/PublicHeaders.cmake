@@ -246,6 +246,9 @@ set(LTV_PUBLIC_HEADERS
   platform/xml/IXmlTypeResolver.h
   platform/xml/IXmlWriter.h
   platform/xml/IRequestMessage.h
+  platform/xml/XmlNamespaceUtil.h
   platform/storage/Storage.h
+  # The password encryption a host uses for an encrypted PASSWORD.
+  platform/crypto/Encrypt.h
   # The umbrella header.
   include/LTVClient/LTVClient.h)

@@ -220,6 +220,12 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::u16string FoldNoCase(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded) c = LowerCase(c);
+  return folded;
+}
+
 std::u16string_view TrimBlanks(std::u16string_view text) {
   const auto isBlank = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';

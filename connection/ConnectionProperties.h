@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "frame/Variant.h"
@@ -119,6 +120,9 @@ platform::String PropertiesToTraceText(IPropertySet* properties);
 
 // Two texts that differ at most in letter case.
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+// `text` with each unit in the lower case EqualNoCase compares: two texts are EqualNoCase
+// exactly when their folded forms are equal. Throws std::bad_alloc.
+std::u16string FoldNoCase(std::u16string_view text);
 // `text` without the blanks (space, tab, CR, LF) at either end.
 std::u16string_view TrimBlanks(std::u16string_view text);
 

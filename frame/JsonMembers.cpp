@@ -2,7 +2,9 @@
 #include "frame/JsonMembers.h"
 
 #include <limits>
+#include <utility>
 
+#include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 
 namespace ltv::detail {
@@ -73,10 +75,13 @@ ComPtr<IJsonObject> ElementObject(IJsonArray* array, LONG index) {
   return element;
 }
 
+// IJsonArray::GetString also answers the text of a number or a boolean, so the element's own
+// type decides.
 bool ElementString(IJsonArray* array, LONG index, Bstr& outText) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  Bstr text;
-  if (FAILED(array->GetString(index, text.Put(), &found)) || !found) return false;
+  Variant element;
+  if (!array || FAILED(array->GetElement(index, element.Put())) || element.vt != VT_BSTR) return false;
+  Bstr text = Bstr::Adopt(std::exchange(element.bstrVal, nullptr));
+  element.vt = VT_EMPTY;
   outText = text.Get() ? std::move(text) : Bstr(u"");
   return true;
 }

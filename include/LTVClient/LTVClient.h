@@ -61,6 +61,8 @@
 #include "LTVClient/platform/xml/IXmlTypeResolver.h"
 #include "LTVClient/platform/xml/IXmlWriter.h"
 #include "LTVClient/platform/xml/IRequestMessage.h"
+#include "LTVClient/platform/xml/XmlNamespaceUtil.h"
+#include "LTVClient/platform/crypto/Encrypt.h"
 
 #include "LTVClient/Exports.h"
 #include "LTVClient/Clsids.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/core/String.h"
 
 namespace ltv::platform {
 

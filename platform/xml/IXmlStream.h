@@ -10,7 +10,7 @@ inline constexpr CLSID CLSID_XmlStream = {
 // is a well-formed document within the parser's limits (no DTD, no external entity, a bounded
 // nesting depth); a failed load leaves the stream empty.
 inline constexpr IID IID_IXmlStream = {
-    0x498A5F91, 0x65D1, 0x4A25, {0xAD, 0x2B, 0x46, 0x2E, 0x7F, 0xDF, 0x8B, 0x35}};
+    0x498A5F91, 0x65D1, 0x4A25, {0xAD, 0x2B, 0x46, 0x2E, 0x7D, 0xF8, 0xB3, 0x58}};
 struct IXmlStream : IUnknown {
   using BaseInterface = IUnknown;
   // Replaces the document with `xml`; E_INVALIDARG (and an empty stream) when it is no

@@ -1,8 +1,8 @@
 // The XML namespaces of the document versions, and the document property that carries one.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/core/String.h"
+#include "LTVClient/platform/com/ComTypes.h"
+#include "LTVClient/platform/core/String.h"
 
 struct IXMLSerializeData;
 

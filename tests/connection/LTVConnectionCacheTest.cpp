@@ -1,6 +1,10 @@
 // LTVConnectionCache: newest-first lookup, removal, clearing and the references it holds.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ConnectionTestSupport.h"
 #include "LTVClient/connection/ILTVServerConnection.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl.h"
@@ -168,6 +172,119 @@ TEST_F(LTVConnectionCacheTest, FindsRealConnectionsByTheirProperties) {
   ASSERT_EQ(m_cache->Add(second.Get()), S_OK);
   EXPECT_EQ(Find().Get(), first.TryAs<ILTVServerConnection>().Get());
   ASSERT_EQ(m_clear->Clear(), S_OK);
+}
+
+// The user index never changes the answer: every lookup gives what a walk over all entries,
+// newest first, with the connections' own comparison gives.
+class IndexedLookupTest : public LTVConnectionCacheTest {
+ protected:
+  struct Entry {
+    ComPtr<ILTVServerConnectionImpl> impl;
+    const char16_t* label;
+  };
+  // A real connection cached with these properties; URL is always the one site.
+  ILTVServerConnectionImpl* Cache(const char16_t* label, ComPtr<IPropertySet> properties) {
+    ComPtr<ILTVServerConnectionImpl> connection;
+    EXPECT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
+    EXPECT_EQ(connection->SetConnectionProperties(properties.Get()), S_OK);
+    EXPECT_EQ(m_cache->Add(connection.Get()), S_OK);
+    m_entries.push_back({connection, label});
+    return connection.Get();
+  }
+  void Uncache(ILTVServerConnectionImpl* connection) {
+    ASSERT_EQ(m_cache->Remove(connection), S_OK);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+      if (it->impl.Get() != connection) continue;
+      m_entries.erase(std::next(it).base());
+      break;
+    }
+  }
+  // The label a full walk answers, or "none".
+  const char16_t* Walk(IPropertySet* lookup) {
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+      VARIANT_BOOL match = VARIANT_FALSE;
+      EXPECT_EQ(it->impl->IsConnectedAs(lookup, &match), S_OK);
+      if (match == VARIANT_TRUE) return it->label;
+    }
+    return u"none";
+  }
+  const char16_t* Indexed(IPropertySet* lookup) {
+    ComPtr<ILTVServerConnection> found;
+    EXPECT_EQ(SUCCEEDED(m_cache->Find(lookup, found.Put())), true);
+    for (const Entry& e : m_entries) {
+      if (found && e.impl.TryAs<ILTVServerConnection>().Get() == found.Get()) return e.label;
+    }
+    return u"none";
+  }
+  // Each lookup's expected label, checked against both the walk and the cache.
+  void Expect(std::initializer_list<std::pair<ComPtr<IPropertySet>, const char16_t*>> cases) {
+    int row = 0;
+    for (const auto& [lookup, expected] : cases) {
+      SCOPED_TRACE(row++);
+      const std::u16string walked = Walk(lookup.Get());
+      EXPECT_EQ(walked, std::u16string(expected));
+      EXPECT_EQ(std::u16string(Indexed(lookup.Get())), walked);
+    }
+  }
+  static ComPtr<IPropertySet> Login(const char16_t* user, const char16_t* password) {
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(kSite)}});
+    if (user) SetProperty(set.Get(), u"USER", Text(user));
+    if (password) SetProperty(set.Get(), u"PASSWORD", Text(password));
+    return set;
+  }
+  void TearDown() override {
+    if (m_clear) m_clear->Clear();
+  }
+
+  static constexpr const char16_t* kSite = u"http://h/a";
+  std::vector<Entry> m_entries;
+};
+
+TEST_F(IndexedLookupTest, SeveralEqualConnectionsGiveTheNewest) {
+  Cache(u"ann-1", Login(u"ann", u"pw"));
+  Cache(u"bob", Login(u"bob", u"pw"));
+  Cache(u"ann-2", Login(u"Ann", u"pw"));
+  Cache(u"anonymous-1", Login(nullptr, nullptr));
+  Cache(u"anonymous-2", Login(u"", nullptr));
+  for (int i = 0; i < 20; ++i) {
+    Cache(u"other", Login(platform::String::Format(u"user%d", i).c_str(), u"pw"));
+  }
+  ComPtr<IPropertySet> numberUser = Login(nullptr, nullptr);
+  SetProperty(numberUser.Get(), u"USER", Int(7));
+  Expect({{Login(u"ann", u"pw"), u"ann-2"},
+          {Login(u"ANN", u"pw"), u"ann-2"},
+          {Login(u"ann", nullptr), u"ann-2"},
+          {Login(u"ann", u"wrong"), u"none"},
+          {Login(u"bob", u"pw"), u"bob"},
+          {Login(nullptr, nullptr), u"anonymous-2"},
+          {Login(u"", nullptr), u"anonymous-2"},
+          {Login(u"carol", u"pw"), u"none"},
+          {numberUser, u"none"},
+          {MakeProperties({{u"URL", Text(u"http://h/other")}, {u"USER", Text(u"ann")}}), u"none"}});
+}
+
+TEST_F(IndexedLookupTest, RemovalFallsBackToTheNextNewest) {
+  ILTVServerConnectionImpl* first = Cache(u"ann-1", Login(u"ann", u"pw"));
+  ILTVServerConnectionImpl* second = Cache(u"ann-2", Login(u"ann", u"pw"));
+  Cache(u"bob", Login(u"bob", u"pw"));
+  Uncache(second);
+  Expect({{Login(u"ann", u"pw"), u"ann-1"}, {Login(u"bob", u"pw"), u"bob"}});
+  Uncache(first);
+  Expect({{Login(u"ann", u"pw"), u"none"}, {Login(u"bob", u"pw"), u"bob"}});
+  Cache(u"ann-3", Login(u"ANN", u"pw"));
+  Expect({{Login(u"ann", u"pw"), u"ann-3"}});
+}
+
+TEST_F(IndexedLookupTest, APasswordChangeIsSeenByTheLookup) {
+  Cache(u"ann-old", Login(u"ann", u"old"));
+  ILTVServerConnectionImpl* changed = Cache(u"ann-new", Login(u"ann", u"old"));
+  Expect({{Login(u"ann", u"old"), u"ann-new"}});
+  // The newer connection now logs in with a new password: the old one answers the old password.
+  ComPtr<IPropertySet> renewed = Login(u"ann", u"new");
+  ASSERT_EQ(changed->SetConnectionProperties(renewed.Get()), S_OK);
+  Expect({{Login(u"ann", u"old"), u"ann-old"},
+          {Login(u"ann", u"new"), u"ann-new"},
+          {Login(u"ann", nullptr), u"ann-new"}});
 }
 
 }  // namespace

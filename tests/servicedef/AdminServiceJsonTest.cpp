@@ -247,7 +247,15 @@ TEST(AdminServiceJson, RecycleMembersFollowTheTextValues) {
 
 TEST(AdminServiceJson, DatasetsNeedEveryElementToBeAString) {
   const std::pair<const char*, LONG> cases[] = {
-      {R"({})", 0}, {R"({"datasets":["a","b"]})", 2}, {R"({"datasets":["a",{}]})", -1}};
+      {R"({})", 0},
+      {R"({"datasets":["a","b"]})", 2},
+      {R"({"datasets":["a",{}]})", -1},
+      // A number or boolean has a text of its own, but it is not a string.
+      {R"({"datasets":["x",1]})", -1},
+      {R"({"datasets":["x",true]})", -1},
+      {R"({"datasets":[2.5]})", -1},
+      {R"({"datasets":["x",null]})", -1},
+      {R"({"datasets":["","y"]})", 2}};
   for (const auto& [json, expected] : cases) {
     SCOPED_TRACE(json);
     ComPtr<IStringList> datasets;

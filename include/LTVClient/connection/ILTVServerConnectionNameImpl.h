@@ -4,7 +4,7 @@
 #include "LTVClient/platform/com/ComTypes.h"
 
 inline constexpr IID IID_ILTVServerConnectionNameImpl = {
-    0x49B05633, 0xF190, 0x424F, {0xB1, 0x1F, 0x89, 0xF6, 0x8B, 0x31, 0x14, 0x69}};
+    0x49B05633, 0xF190, 0x424F, {0xB8, 0xF7, 0x89, 0xF6, 0x8B, 0x31, 0x14, 0x69}};
 struct ILTVServerConnectionNameImpl : IUnknown {
   using BaseInterface = IUnknown;
   // Whether user and password are saved: the negation of HIDEUSERPROPERTY (false when it is

@@ -12,7 +12,7 @@ enum quorServiceCatalogMessageFormat : LONG {
 };
 
 inline constexpr IID IID_IServiceCatalog2 = {
-    0x46C52546, 0x7C26, 0x477F, {0xB1, 0xC0, 0xB1, 0xC2, 0x54, 0x62, 0x5F, 0x81}};
+    0x46C52546, 0x7C26, 0x477F, {0xBD, 0xC1, 0xB1, 0xC2, 0x54, 0x62, 0x5F, 0x81}};
 struct IServiceCatalog2 : IServiceCatalog {
   using BaseInterface = IServiceCatalog;
   // The catalog's message version (a quorLintraVersion value); 1 for an endpoint whose answer
