@@ -27,7 +27,7 @@ struct AdminBinding {
   void ForgetConnection() { connection = nullptr; }
 };
 
-// The request state of the site and spatial data server administrations: the binding, the
+// The request state of the administrations (site, spatial data server, portal): the binding, the
 // request time-out and the server's version once a server check read one above 0.
 class RestAdminContext {
  public:
@@ -44,6 +44,7 @@ class RestAdminContext {
   IRestRequester* Requester() const { return m_binding.requester.Get(); }
   const platform::String& AdminUrl() const { return m_binding.adminUrl; }
   LONG Timeout() const { return m_timeout; }
+  double CachedVersion() const { return m_version; }
 
   // Sends `call` below the admin URL under the context's time-out (SendAdminCall): every site and
   // spatial data server operation goes through here.
@@ -63,6 +64,10 @@ class RestAdminContext {
   // Reads "currentVersion" of the answer, keeps it when it is above 0 and hands it out; E_FAIL
   // when the lookup fails or finds nothing.
   HRESULT TakeVersion(IJsonObject* answer, double* outVersion);
+  // For a family that binds in its own way (the portal takes the request object only).
+  AdminBinding& Binding() { return m_binding; }
+  void RestoreFamilyTimeout() { m_timeout = m_familyTimeout; }
+  void SetCachedVersion(double version) { m_version = version; }
 
  private:
   AdminBinding m_binding;

@@ -25,7 +25,8 @@ enum class AdminAnswer { Json, CheckedStatus, None };
 // may hold no "/"; a value marked `mayHoldSlashes` (a folder path, a data item path) is split
 // at "/" and each part encoded. "." and ".." are refused in either.
 struct AdminPathSegment {
-  AdminPathSegment(const char16_t* fixed) : text(fixed) {}  // NOLINT: reads as a literal path
+  // Implicit, so that a path reads as a list of literals: {u"services", name, u"start"}.
+  AdminPathSegment(const char16_t* fixed) : text(fixed) {}
   AdminPathSegment(platform::String value, bool slashes = false)
       : text(std::move(value)), mayHoldSlashes(slashes) {}
 

@@ -14,24 +14,24 @@ HRESULT LHBRestAdminContext::BindConnection(IUnknown* connection) {
   }
   ComPtr<ILTVServerConnectionImpl2> impl = TryAs<ILTVServerConnectionImpl2>(connection);
   RETURN_HR_IF(E_FAIL, !impl);
-  m_requester = ConnectionRequester(impl.Get());
-  RETURN_HR_IF(E_FAIL, !m_requester);
-  m_timeout = kTimeoutSeconds;
-  m_connection = connection;
+  Binding().requester = ConnectionRequester(impl.Get());
+  RETURN_HR_IF(E_FAIL, !Requester());
+  RestoreFamilyTimeout();
+  Binding().connection = connection;
   return S_OK;
 }
 
 void LHBRestAdminContext::Unbind() {
-  m_connection = nullptr;
-  m_requester = nullptr;
-  m_version = 0.0;
+  Binding().connection = nullptr;
+  Binding().requester = nullptr;
+  SetCachedVersion(0.0);
 }
 
 HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const AdminCall& call,
                                   ComPtr<IJsonObject>& outAnswer) const {
   platform::String base = portalUrl;
   if (!base.empty() && base.back() == u'/') base.pop_back();
-  return SendAdminCall(m_requester.Get(), base, m_timeout, call, outAnswer);
+  return SendAdminCall(Requester(), base, Timeout(), call, outAnswer);
 }
 
 }  // namespace ltv
