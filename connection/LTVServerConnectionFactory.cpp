@@ -1,8 +1,13 @@
 // LTVServerConnectionFactory: Open with its recoveries, the cache, remembered credentials.
 #include "connection/LTVServerConnectionFactory.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "LTVClient/ResultCodes.h"
@@ -61,6 +66,48 @@ struct RememberedCredentials {
   std::vector<std::shared_ptr<InternetConnectionParameters>> records;
   // Servers whose insecure token-service URL the user allowed, by record URL.
   std::map<String, bool> insecureTokenUrlAnswers;
+
+  // A record matches only a user equal to its initial or current user without regard to letter
+  // case, so the positions of the records are filed under both folded names: a lookup visits
+  // only the records of its user, in the order of `records`, and finds what a walk would find.
+  std::unordered_map<std::u16string, std::set<std::size_t>> positionsByUser;
+  // The folded initial and current user each record is filed under, at its position.
+  std::vector<std::pair<std::u16string, std::u16string>> userKeys;
+
+  // The positions that may match `user`, in order; NULL when none can.
+  const std::set<std::size_t>* Candidates(std::u16string_view user) const {
+    const auto found = positionsByUser.find(FoldNoCase(user));
+    return found == positionsByUser.end() ? nullptr : &found->second;
+  }
+  void File(std::size_t position) {
+    String initialUser;
+    String currentUser;
+    records[position]->GetUsers(initialUser, currentUser);
+    std::pair<std::u16string, std::u16string> keys{FoldNoCase(initialUser),
+                                                   FoldNoCase(currentUser)};
+    if (userKeys.size() <= position) userKeys.resize(position + 1);
+    userKeys[position] = std::move(keys);
+    positionsByUser[userKeys[position].first].insert(position);
+    positionsByUser[userKeys[position].second].insert(position);
+  }
+  void Unfile(std::size_t position) {
+    if (position >= userKeys.size()) return;
+    for (const std::u16string* key : {&userKeys[position].first, &userKeys[position].second}) {
+      const auto entry = positionsByUser.find(*key);
+      if (entry == positionsByUser.end()) continue;
+      entry->second.erase(position);
+      if (entry->second.empty()) positionsByUser.erase(entry);
+    }
+  }
+  // Files the record again after its users changed; a record no longer held is left alone.
+  void Refile(const InternetConnectionParameters* record) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].get() != record) continue;
+      Unfile(i);
+      File(i);
+      return;
+    }
+  }
 };
 
 static RememberedCredentials& Remembered() {
@@ -107,13 +154,23 @@ static std::shared_ptr<InternetConnectionParameters> FindOrCreateConnectParamete
     const ConnectionCredentialInfo& info) {
   RememberedCredentials& remembered = Remembered();
   std::lock_guard lock(remembered.lock);
-  for (const auto& record : remembered.records) {
-    if (MatchConnectParameters(*record, info)) return record;
+  if (const auto* candidates = remembered.Candidates(info.user)) {
+    for (const std::size_t i : *candidates) {
+      if (MatchConnectParameters(*remembered.records[i], info)) return remembered.records[i];
+    }
   }
   auto record = std::make_shared<InternetConnectionParameters>();
   record->Init(info.url, info.user, info.password.View(), info.hideUser, info.anonymousPresent,
                info.anonymous);
   remembered.records.push_back(record);
+  try {
+    remembered.File(remembered.records.size() - 1);
+  } catch (...) {
+    remembered.Unfile(remembered.records.size() - 1);
+    if (remembered.userKeys.size() == remembered.records.size()) remembered.userKeys.pop_back();
+    remembered.records.pop_back();
+    throw;
+  }
   return record;
 }
 
@@ -122,13 +179,23 @@ static void ForgetConnectParameters(const ConnectionCredentialInfo& info) {
   RememberedCredentials& remembered = Remembered();
   std::lock_guard lock(remembered.lock);
   auto& records = remembered.records;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (MatchConnectParameters(*records[i], info)) {
-      records[i] = std::move(records.back());
-      records.pop_back();
-      return;
-    }
+  const auto* candidates = remembered.Candidates(info.user);
+  if (!candidates) return;
+  const auto match = std::find_if(candidates->begin(), candidates->end(), [&](std::size_t i) {
+    return MatchConnectParameters(*records[i], info);
+  });
+  if (match == candidates->end()) return;
+  const std::size_t i = *match;
+  const std::size_t last = records.size() - 1;
+  remembered.Unfile(i);
+  if (i != last) {
+    remembered.Unfile(last);
+    records[i] = std::move(records.back());
+    remembered.userKeys[i] = std::move(remembered.userKeys[last]);
   }
+  records.pop_back();
+  remembered.userKeys.pop_back();
+  if (i != last) remembered.File(i);
 }
 
 static void MarkCancelled(const std::shared_ptr<InternetConnectionParameters>& record) {
@@ -211,8 +278,7 @@ String DescribeConnectionInfo(const ConnectionCredentialInfo& info) {
   const char16_t* mask = u"********";
   if (info.anonymousPresent) {
     return String::Format(u"URL: %s Username: %s Password: %s HideUserProp: %d Anonymous: %d",
-                          info.url, info.user, mask, info.hideUser ? 1 : 0,
-                          info.anonymous ? 1 : 0);
+                          info.url, info.user, mask, info.hideUser ? 1 : 0, info.anonymous ? 1 : 0);
   }
   return String::Format(u"URL: %s Username: %s Password: %s HideUserProp: %d Anonymous is missing.",
                         info.url, info.user, mask, info.hideUser ? 1 : 0);
@@ -285,12 +351,16 @@ HRESULT LTVServerConnectionFactory::ReadCredentialProperties(IPropertySet* prope
         if (value.vt != VT_BSTR) hr = E_FAIL;
         break;
       case 1:
-        if (value.vt != VT_BSTR) hr = E_FAIL;
-        else outInfo.url = String(value.bstrVal);
+        if (value.vt != VT_BSTR)
+          hr = E_FAIL;
+        else
+          outInfo.url = String(value.bstrVal);
         break;
       case 2:
-        if (value.vt != VT_BSTR) hr = E_FAIL;
-        else outInfo.user = String(value.bstrVal);
+        if (value.vt != VT_BSTR)
+          hr = E_FAIL;
+        else
+          outInfo.user = String(value.bstrVal);
         break;
       case 3:
         passwordRead = S_OK;
@@ -360,9 +430,11 @@ HRESULT LTVServerConnectionFactory::RememberCredentials(IPropertySet* properties
                                                         const Record& record) {
   ConnectionCredentialInfo info;
   ReadCredentialProperties(properties, info);
-  std::lock_guard lock(Remembered().lock);
+  RememberedCredentials& remembered = Remembered();
+  std::lock_guard lock(remembered.lock);
   record->SetCurrentCredentials(info.user, info.password.View());
   record->SetHideUserProps(info.hideUser);
+  remembered.Refile(record.get());
   return S_OK;
 }
 
@@ -741,9 +813,8 @@ HRESULT LTVServerConnectionFactory::GetPortalConnectionNames(
   *outNames = nullptr;
   if (!platform::ServiceUtilities::IsUserConnectedToLHB()) return E_FAIL;
   ComPtr<IPortalSession> session;
-  RETURN_IF_FAILED(
-      BqCreateInstance(CLSID_PortalSignIn, nullptr, kConnectionCreateContext, IID_IPortalSession,
-                       session.PutVoid()));
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_PortalSignIn, nullptr, kConnectionCreateContext,
+                                    IID_IPortalSession, session.PutVoid()));
   ComPtr<IPortalSignIn> signIn = session.TryAs<IPortalSignIn>();
   RETURN_HR_IF(E_NOINTERFACE, !signIn);
   VARIANT_BOOL mayShow = VARIANT_TRUE;
@@ -766,8 +837,8 @@ HRESULT LTVServerConnectionFactory::GetPortalConnectionNames(
   }
   if (!signedIn) {
     Bstr message;
-    RETURN_IF_FAILED(signIn->SignIn(parentWindow, 0, user.Put(), detail.Put(), &value,
-                                    message.Put()));
+    RETURN_IF_FAILED(
+        signIn->SignIn(parentWindow, 0, user.Put(), detail.Put(), &value, message.Put()));
     ComPtr<IUnknown> updater;
     BqCreateInstance(CLSID_PortalAppUpdater, nullptr, kConnectionCreateContext, IID_IUnknown,
                      updater.PutVoid());
@@ -876,8 +947,8 @@ HRESULT LTVServerConnectionFactory::GetConnectionPropertyNames(IStringList** out
 }
 
 HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProperties,
-                                                          BSTR* outOwningSystemUrl,
-                                                          BSTR* outToken, BSTR* outReferer) try {
+                                                          BSTR* outOwningSystemUrl, BSTR* outToken,
+                                                          BSTR* outReferer) try {
   RETURN_IF_NULL_ARG(outProperties);
   RETURN_IF_NULL_ARG(outOwningSystemUrl);
   RETURN_IF_NULL_ARG(outToken);
@@ -908,16 +979,18 @@ HRESULT LTVServerConnectionFactory::ReadServerEnvironment(IPropertySet** outProp
     const char16_t* entry;
     const char16_t* key;
   };
-  static constexpr Entry kRequiredEntries[] = {
-      {u"SoapURL", keys::kUrl},          {u"AdminUser", keys::kUser},
-      {u"AdminUserPassword", keys::kPassword}, {u"AdminTokenURL", u"AdminTokenURL"},
-      {u"RestURL", u"RestURL"},          {u"AdminURL", u"AdminURL"}};
+  static constexpr Entry kRequiredEntries[] = {{u"SoapURL", keys::kUrl},
+                                               {u"AdminUser", keys::kUser},
+                                               {u"AdminUserPassword", keys::kPassword},
+                                               {u"AdminTokenURL", u"AdminTokenURL"},
+                                               {u"RestURL", u"RestURL"},
+                                               {u"AdminURL", u"AdminURL"}};
   for (const Entry& required : kRequiredEntries) {
     Bstr value;
     RETURN_IF_FAILED(ReadRequiredStringProperty(entries.Get(), required.entry, value.Put(),
                                                 u"Server environment"));
-    RETURN_IF_FAILED(properties->SetProperty(Bstr(required.key).Get(),
-                                             Variant::FromString(value.Get())));
+    RETURN_IF_FAILED(
+        properties->SetProperty(Bstr(required.key).Get(), Variant::FromString(value.Get())));
     if (std::u16string_view(required.key) == keys::kPassword) {
       platform::WipeBytes(value.Get(), value.Length() * sizeof(OLECHAR));
     } else if (std::u16string_view(required.key) == u"AdminTokenURL" &&
@@ -979,8 +1052,7 @@ HRESULT LTVServerConnectionFactory::CreateInServerConnectionName(
     RemovePropertyQuietly(properties.Get(), keys::kUser);
     RemovePropertyQuietly(properties.Get(), keys::kPassword);
     properties->SetProperty(Bstr(keys::kExternalToken).Get(), Variant::FromString(token.Get()));
-    properties->SetProperty(Bstr(keys::kExternalReferer).Get(),
-                            Variant::FromString(referer.Get()));
+    properties->SetProperty(Bstr(keys::kExternalReferer).Get(), Variant::FromString(referer.Get()));
   }
   if (token.Get()) platform::WipeBytes(token.Get(), token.Length() * sizeof(OLECHAR));
   properties->SetProperty(Bstr(keys::kHttpTimeout).Get(), Variant::FromInt32(kInServerHttpTimeout));
@@ -1010,8 +1082,7 @@ HRESULT LTVServerConnectionFactory::ClearConnectionCache() {
 }
 
 HRESULT LTVServerConnectionFactory::ReadRequiredStringProperty(IPropertySet* properties,
-                                                               const OLECHAR* name,
-                                                               BSTR* outValue,
+                                                               const OLECHAR* name, BSTR* outValue,
                                                                const OLECHAR* setName) {
   RETURN_IF_NULL_ARG(outValue);
   *outValue = nullptr;

@@ -566,6 +566,54 @@ TEST_F(LTVServerConnectionFactoryTest, CancelledPromptIsRememberedUntilReset) {
   EXPECT_EQ(g_connectPrompts, 2);
 }
 
+// Forgetting one server's record moves the newest record into its place: the other servers'
+// records are still found, each keeping its cancel, and only the forgotten one prompts again.
+TEST_F(LTVServerConnectionFactoryTest, ForgettingOneRecordKeepsTheOthersFound) {
+  g_connectDialog = [](LONG, IPropertySet*) { return E_LTV_USER_CANCELLED; };
+  const platform::String urls[] = {UniqueUrl(), UniqueUrl(), UniqueUrl()};
+  const auto setFor = [](const platform::String& url) {
+    return MakeProperties({{u"URL", Text(url.c_str())}, {u"ANONYMOUS", Bool(false)}});
+  };
+  ComPtr<ILTVServerConnection> connection;
+  for (const auto& url : urls) {
+    ComPtr<IPropertySet> set = setFor(url);
+    EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+  }
+  EXPECT_EQ(g_connectPrompts, 3);
+
+  ComPtr<IPropertySet> first = setFor(urls[0]);
+  ASSERT_EQ(m_factory.TryAs<ISetDefaultLtvConnectionInfo>()->ResetConnectionInfo(first.Get()),
+            S_OK);
+  for (const auto* url : {&urls[2], &urls[1]}) {
+    ComPtr<IPropertySet> set = setFor(*url);
+    EXPECT_EQ(Open(set.Get(), connection), E_LTV_USER_CANCELLED);
+  }
+  EXPECT_EQ(g_connectPrompts, 3);
+  first = setFor(urls[0]);
+  EXPECT_EQ(Open(first.Get(), connection), E_LTV_USER_CANCELLED);
+  EXPECT_EQ(g_connectPrompts, 4);
+}
+
+// A record is found by the user a prompt gave it too: forgetting the login of that user (in any
+// letter case) forgets the record, so a later set without a user gets no remembered login.
+TEST_F(LTVServerConnectionFactoryTest, ARecordIsFoundByThePromptedUser) {
+  Script({E_UNAUTHORIZED});
+  const platform::String url = UniqueUrl();
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> first;
+  ASSERT_EQ(Open(set.Get(), first), S_OK);
+  EXPECT_EQ(g_connectPrompts, 1);
+  ComPtr<IPropertySet> named =
+      MakeProperties({{u"URL", Text(url.c_str())}, {u"USER", Text(u"ANN")}});
+  ASSERT_EQ(m_factory.TryAs<ISetDefaultLtvConnectionInfo>()->ResetConnectionInfo(named.Get()),
+            S_OK);
+  ComPtr<IPropertySet> later = MakeProperties({{u"URL", Text(url.c_str())}});
+  ComPtr<ILTVServerConnection> second;
+  Open(later.Get(), second);
+  EXPECT_FALSE(HasProperty(later.Get(), u"PASSWORD"));
+  EXPECT_NE(TextOf(later.Get(), u"USER"), u"ann");
+}
+
 struct PromptCase {
   const char* name;
   std::vector<Property> properties;  // URL is added unless MACHINE is given
