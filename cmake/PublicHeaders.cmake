@@ -62,6 +62,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/connection/IServerObjectProxy.h
   include/LTVClient/connection/IServerObjectProxyInit.h
   include/LTVClient/connection/IServerObjectProxyType.h
+  include/LTVClient/frame/ICancelTracker.h
   include/LTVClient/frame/IClassID.h
   include/LTVClient/frame/IEnumBSTR.h
   include/LTVClient/frame/ISingleton.h
@@ -70,6 +71,8 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/frame/IMetadataEdit.h
   include/LTVClient/frame/IName.h
   include/LTVClient/frame/INamedObject.h
+  include/LTVClient/frame/IProgressSink.h
+  include/LTVClient/frame/IProgressStepper.h
   include/LTVClient/frame/IXMLVersionSupport.h
   include/LTVClient/model/IEnumServerDirectory.h
   include/LTVClient/model/IEnumServerMachine.h
