@@ -69,13 +69,6 @@ HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
   return S_OK;
 }
 
-HRESULT SendTimedJsonRequest(IRestRequester* requester, LONG timeoutSeconds,
-                             const platform::String& url, ComPtr<IJsonObject>& outAnswer) {
-  outAnswer = nullptr;
-  RETURN_HR_IF(E_FAIL, !requester);
-  return SendAdminCall(requester, url, timeoutSeconds, AdminCall{}, outAnswer);
-}
-
 bool ReadJsonString(IJsonObject* answer, const char16_t* name, platform::String& outText) {
   outText.clear();
   Bstr text;

@@ -79,11 +79,6 @@ class RestAdminContext {
 // The request object of `connection` as IRestRequester, or NULL when it has none.
 ComPtr<IRestRequester> ConnectionRequester(ILTVServerConnectionImpl2* connection);
 
-// One reading request with "f" = "json" under a request time-out of `timeoutSeconds`; E_FAIL
-// without a requester or without an answer, the request's failure unchanged.
-HRESULT SendTimedJsonRequest(IRestRequester* requester, LONG timeoutSeconds,
-                             const platform::String& url, ComPtr<IJsonObject>& outAnswer);
-
 // Reads the string member `name` of `answer`; false when the lookup fails or finds nothing.
 bool ReadJsonString(IJsonObject* answer, const char16_t* name, platform::String& outText);
 

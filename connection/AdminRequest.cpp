@@ -11,6 +11,7 @@
 #include "frame/Result.h"
 #include "frame/ScopedRequestTimeout.h"
 #include "frame/Variant.h"
+#include "model/JsonMembers.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonReader.h"
@@ -94,17 +95,21 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
   return HresultFromCaughtException();
 }
 
+// The string member `name` of `object` as text; false when it is absent or no string.
+static bool ReadText(IJsonObject* object, const char16_t* name, platform::String& outText) {
+  outText.clear();
+  Bstr text;
+  if (!detail::FindString(object, name, text)) return false;
+  outText = text.ToString();
+  return true;
+}
+
 // The non-empty strings of the array `name`; false when the answer has no such array.
 static bool ReadStringLines(IJsonObject* object, const char16_t* name,
                             std::vector<platform::String>& lines) {
-  ComPtr<IJsonArray> array;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(object->GetArray(Bstr(name).Get(), array.Put(), &found)) || found != VARIANT_TRUE ||
-      !array) {
-    return false;
-  }
-  LONG count = 0;
-  array->get_Count(&count);
+  ComPtr<IJsonArray> array = detail::FindArray(object, name);
+  if (!array) return false;
+  const LONG count = detail::ElementCount(array.Get());
   for (LONG i = 0; i < count; ++i) {
     Bstr text;
     VARIANT_BOOL isText = VARIANT_FALSE;
@@ -118,7 +123,7 @@ static bool ReadStringLines(IJsonObject* object, const char16_t* name,
 
 static bool IsStarted(IJsonObject* object, bool& outHasState) {
   platform::String state;
-  outHasState = ReadJsonString(object, u"state", state);
+  outHasState = ReadText(object, u"state", state);
   return outHasState && EqualNoCase(state, u"STARTED");
 }
 
@@ -126,26 +131,17 @@ static bool IsStarted(IJsonObject* object, bool& outHasState) {
 static void AddMachineLine(IJsonObject* machine, std::vector<platform::String>& lines) {
   bool hasState = false;
   if (IsStarted(machine, hasState) || !hasState) return;
-  ComPtr<IJsonArray> reports;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(machine->GetArray(Bstr(u"reports").Get(), reports.Put(), &found)) ||
-      found != VARIANT_TRUE || !reports) {
-    return;
-  }
-  LONG count = 0;
-  reports->get_Count(&count);
+  ComPtr<IJsonArray> reports = detail::FindArray(machine, u"reports");
+  if (!reports) return;
+  const LONG count = detail::ElementCount(reports.Get());
   platform::String messages;
   for (LONG i = 0; i < count; ++i) {
-    ComPtr<IJsonObject> report;
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    if (FAILED(reports->GetObject(i, report.Put(), &isObject)) || isObject != VARIANT_TRUE ||
-        !report) {
-      continue;
-    }
+    ComPtr<IJsonObject> report = detail::ElementObject(reports.Get(), i);
+    if (!report) continue;
     bool reportHasState = false;
     platform::String message;
     if (IsStarted(report.Get(), reportHasState) || !reportHasState ||
-        !ReadJsonString(report.Get(), u"message", message) || message.empty()) {
+        !ReadText(report.Get(), u"message", message) || message.empty()) {
       continue;
     }
     if (!messages.empty()) messages += u", ";
@@ -153,7 +149,7 @@ static void AddMachineLine(IJsonObject* machine, std::vector<platform::String>& 
   }
   if (messages.empty()) return;
   platform::String name;
-  if (!ReadJsonString(machine, u"machine", name) || name.empty()) name = u"no machine name";
+  if (!ReadText(machine, u"machine", name) || name.empty()) name = u"no machine name";
   lines.push_back(platform::String::Format(u"Machine: %s [", name) + messages + u"]");
 }
 
@@ -161,31 +157,16 @@ static void AddMachineLine(IJsonObject* machine, std::vector<platform::String>& 
 static std::vector<platform::String> FailureLines(IJsonObject* answer) {
   std::vector<platform::String> lines;
   if (!ReadStringLines(answer, u"messages", lines)) lines.push_back(u"Generic Server Error.");
-  ComPtr<IJsonObject> detail;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(answer->GetObject(Bstr(u"detail").Get(), detail.Put(), &found)) ||
-      found != VARIANT_TRUE || !detail) {
-    return lines;
-  }
+  ComPtr<IJsonObject> details = detail::FindObject(answer, u"detail");
+  if (!details) return lines;
   platform::String message;
-  if (ReadJsonString(detail.Get(), u"message", message) && !message.empty()) {
-    lines.push_back(message);
-  }
-  ComPtr<IJsonArray> machines;
-  found = VARIANT_FALSE;
-  if (FAILED(detail->GetArray(Bstr(u"machines").Get(), machines.Put(), &found)) ||
-      found != VARIANT_TRUE || !machines) {
-    return lines;
-  }
-  LONG count = 0;
-  machines->get_Count(&count);
+  if (ReadText(details.Get(), u"message", message) && !message.empty()) lines.push_back(message);
+  ComPtr<IJsonArray> machines = detail::FindArray(details.Get(), u"machines");
+  if (!machines) return lines;
+  const LONG count = detail::ElementCount(machines.Get());
   for (LONG i = 0; i < count; ++i) {
-    ComPtr<IJsonObject> machine;
-    VARIANT_BOOL isObject = VARIANT_FALSE;
-    if (SUCCEEDED(machines->GetObject(i, machine.Put(), &isObject)) && isObject == VARIANT_TRUE &&
-        machine) {
-      AddMachineLine(machine.Get(), lines);
-    }
+    ComPtr<IJsonObject> machine = detail::ElementObject(machines.Get(), i);
+    if (machine) AddMachineLine(machine.Get(), lines);
   }
   return lines;
 }
@@ -210,7 +191,7 @@ HRESULT SendStatusCheckedRequest(IRestRequester* requester, const platform::Stri
   RETURN_IF_FAILED(BqCreateInstance(CLSID_JsonObject, answer.Put()));
   RETURN_IF_FAILED(answer->Load(reader.Get()));
   platform::String status;
-  RETURN_HR_IF(E_FAIL, !ReadJsonString(answer.Get(), u"status", status));
+  RETURN_HR_IF(E_FAIL, !ReadText(answer.Get(), u"status", status));
   if (EqualNoCase(status, u"success")) return S_OK;
   platform::String description(u"ERROR: ");
   const std::vector<platform::String> lines = FailureLines(answer.Get());
