@@ -41,8 +41,7 @@ static constexpr CLSID kConnectionFileClasses[] = {CLSID_LTVServerConnectionName
 static constexpr const char16_t* kNotAConnectionFileName =
     u"\"%s\" is not a connection file name: the name must hold \".ltv\".";
 static constexpr const char16_t* kFileMissing = u"The connection file \"%s\" does not exist.";
-static constexpr const char16_t* kFileIsFolder =
-    u"\"%s\" is a folder, not a connection file.";
+static constexpr const char16_t* kFileIsFolder = u"\"%s\" is a folder, not a connection file.";
 static constexpr const char16_t* kFileEmpty = u"The connection file \"%s\" is empty.";
 static constexpr const char16_t* kFileUnreadable =
     u"The connection file \"%s\" cannot be opened for reading.";
@@ -58,8 +57,7 @@ static constexpr const char16_t* kTruncatedFile =
     u"The connection file \"%s\" is truncated or damaged.";
 static constexpr const char16_t* kOtherObject =
     u"\"%s\" is not a connection file: the object it holds is not a connection name.";
-static constexpr const char16_t* kFileNotWritten =
-    u"The connection file \"%s\" cannot be written.";
+static constexpr const char16_t* kFileNotWritten = u"The connection file \"%s\" cannot be written.";
 
 // Gives `hr` back, with the text for the user in *outFailure when the caller wants one.
 static HRESULT Refuse(HRESULT hr, const char16_t* format, std::u16string_view file,
@@ -172,8 +170,7 @@ static HRESULT ReadSelection(IStream* stream, ComPtr<IStringList>& outSelection)
 }
 
 // Why `file` cannot be opened as a compound file, told apart for the user.
-static HRESULT RefuseUnopenable(HRESULT openResult, std::u16string_view file,
-                                String* outFailure) {
+static HRESULT RefuseUnopenable(HRESULT openResult, std::u16string_view file, String* outFailure) {
   std::error_code error;
   const std::filesystem::path path = PathOf(file);
   const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -192,7 +189,8 @@ static HRESULT RefuseUnopenable(HRESULT openResult, std::u16string_view file,
                                         '\xA1', '\xB1', '\x1A', '\xE1'};
   char head[sizeof kSignature] = {};
   std::ifstream in(path, std::ios::binary);
-  const bool isCompound = in.read(head, sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
+  const bool isCompound =
+      in.read(head, sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
   return Refuse(E_FAIL, isCompound ? kTruncatedFile : kNotCompoundFile, file, outFailure);
 }
 
@@ -228,8 +226,8 @@ HRESULT LoadConnectionFileFrom(const OLECHAR* file, IPropertySet** outFileProper
   }
   ComPtr<ILTVServerConnectionName> connectionName;
   if (const HRESULT hr =
-          platform::LoadObject(connectionName.PutVoid(), IID_ILTVServerConnectionName,
-                               stream.Get(), nullptr, kConnectionFileClasses);
+          platform::LoadObject(connectionName.PutVoid(), IID_ILTVServerConnectionName, stream.Get(),
+                               nullptr, kConnectionFileClasses);
       FAILED(hr)) {
     return Refuse(hr, hr == platform::kClassNotAllowed ? kOtherObject : kTruncatedFile, name,
                   outFailure);

@@ -12,10 +12,10 @@ namespace ltv {
 
 HRESULT ReportUnavailableOperation(HRESULT hr, const char16_t* operation, REFIID iid,
                                    bool notBuilt) try {
-  const platform::String text = platform::String::Format(
-      notBuilt ? u"%s is not built yet in this version of the library."
-               : u"%s is not offered by this kind of server.",
-      platform::String(operation ? operation : u""));
+  const platform::String text =
+      platform::String::Format(notBuilt ? u"%s is not built yet in this version of the library."
+                                        : u"%s is not offered by this kind of server.",
+                               platform::String(operation ? operation : u""));
   ComPtr<ICreateErrorInfo> creator;
   if (FAILED(CreateErrorInfo(creator.Put())) || !creator) return hr;
   creator->SetGUID(iid);

@@ -1,13 +1,12 @@
 // The shared administration slots: what a slot that does nothing answers, and the text a host
 // reads when it fails.
-#include "frame/ServerObjectAdminSlots.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "frame/ComObject.h"
+#include "frame/ServerObjectAdminSlots.h"
 #include "support/AdminTestSupport.h"
 
 namespace ltv::test {
@@ -34,8 +33,7 @@ class OtherServerSlots final : public ComObject<OtherServerSlots, StubAdminSlots
 
 TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
   ComPtr<IServerObjectAdmin6> site = MakeObject<SiteSlots>().TryAs<IServerObjectAdmin6>();
-  ComPtr<IServerObjectAdmin5> other =
-      MakeObject<OtherServerSlots>().TryAs<IServerObjectAdmin5>();
+  ComPtr<IServerObjectAdmin5> other = MakeObject<OtherServerSlots>().TryAs<IServerObjectAdmin5>();
   auto* const configurationMarker = reinterpret_cast<IServerObjectConfiguration*>(0x10);
   auto* const machineMarker = reinterpret_cast<IServerMachine*>(0x10);
   IServerObjectConfiguration* configuration = configurationMarker;
@@ -53,8 +51,7 @@ TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
        E_NOTIMPL, u"StartConfiguration is not built yet in this version of the library."},
       {"not on a site", [&] { return site->CreateMachine(&machine); }, E_NOTIMPL,
        u"CreateMachine is not offered by this kind of server."},
-      {"nothing to do elsewhere", [&] { return other->GetMachine(nullptr, &machine); }, S_OK,
-       u""},
+      {"nothing to do elsewhere", [&] { return other->GetMachine(nullptr, &machine); }, S_OK, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
