@@ -5,6 +5,8 @@
 #include "frame/ComPtr.h"
 #include "frame/Stubs.h"
 
+#include <string_view>
+
 struct IMeridonDefaultServerTypes;
 
 namespace ltv {
@@ -144,11 +146,13 @@ class ServerObjectAdminSlots : public I {
   ~ServerObjectAdminSlots() = default;
 
  private:
-  // A slot this kind of server does not have; a failure says so in the error object.
+  // A slot that does nothing for this kind of server; a failure says why in the error object.
   template <class... Args>
   static HRESULT Nothing(const char16_t* operation, const Args&...) {
     if constexpr (FAILED(kNothing)) {
-      return ReportUnavailableOperation(kNothing, operation, IidOf<I>(), false);
+      // The site has these operations, bar the reserved slots; its class builds them.
+      const bool reserved = std::u16string_view(operation).starts_with(u"ReservedSlot");
+      return ReportUnavailableOperation(kNothing, operation, IidOf<I>(), !reserved);
     } else {
       (void)operation;
       return kNothing;

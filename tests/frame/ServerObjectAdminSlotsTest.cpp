@@ -49,8 +49,10 @@ TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
        u"CreateConfiguration is not built yet in this version of the library."},
       {"not built yet elsewhere", [&] { return other->StartConfiguration(nullptr, nullptr); },
        E_NOTIMPL, u"StartConfiguration is not built yet in this version of the library."},
-      {"not on a site", [&] { return site->CreateMachine(&machine); }, E_NOTIMPL,
-       u"CreateMachine is not offered by this kind of server."},
+      {"not built yet on a site", [&] { return site->CreateMachine(&machine); }, E_NOTIMPL,
+       u"CreateMachine is not built yet in this version of the library."},
+      {"reserved on a site", [&] { return site->ReservedSlot19(nullptr, nullptr); }, E_NOTIMPL,
+       u"ReservedSlot19 is not offered by this kind of server."},
       {"nothing to do elsewhere", [&] { return other->GetMachine(nullptr, &machine); }, S_OK, u""},
   };
   for (const Case& c : cases) {
