@@ -332,6 +332,8 @@ void ListServerTypes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line by line, so that the story and the demo site's closing line keep their order.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const bool siteFromStdin = argc > 1 && std::string(argv[1]) == "--site-from-stdin";
   if (siteFromStdin) {
     --argc;
