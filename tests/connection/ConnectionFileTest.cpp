@@ -417,6 +417,13 @@ TEST_F(ConnectionFileTest, EachRefusalHasItsOwnTextAndStderrStaysEmpty) {
   EXPECT_NE(TakeThreadError().description.find(u"is empty"), std::u16string::npos);
   EXPECT_EQ(factory2->OpenFromFile(Bstr(u"").Get(), 0, connection.Put()), E_INVALIDARG);
   EXPECT_TRUE(TakeThreadError().present);
+  // A well-formed file that holds no connection name.
+  ASSERT_EQ(Save(PathOf("noconnection.ltv"), MakeProperties({{u"NAME", Text(u"x")}}).Get()), S_OK);
+  ComPtr<IPropertySet> properties;
+  EXPECT_EQ(factory2->ReadConnectionPropertiesFromFile(Bstr(PathOf("noconnection.ltv")).Get(),
+                                                       properties.Put()),
+            E_INVALIDARG);
+  EXPECT_NE(TakeThreadError().description.find(u"holds no connection"), std::u16string::npos);
 }
 
 TEST_F(ConnectionFileTest, AnotherStoredClassIsRefusedWithoutBeingCreated) {
