@@ -187,8 +187,13 @@ if(NOT out MATCHES "registered the library into ${work}/registry: 0x00000000" OR
    NOT out MATCHES "reads back as \"Field office\"")
   message(FATAL_ERROR "the README's register snippet said:\n${out}")
 endif()
+# A host that never clears the factory's cache, sanitized when the build is: its exit shows
+# whether anything the library held for its thread is left.
+run(WHAT "building the host that keeps its cache"
+    COMMAND ${CXX} ${flags} ${cflags} ${SOURCE_DIR}/tests/fixtures/consumer/KeepsItsCache.cpp
+            -o ${work}/keeps-its-cache ${libs} ${host_link})
 # The demo's site hands out its URL; the snippet lists it, then a path where no site answers,
-# and the site is told to stop.
+# the host that keeps its cache opens it, and the site is told to stop.
 file(WRITE ${work}/readme-site.sh [=[
 read url
 read password
@@ -196,14 +201,17 @@ read password
 listed=$?
 "$1" "${url%/demo/admin}/other/admin"
 refused=$?
+"$2" "$url"
+kept=$?
 python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1]).read()' "${url%/admin}/stop"
-echo "listed: $listed refused: $refused"
+echo "listed: $listed refused: $refused kept: $kept"
 ]=])
-execute_process(COMMAND ${DEMO_SITE} COMMAND sh ${work}/readme-site.sh ${work}/readme-site
+execute_process(COMMAND ${DEMO_SITE}
+                COMMAND sh ${work}/readme-site.sh ${work}/readme-site ${work}/keeps-its-cache
                 RESULTS_VARIABLE results OUTPUT_VARIABLE out ERROR_VARIABLE errors)
 if(NOT out MATCHES "the root folder:\n  Parcels \\(MapServer\\)\nthe folder Transport:\n  Transport/Roads \\(FeatureServer\\)" OR
    NOT out MATCHES "/other/admin: 0x80070057 No site answers at" OR
-   NOT out MATCHES "listed: 0 refused: 1" OR NOT results STREQUAL "0;0")
+   NOT out MATCHES "listed: 0 refused: 1 kept: 0" OR NOT results STREQUAL "0;0")
   message(FATAL_ERROR "the README's site snippet (${results}) said:\n${out}\n${errors}")
 endif()
 message(STATUS "README's site snippet:\n${out}")
