@@ -11,8 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/http/HttpResults.h"
+#include "platform/core/DiagnosticLog.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/http/HttpResults.h"
 
 namespace ltv::platform {
 
@@ -185,8 +186,16 @@ static int OnConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// Verbose output, should it ever be turned on, goes to the diagnostic log, never to stderr;
+// only libcurl's own texts, not headers or data, which may carry credentials.
+static int RouteVerboseText(CURL*, curl_infotype type, char* data, size_t size, void*) {
+  if (type == CURLINFO_TEXT && data) LogDiagnostic("libcurl", std::string_view(data, size));
+  return 0;
+}
+
 // The options of every exchange that are the same for all of them.
 static void ApplyFixed(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &RouteVerboseText);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);

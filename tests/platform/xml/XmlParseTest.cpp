@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
 #include "platform/xml/XmlNode.h"
 
@@ -94,6 +95,37 @@ TEST(XmlParseTest, ManyNamesAndThreadsKeepResultsApart) {
   }
   for (std::thread& thread : threads) thread.join();
   for (std::size_t t = 0; t < mismatches.size(); ++t) EXPECT_EQ(mismatches[t], 0) << t;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_diagnostics;
+
+void KeepDiagnostic(std::string_view library, std::string_view message) {
+  g_diagnostics.push_back(std::string(library) + ": " + std::string(message));
+}
+
+// libxml2 reports bytes it cannot convert through its error channels, which the parser's
+// options do not silence: they reach the diagnostic log, never the host's stderr.
+TEST(XmlParseTest, ConversionErrorsGoToTheDiagnosticLogNotToStderr) {
+  g_diagnostics.clear();
+  const auto previous = ltv::platform::SetDiagnosticSink(&KeepDiagnostic);
+  const std::string documents[] = {
+      "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x81\x20\xff\xff</a>",
+      "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>\x8e\xff</a>",
+  };
+  for (const std::string& document : documents) {
+    ::testing::internal::CaptureStderr();
+    const std::string result = Parsed(document);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(result.rfind(std::to_string(E_INVALIDARG) + ":", 0), 0u) << result;
+  }
+  ltv::platform::SetDiagnosticSink(previous);
+  ASSERT_FALSE(g_diagnostics.empty());
+  EXPECT_NE(g_diagnostics.front().find("libxml2: input conversion failed"), std::string::npos)
+      << ::testing::PrintToString(g_diagnostics);
 }
 
 }  // namespace
