@@ -44,6 +44,8 @@ class LocalTestSite {
   explicit LocalTestSite(ServerTls tls = ServerTls::None, std::string basePath = "");
 
   LocalHttpServer& Server() { return m_server; }
+  // The base path that prefixes every resource ("" or "/instance").
+  const std::string& BasePath() const { return m_base; }
   // The site's URL (server URL and base path) followed by `path`.
   std::string Url(std::string_view path = "") const;
   // The SOAP service catalog: <base>/services.
