@@ -7,6 +7,7 @@
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
@@ -455,8 +456,16 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   const InlineBstr owningName(u"owningSystemUrl");
   Bstr owning;
   VARIANT_BOOL found = VARIANT_FALSE;
-  if (answer->GetString(owningName.Get(), owning.Put(), &found) == S_OK && found == VARIANT_TRUE &&
-      !owning.Empty()) {
+  const bool named =
+      answer->GetString(owningName.Get(), owning.Put(), &found) == S_OK && found == VARIANT_TRUE;
+  if (named && owning.Length() > kMaxAnswerTextLength) {
+    return ReportAnswerError(
+        E_FAIL, platform::String::Format(
+                    u"The site's owningSystemUrl holds %d characters; a URL the connection takes "
+                    u"has at most %d.",
+                    static_cast<LONG>(owning.Length()), static_cast<LONG>(kMaxAnswerTextLength)));
+  }
+  if (named && !owning.Empty()) {
     m_owningSystemUrl = owning.ToString();
     *outOwningSystemUrl = owning.Detach();
   } else {

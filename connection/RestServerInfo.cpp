@@ -11,6 +11,7 @@
 #include "LTVClient/model/IServerObjectConfigurationInfo.h"
 #include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
+#include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
@@ -199,6 +200,11 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
   ComPtr<IJsonArray> services;
   LONG count = 0;
   RETURN_IF_FAILED(ReadArray(answer.Get(), u"services", services, count));
+  if (count > kMaxListedServices) {
+    return ReportAnswerError(
+        E_FAIL, platform::String::Format(u"The site lists %d services; a listing keeps at most %d.",
+                                         count, kMaxListedServices));
+  }
   ComPtr<CEnumServerObjectConfigurationInfo> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
   for (LONG i = 0; i < count; ++i) {
@@ -230,13 +236,25 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
   Bstr url;
   ReadString(element, u"capabilities", capabilities);
   ReadString(element, u"url", url);
+  for (const Bstr* text : {&name, &type, &capabilities, &url}) {
+    if (text->Length() > kMaxAnswerTextLength) {
+      return ReportAnswerError(
+          E_FAIL, platform::String::Format(
+                      u"The site's service list holds a text of %d characters for the service "
+                      u"\"%s\"; the longest a listing takes is %d.",
+                      static_cast<LONG>(text->Length()), ShownEntryName(name.View()),
+                      static_cast<LONG>(kMaxAnswerTextLength)));
+    }
+  }
   const ComPtr<IVDPServerObjectConfigurationInfo> vdp =
       TryAs<IVDPServerObjectConfigurationInfo>(entry);
   const ComPtr<IServerObjectConfigurationInfoImpl> impl =
       TryAs<IServerObjectConfigurationInfoImpl>(entry);
   RETURN_HR_IF(E_FAIL, !vdp || !impl);
-  vdp->put_Name(name.Get());
-  vdp->put_TypeName(type.Get());
+  // A name or type the entry cannot hold is refused, never listed without it.
+  HRESULT hr = vdp->put_Name(name.Get());
+  if (SUCCEEDED(hr)) hr = vdp->put_TypeName(type.Get());
+  if (FAILED(hr)) return RefusedEntry(hr, name.View());
   // A URL the answer names elsewhere than the connection's own site is not taken over.
   const std::string origin = platform::RedirectPolicy::Origin(m_restUrl.ToUtf8());
   if (!url.Empty() && (origin.empty() || platform::RedirectPolicy::Origin(
@@ -247,9 +265,12 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
     const ComPtr<ILTVServerConnectionImpl2> connection =
         TryAs<ILTVServerConnectionImpl2>(m_connection);
     RETURN_HR_IF(E_FAIL, !connection);
-    RETURN_IF_FAILED(connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put()));
+    // A name or type with a "." or ".." segment or a NUL would lead the URL off the services.
+    const HRESULT composed =
+        connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put());
+    if (FAILED(composed)) return RefusedEntry(composed, name.View());
   }
-  impl->put_URL(url.Get());
+  RETURN_IF_FAILED(impl->put_URL(url.Get()));
   ComPtr<IPropertySet> info;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, nullptr, kConnectionCreateContext,
                                     IidOf<IPropertySet>(), info.PutVoid()));
@@ -257,6 +278,11 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
       info->SetProperty(Bstr(u"WebCapabilities").Get(),
                         Variant::FromString(capabilities.Get() ? capabilities.Get() : u"")));
   return vdp->put_Info(info.Get());
+}
+
+HRESULT RestServerInfo::RefusedEntry(HRESULT hr, std::u16string_view name) {
+  return ReportRefusedEntry(
+      hr, u"The site's service list holds a service that cannot be listed: \"%s\".", name);
 }
 
 HRESULT RestServerInfo::ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,

@@ -1,6 +1,8 @@
 // RestServerInfo: a connection's REST catalog record, and the JSON requests the connection sends.
 #pragma once
 
+#include <string_view>
+
 #include "frame/ComPtr.h"
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
@@ -43,7 +45,11 @@ class RestServerInfo {
   HRESULT GetFolders(BSTR folder, IEnumBSTR** outFolders);
   // The services of `folder` (empty: the root) as spatial-data-server list entries; E_FAIL
   // unbound, without "services", or for one element that is not a service with "name" and
-  // "type" (the whole list fails); E_POINTER for NULL. E_INVALIDARG for a folder with a "." or ".." segment. An
+  // "type" (the whole list fails); E_POINTER for NULL. E_INVALIDARG for a folder with a "." or ".." segment. A
+  // service whose name or type an entry cannot hold (longer than 120 characters, or with a "."
+  // or ".." segment or a NUL that its URL would carry), a text longer than
+  // kMaxAnswerTextLength, or more than kMaxListedServices services fail the list with an error
+  // text that names the service. An
   // entry's "url" is kept only under the connection's own scheme, host and port; otherwise the
   // connection's REST URL of the service stands in.
   HRESULT GetServices(BSTR folder, IEnumServerObjectConfigurationInfo** outServices);
@@ -62,6 +68,8 @@ class RestServerInfo {
   HRESULT ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
                          platform::String& outUrl) const;
   HRESULT ReadEntry(IJsonObject* element, IUnknown* entry) const;
+  // `hr` for a listed service whose name or type cannot be kept, with a text naming it.
+  static HRESULT RefusedEntry(HRESULT hr, std::u16string_view name);
 
   ILTVServerConnection4* m_connection = nullptr;
   ComPtr<IRestRequester> m_requester;
