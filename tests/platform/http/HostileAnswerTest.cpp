@@ -14,6 +14,7 @@
 #include "platform/http/HttpResults.h"
 #include "platform/http/IFileDownloader.h"
 #include "platform/http/IMessageChannel.h"
+#include "platform/http/IProxyCredentialsStore.h"
 #include "platform/http/IRequestTimeout.h"
 #include "platform/http/IRestRequester.h"
 #include "platform/http/LTVClientUtils.h"
@@ -164,6 +165,29 @@ TEST_F(HostileAnswerTest, ACallersHeaderTextWithAControlCharacterIsRefused) {
     EXPECT_EQ(ErrorDescription(), u"A request header would hold a control character.");
     EXPECT_TRUE(m_site.Server().Requests().empty());
   }
+}
+
+// A proxy credential that holds a control character goes to no proxy.
+TEST_F(HostileAnswerTest, AProxyCredentialWithAControlCharacterIsRefused) {
+  m_site.Server().Answer("/data", 200, "{}");
+  test::LocalProxy proxy("pu", "pp");
+  Ref<IProxyCredentialsStore> store;
+  ASSERT_EQ(BqCreateInstance(CLSID_ProxyCredentialsStore, nullptr, CLSCTX_INPROC_SERVER,
+                             IidOf<IProxyCredentialsStore>(), store.PutVoid()),
+            S_OK);
+  BstrHolder proxyUrl(Utf8ToUtf16(proxy.Url())), user(u"pu"), password(u"pp\r\nX-Injected: yes"),
+      none(u"");
+  store->put_ProxyServer(proxyUrl.Get());
+  store->put_User(user.Get());
+  store->put_Password(password.Get());
+  store->put_Accepted(VARIANT_TRUE);
+  Requester requester;
+  EXPECT_EQ(requester.Get(m_site.Url("/data")), E_HTTP_BAD_HEADER_VALUE);
+  EXPECT_EQ(ErrorDescription(), u"A request header would hold a control character.");
+  EXPECT_EQ(proxy.Refusals() + proxy.Tunnels() + proxy.Forwarded(), 0);
+  EXPECT_TRUE(m_site.Server().Requests().empty());
+  store->put_ProxyServer(none.Get());
+  store->Clear();
 }
 
 // What the server sent says what went wrong: an answer that is not HTTP, a head too large.
