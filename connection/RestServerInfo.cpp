@@ -13,10 +13,12 @@
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/RestServiceList.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
+#include "model/ValueFields.h"
 #include "model/ValueLists.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/LTVClientUtils.h"
@@ -76,6 +78,7 @@ HRESULT RestServerInfo::Bind(ILTVServerConnection4* connection) {
   m_connection = connection;
   m_requester = std::move(requester);
   m_restUrl = std::move(restUrl);
+  m_restOrigin = platform::RedirectPolicy::Origin(m_restUrl.ToUtf8());
   double version = 0.0;
   RETURN_IF_FAILED(GetCurrentVersion(&version));
   m_bound = true;
@@ -205,29 +208,28 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
         E_FAIL, platform::String::Format(u"The site lists %d services; a listing keeps at most %d.",
                                          count, kMaxListedServices));
   }
-  ComPtr<CEnumServerObjectConfigurationInfo> list;
-  RETURN_IF_FAILED(MakeAtlObject(list));
+  std::vector<RestServiceList::Service> listed;
+  listed.reserve(static_cast<std::size_t>(count));
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element;
     VARIANT_BOOL found = VARIANT_FALSE;
     RETURN_HR_IF(E_FAIL, FAILED(services->GetObject(i, element.Put(), &found)) ||
                              found != VARIANT_TRUE || !element);
-    ComPtr<IServerObjectConfigurationInfo> entry;
-    RETURN_HR_IF(
-        E_FAIL, FAILED(BqCreateInstance(CLSID_VDPServerObjectConfigurationInfo, nullptr,
-                                        kConnectionCreateContext,
-                                        IidOf<IServerObjectConfigurationInfo>(), entry.PutVoid())));
-    RETURN_IF_FAILED(ReadEntry(element.Get(), entry.Get()));
-    RETURN_IF_FAILED(list->Add(entry.Get(), false));
+    RestServiceList::Service service;
+    RETURN_IF_FAILED(ReadEntry(element.Get(), service));
+    listed.push_back(std::move(service));
   }
-  return list->QueryInterface(IidOf<IEnumServerObjectConfigurationInfo>(),
-                              reinterpret_cast<void**>(outServices));
+  // The list keeps the texts alone; it makes each entry when it is handed out.
+  ComPtr<IEnumServerObjectConfigurationInfo> list = MakeObject<RestServiceList>(std::move(listed));
+  RETURN_IF_NULL_ALLOC(list);
+  *outServices = list.Detach();
+  return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
 }
 
-HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
-  RETURN_HR_IF(E_FAIL, !element || !entry);
+HRESULT RestServerInfo::ReadEntry(IJsonObject* element, RestServiceList::Service& outService) const {
+  RETURN_HR_IF(E_FAIL, !element);
   Bstr name;
   Bstr type;
   RETURN_HR_IF(E_FAIL, !ReadString(element, u"name", name) || name.Empty());
@@ -246,19 +248,14 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
                       static_cast<LONG>(kMaxAnswerTextLength)));
     }
   }
-  const ComPtr<IVDPServerObjectConfigurationInfo> vdp =
-      TryAs<IVDPServerObjectConfigurationInfo>(entry);
-  const ComPtr<IServerObjectConfigurationInfoImpl> impl =
-      TryAs<IServerObjectConfigurationInfoImpl>(entry);
-  RETURN_HR_IF(E_FAIL, !vdp || !impl);
-  // A name or type the entry cannot hold is refused, never listed without it.
-  HRESULT hr = vdp->put_Name(name.Get());
-  if (SUCCEEDED(hr)) hr = vdp->put_TypeName(type.Get());
+  // A name or type a list entry cannot hold is refused, never listed without it.
+  HRESULT hr = detail::CheckNameText(name.Get());
+  if (SUCCEEDED(hr)) hr = detail::CheckNameText(type.Get());
   if (FAILED(hr)) return RefusedEntry(hr, name.View());
   // A URL the answer names elsewhere than the connection's own site is not taken over.
-  const std::string origin = platform::RedirectPolicy::Origin(m_restUrl.ToUtf8());
-  if (!url.Empty() && (origin.empty() || platform::RedirectPolicy::Origin(
-                                             platform::Utf16ToUtf8(url.View())) != origin)) {
+  if (!url.Empty() && (m_restOrigin.empty() || platform::RedirectPolicy::Origin(
+                                                   platform::Utf16ToUtf8(url.View())) !=
+                                                   m_restOrigin)) {
     url = Bstr();
   }
   if (url.Empty()) {
@@ -270,14 +267,11 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
         connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put());
     if (FAILED(composed)) return RefusedEntry(composed, name.View());
   }
-  RETURN_IF_FAILED(impl->put_URL(url.Get()));
-  ComPtr<IPropertySet> info;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, nullptr, kConnectionCreateContext,
-                                    IidOf<IPropertySet>(), info.PutVoid()));
-  RETURN_IF_FAILED(
-      info->SetProperty(Bstr(u"WebCapabilities").Get(),
-                        Variant::FromString(capabilities.Get() ? capabilities.Get() : u"")));
-  return vdp->put_Info(info.Get());
+  outService.name = std::move(name);
+  outService.type = std::move(type);
+  outService.url = std::move(url);
+  outService.capabilities = std::move(capabilities);
+  return S_OK;
 }
 
 HRESULT RestServerInfo::RefusedEntry(HRESULT hr, std::u16string_view name) {

@@ -152,6 +152,35 @@ TEST_F(HostileServerTest, AListedServiceThatCannotBeNamedIsRefusedByName) {
   }
 }
 
+// A long listing costs memory in proportion to its answer: its services are kept as their
+// texts, and each name object is made when it is handed out.
+TEST_F(HostileServerTest, ALongListingCostsMemoryInProportionToItsAnswer) {
+  m_site.SetCatalogAbsent(404);
+  ComPtr<ILTVServerConnection4> connection;
+  ASSERT_EQ(Connect(m_site.Url("/rest/services"), 20, connection), S_OK);
+  const std::string listing = HostileRoutes::ServiceListing(20000);
+  m_hostile.Answer(HostileRoutes::kListing, listing);
+  std::size_t listed = 0;
+  std::size_t peak = 0;
+  {
+    PeakMemory memory;
+    ComPtr<ILTVEnumServerObjectName> names;
+    ASSERT_EQ(connection->get_ServerObjectNames(names.Put()), S_OK);
+    for (;;) {
+      ComPtr<ILTVServerObjectName> name;
+      if (names->Next(name.Put()) != S_OK) break;
+      ++listed;
+    }
+    peak = memory.Peak();
+  }
+  EXPECT_EQ(listed, 20000u);
+  if (PeakMemory::Available()) {
+    const double ratio = static_cast<double>(peak) / static_cast<double>(listing.size());
+    RecordProperty("PeakToAnswer", std::to_string(ratio));
+    EXPECT_LT(ratio, 20.0);
+  }
+}
+
 // A listing keeps at most a million services: one that names more is refused with a text.
 TEST_F(HostileServerTest, AListingOfMoreThanAMillionServicesIsRefused) {
   m_site.SetCatalogAbsent(404);
