@@ -17,6 +17,7 @@
 #include "connection/RestServiceList.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "model/ValueFields.h"
@@ -84,11 +85,8 @@ HRESULT RestServerInfo::GetCurrentVersion(double* outVersion) {
   RETURN_HR_IF(E_FAIL, !m_requester);
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(SendJsonRequest(m_requester.Get(), m_restUrl, answer));
-  const Bstr name(u"currentVersion");
   double version = 0.0;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(answer->GetDouble(name.Get(), &version, &found));
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"currentVersion", version));
   m_version = version;
   *outVersion = version;
   return S_OK;
@@ -102,19 +100,11 @@ std::u16string_view ViewOf(BSTR text) {
   return std::u16string_view(text ? text : u"", text ? SysStringLen(text) : 0);
 }
 
-// A string member of `object` when it is found as one.
-bool ReadString(IJsonObject* object, const char16_t* name, Bstr& outText) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  return SUCCEEDED(object->GetString(InlineBstr(name).Get(), outText.Put(), &found)) &&
-         found == VARIANT_TRUE;
-}
-
 // The array member `name`; E_FAIL when it is absent or not an array.
 HRESULT ReadArray(IJsonObject* object, const char16_t* name, ComPtr<IJsonArray>& outArray,
                   LONG& outCount) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, FAILED(object->GetArray(InlineBstr(name).Get(), outArray.Put(), &found)) ||
-                           found != VARIANT_TRUE || !outArray);
+  outArray = detail::FindArray(object, name);
+  RETURN_HR_IF(E_FAIL, !outArray);
   outCount = 0;
   RETURN_HR_IF(E_FAIL, FAILED(outArray->get_Count(&outCount)));
   return S_OK;
@@ -222,12 +212,12 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, RestServiceList::Service
   RETURN_HR_IF(E_FAIL, !element);
   Bstr name;
   Bstr type;
-  RETURN_HR_IF(E_FAIL, !ReadString(element, u"name", name) || name.Empty());
-  RETURN_HR_IF(E_FAIL, !ReadString(element, u"type", type) || type.Empty());
+  RETURN_HR_IF(E_FAIL, !detail::FindString(element, u"name", name) || name.Empty());
+  RETURN_HR_IF(E_FAIL, !detail::FindString(element, u"type", type) || type.Empty());
   Bstr capabilities;
   Bstr url;
-  ReadString(element, u"capabilities", capabilities);
-  ReadString(element, u"url", url);
+  detail::FindString(element, u"capabilities", capabilities);
+  detail::FindString(element, u"url", url);
   for (const Bstr* text : {&name, &type, &capabilities, &url}) {
     if (text->Length() > kMaxAnswerTextLength) {
       return ReportAnswerError(
@@ -348,7 +338,7 @@ HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String&
       requester ? TryAs<IFileDownloader>(requester) : nullptr;
   RETURN_HR_IF(E_FAIL, !answer || !info || !downloader);
   Bstr thumbnail;
-  if (!ReadString(answer, u"thumbnail", thumbnail) || thumbnail.Empty()) return S_OK;
+  if (!detail::FindString(answer, u"thumbnail", thumbnail) || thumbnail.Empty()) return S_OK;
   // The server names the path: it stays below the item-information URL, segment by segment.
   std::u16string path;
   RETURN_HR_IF(E_INVALIDARG,
