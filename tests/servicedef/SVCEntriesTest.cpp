@@ -197,10 +197,11 @@ class FakeDatasetTypeNames final : public ComObject<FakeDatasetTypeNames, IDatas
   ~FakeDatasetTypeNames() override = default;
 };
 
-// Serves FakeDatasetTypeNames under its class id while it lives.
+// Serves FakeDatasetTypeNames under its class id while it lives; with `serves` false it stands
+// for an installation without a converter (every creation fails).
 class FakeConverterFactory final : public IClassFactory {
  public:
-  FakeConverterFactory() {
+  explicit FakeConverterFactory(bool serves = true) : m_serves(serves) {
     RegisterLibraryClasses();
     CoRegisterClassObject(CLSID_DatasetTypeNames, this, CLSCTX_INPROC_SERVER, 0, &m_cookie);
   }
@@ -213,11 +214,14 @@ class FakeConverterFactory final : public IClassFactory {
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
   HRESULT CreateInstance(IUnknown*, REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!m_serves) return CLASS_E_CLASSNOTAVAILABLE;
     return MakeObject<FakeDatasetTypeNames>()->QueryInterface(iid, out);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 
  private:
+  bool m_serves;
   DWORD m_cookie = 0;
 };
 
@@ -232,6 +236,7 @@ std::u16string DatasetTypeText(ISVCDataset* dataset) {
 }
 
 TEST(SVCDataset, WithoutAConverterTheTypeIsWrittenEmptyAndReadAsItWas) {
+  const FakeConverterFactory none(false);
   const ComPtr<ISVCDataset> dataset = New<ISVCDataset>(CLSID_SVCDataset);
   EXPECT_EQ(DatasetTypeText(dataset.Get()), u"");
   const ComPtr<ISVCDataset> back = RoundTrip<ISVCDataset>(dataset.Get());
