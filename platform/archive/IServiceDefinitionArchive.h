@@ -34,6 +34,10 @@ struct IServiceDefinitionArchive : IUnknown {
   // E_UNEXPECTED without an open package, STG_E_FILENOTFOUND when the package holds no such
   // file; a partly written file is removed.
   virtual HRESULT Extract(BSTR entryName, BSTR folder) = 0;  // slot 8
+  // Lowers (or restores) the caps for the next Open and Extract: at most `maxEntries` entries
+  // in a package and `maxEntryBytes` bytes in one unpacked entry, each at most the default.
+  // E_INVALIDARG for a value below 1.
+  virtual HRESULT SetLimits(LONG maxEntries, LONGLONG maxEntryBytes) = 0;  // slot 9
 };
 template <>
 constexpr const IID& IidOf<IServiceDefinitionArchive>() {

@@ -87,10 +87,10 @@ std::string EntryName(archive_entry* entry) {
 
 // An entry that may be unpacked: a regular file (not a hard or symbolic link) with a contained
 // name and a size within the cap.
-bool IsUnpackable(archive_entry* entry, const std::string& name) {
+bool IsUnpackable(archive_entry* entry, const std::string& name, LONGLONG maxBytes) {
   if (archive_entry_filetype(entry) != AE_IFREG) return false;
   if (archive_entry_hardlink(entry) || archive_entry_symlink(entry)) return false;
-  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > kMaxArchiveEntryBytes) {
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxBytes) {
     return false;
   }
   return IsContainedName(name);
@@ -128,7 +128,7 @@ HRESULT OpenFolders(int root, const std::vector<std::string>& parts, Descriptor&
 
 // Copies the current entry's data into the new file `fd`; E_FAIL beyond the cap or on a read
 // or write error.
-HRESULT CopyData(archive* reader, int fd) {
+HRESULT CopyData(archive* reader, int fd, LONGLONG maxBytes) {
   std::vector<char> buffer(kChunkBytes);
   LONGLONG total = 0;
   for (;;) {
@@ -136,7 +136,7 @@ HRESULT CopyData(archive* reader, int fd) {
     if (read == 0) return S_OK;
     if (read < 0) return E_FAIL;
     total += read;
-    if (total > kMaxArchiveEntryBytes) return E_FAIL;
+    if (total > maxBytes) return E_FAIL;
     for (la_ssize_t written = 0; written < read;) {
       const ssize_t n = ::write(fd, buffer.data() + written, static_cast<size_t>(read - written));
       if (n < 0) {
@@ -162,9 +162,9 @@ class ServiceDefinitionArchive final
     archive_entry* entry = nullptr;
     for (int result; (result = archive_read_next_header(reader.get(), &entry)) != ARCHIVE_EOF;) {
       if (result < ARCHIVE_WARN) return E_FAIL;
-      if (++headers > kMaxArchiveEntries) return E_FAIL;
+      if (++headers > m_maxEntries) return E_FAIL;
       const std::string name = EntryName(entry);
-      if (IsUnpackable(entry, name)) {
+      if (IsUnpackable(entry, name, m_maxEntryBytes)) {
         entries.push_back({name, archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0});
       }
     }
@@ -219,15 +219,22 @@ class ServiceDefinitionArchive final
     archive_entry* entry = nullptr;
     LONG headers = 0;
     for (int result; (result = archive_read_next_header(reader.get(), &entry)) != ARCHIVE_EOF;) {
-      if (result < ARCHIVE_WARN || ++headers > kMaxArchiveEntries) return E_FAIL;
-      if (EntryName(entry) == name && IsUnpackable(entry, name)) {
+      if (result < ARCHIVE_WARN || ++headers > m_maxEntries) return E_FAIL;
+      if (EntryName(entry) == name && IsUnpackable(entry, name, m_maxEntryBytes)) {
         const std::string target = Utf16ToUtf8(std::u16string_view(folder, SysStringLen(folder)));
-        return WriteEntry(reader.get(), target, name);
+        return WriteEntry(reader.get(), target, name, m_maxEntryBytes);
       }
     }
     return STG_E_FILENOTFOUND;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  }
+
+  HRESULT SetLimits(LONG maxEntries, LONGLONG maxEntryBytes) override {
+    if (maxEntries < 1 || maxEntryBytes < 1) return E_INVALIDARG;
+    m_maxEntries = std::min(maxEntries, kMaxArchiveEntries);
+    m_maxEntryBytes = std::min(maxEntryBytes, kMaxArchiveEntryBytes);
+    return S_OK;
   }
 
  private:
@@ -237,7 +244,8 @@ class ServiceDefinitionArchive final
   };
 
   // Writes the current entry to `name` below `folder`; the name was checked to stay inside.
-  static HRESULT WriteEntry(archive* reader, const std::string& folder, const std::string& name) {
+  static HRESULT WriteEntry(archive* reader, const std::string& folder, const std::string& name,
+                            LONGLONG maxBytes) {
     std::vector<std::string> parts;
     for (std::size_t start = 0; start <= name.size();) {
       const std::size_t end = std::min(name.find('/', start), name.size());
@@ -253,7 +261,7 @@ class ServiceDefinitionArchive final
     const Descriptor file(::openat(parent.Get(), leaf.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.Get() < 0) return E_ACCESSDENIED;
-    const HRESULT hr = CopyData(reader, file.Get());
+    const HRESULT hr = CopyData(reader, file.Get(), maxBytes);
     if (FAILED(hr)) ::unlinkat(parent.Get(), leaf.c_str(), 0);
     return hr;
   }
@@ -261,6 +269,8 @@ class ServiceDefinitionArchive final
   std::string m_path;
   std::vector<Entry> m_entries;
   bool m_open = false;
+  LONG m_maxEntries = kMaxArchiveEntries;
+  LONGLONG m_maxEntryBytes = kMaxArchiveEntryBytes;
 };
 
 }  // namespace
