@@ -77,7 +77,8 @@ static HRESULT RemoveClearPasswordsInArray(IJsonArray* array);
 
 // The scrubbed text of a string value; true when it changed.
 static bool Scrubbed(BSTR value, std::u16string& outText) {
-  const std::u16string_view text = Bstr(value).View();
+  const std::u16string_view text =
+      value ? std::u16string_view(value, SysStringLen(value)) : std::u16string_view();
   outText = WithoutClearPassword(text);
   return outText != text;
 }
@@ -93,9 +94,12 @@ HRESULT RemoveClearPasswords(IJsonObject* json) try {
     if (value.vt == VT_BSTR) {
       std::u16string text;
       if (!Scrubbed(value.bstrVal, text)) continue;
-      // Replacing a member moves it to the end: walk the same index again.
+      // Replacing a member moves it to the end: the next member now has this index, and the
+      // replaced one needs no second look.
       RETURN_IF_FAILED(json->RemoveMember(name.Get()));
       RETURN_IF_FAILED(json->AddString(name.Get(), Bstr(text).Get()));
+      --i;
+      --count;
     } else if (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) {
       if (const auto object = ComPtr<IUnknown>(value.punkVal).TryAs<IJsonObject>()) {
         RETURN_IF_FAILED(RemoveClearPasswords(object.Get()));
