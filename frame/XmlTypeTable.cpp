@@ -8,6 +8,7 @@
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "platform/data/IExtent.h"
+#include "platform/data/IItemInfo.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/IStringList.h"
 
@@ -45,6 +46,7 @@ constexpr XmlTypeRow kXmlTypes[] = {
     {u"PropertySet", &CLSID_PropertySet, kModel},
     {u"StringList", &CLSID_StringList, kModel},
     {u"Extent", &CLSID_Extent, kModel},
+    {u"ItemInfo", &CLSID_ItemInfo, kModel},
     {u"ArrayOfSVCConfiguration", &CLSID_SVCConfigurations, kModel},
     {u"ArrayOfSVCDatabase", &CLSID_SVCDatabases, kModel},
     {u"ArrayOfSVCDataset", &CLSID_SVCDatasets, kModel},

@@ -13,6 +13,8 @@
 #include "LTVClient/servicedef/IServiceDefinitionIO.h"
 #include "LTVClient/servicedef/ISVCConfigurations.h"
 #include "LTVClient/servicedef/ISVCExtensions.h"
+#include "LTVClient/servicedef/ISVCResources.h"
+#include "LTVClient/servicedef/ISVCServerItem.h"
 #include "servicedef/ConfigurationHelperTestSupport.h"
 #include "support/TempEnvironmentFolder.h"
 
