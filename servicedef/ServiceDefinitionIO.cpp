@@ -77,7 +77,7 @@ HRESULT ServiceDefinitionIO::ReadXmlFile(const std::u16string& path, IUnknown** 
   RETURN_IF_FAILED(BqCreateInstance(CLSID_XmlReader, reader.Put()));
   RETURN_IF_FAILED(reader->SetInput(stream.Get()));
   ComPtr<IXmlTypeResolver> types;
-  RETURN_IF_FAILED(CreateServiceDefinitionTypeResolver(types.Put()));
+  RETURN_IF_FAILED(CreateServiceDefinitionFileTypeResolver(types.Put()));
   const detail::DatasetTypeScope datasetTypes;
   return m_serializer->Deserialize(reader.Get(), types.Get(), nullptr, outObject);
 } catch (...) {

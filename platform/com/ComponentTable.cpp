@@ -31,6 +31,8 @@
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlWriter.h"
 #include "platform/xml/XmlComponents.h"
+#include "platform/xml/XmlFragment.h"
+#include "platform/data/IReplicaDescription.h"
 
 namespace ltv::platform {
 
@@ -67,6 +69,8 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_PortalAppUpdater, &PortalAppUpdaterFactory},
     {&CLSID_ServiceDefinitionArchive, &ServiceDefinitionArchiveFactory},
     {&CLSID_DatasetTypeNames, &DatasetTypeNamesFactory},
+    {&CLSID_XmlFragment, &XmlFragmentFactory},
+    {&CLSID_ReplicaDescription, &ReplicaDescriptionFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }

@@ -4,7 +4,11 @@
 
 #include <csignal>
 
+#include "LTVClient/servicedef/ISVCDatabases.h"
 #include "LTVClient/servicedef/ISVCInitialCacheInfos.h"
+#include "LTVClient/servicedef/ISVCReplicas.h"
+#include "platform/com/IClone.h"
+#include "platform/data/IReplicaDescription.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/JsonTestSupport.h"
 #include "servicedef/ServiceDefinitionIOTestSupport.h"
@@ -89,6 +93,51 @@ TEST_F(DraftsTest, ADraftHoldsTheCompleteManifest) {
   LONG method = 0;
   backCache->get_CacheMethod(&method);
   EXPECT_EQ(method, 1);
+}
+
+TEST_F(DraftsTest, AReplicaKeepsItsDescriptionThroughADraft) {
+  const auto manifest = ServiceManifest(u"GeoDataServer", u"Query,Replication");
+  ComPtr<ISVCDatabases> databases;
+  manifest->get_Databases(databases.Put());
+  const auto database = New<ISVCDatabase>(CLSID_SVCDatabase);
+  ComPtr<ISVCReplicas> replicas;
+  database->get_Replicas(replicas.Put());
+  if (!replicas) {
+    database->put_Replicas(New<ISVCReplicas>(CLSID_SVCReplicas).Get());
+    database->get_Replicas(replicas.Put());
+  }
+  const auto replica = New<ISVCReplica>(CLSID_SVCReplica);
+  replica->put_Name(Bstr(u"field crews").Get());
+  const auto description = New<IReplicaDescription>(CLSID_ReplicaDescription);
+  ASSERT_TRUE(description);
+  replica->put_Definition(description.Get());
+  replicas->Add(replica.Get());
+  databases->Add(database.Get());
+  const fs::path draft = Folder() / "replicas.sddraft";
+  ASSERT_EQ(m_io->SaveDraft(manifest.Get(), PathText(draft).Get(), nullptr), S_OK);
+  EXPECT_NE(ReadFileText(draft).find("type=\"ReplicaDescription\""), std::string::npos);
+
+  ComPtr<ISVCManifest> back;
+  ASSERT_EQ(m_io->ReadDraft(PathText(draft).Get(), back.Put()), S_OK);
+  ComPtr<ISVCDatabases> backDatabases;
+  back->get_Databases(backDatabases.Put());
+  ComPtr<ISVCDatabase> backDatabase;
+  backDatabases->Element(0, backDatabase.Put());
+  ComPtr<ISVCReplicas> backReplicas;
+  backDatabase->get_Replicas(backReplicas.Put());
+  ComPtr<ISVCReplica> backReplica;
+  backReplicas->Element(0, backReplica.Put());
+  ASSERT_TRUE(backReplica);
+  ComPtr<IReplicaDescription> backDescription;
+  backReplica->get_Definition(backDescription.Put());
+  EXPECT_TRUE(backDescription);
+  // The description copies with its replica.
+  ComPtr<IClone> copy;
+  ASSERT_EQ(backReplica.TryAs<IClone>()->Clone(copy.Put()), S_OK);
+  ComPtr<IReplicaDescription> copied;
+  copy.TryAs<ISVCReplica>()->get_Definition(copied.Put());
+  EXPECT_TRUE(copied);
+  EXPECT_NE(copied.Get(), backDescription.Get());
 }
 
 TEST_F(DraftsTest, AFailedWriteLeavesTheEarlierDraftAndNothingElse) {

@@ -384,3 +384,40 @@ TEST_F(ServiceDefinitionIOTest, ManifestJsonListsDatabasesWithDatasetsAndResourc
 
 }  // namespace
 }  // namespace ltv::test
+
+namespace ltv::test {
+namespace {
+
+TEST_F(ServiceDefinitionIOTest, ATilingSchemeOfAnUnmodelledTypeIsWrittenBackUnchanged) {
+  const auto manifest = ServiceManifest(u"MapServer");
+  manifest->put_CacheSchema(NewSet().Get());
+  ASSERT_EQ(m_io->WriteFolder(manifest.Get(), PathText(Folder()).Get()), S_OK);
+  WriteFileText(Folder() / "tilingservice.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<TileCacheInfo type=\"TileCacheInfo\" typeNamespace=\"urn:tiles\" rev=\"2\">"
+                "<SpatialReference type=\"ProjectedCoordinateSystem\"><WKID>3857</WKID>"
+                "</SpatialReference><LODInfos><LODInfo><LevelID>0</LevelID>"
+                "<Scale>591657527.591555</Scale></LODInfo></LODInfos>"
+                "<TileRows unit=\"px\">256</TileRows></TileCacheInfo>");
+  ComPtr<ISVCManifest> back;
+  ASSERT_EQ(m_io->ReadFolder(PathText(Folder()).Get(), back.Put()), S_OK);
+  const fs::path second = Root() / "second";
+  const fs::path third = Root() / "third";
+  fs::create_directory(second);
+  fs::create_directory(third);
+  ASSERT_EQ(m_io->WriteFolder(back.Get(), PathText(second).Get()), S_OK);
+  const std::string written = ReadFileText(second / "tilingservice.xml");
+  for (const char* kept : {"type=\"TileCacheInfo\"", "typeNamespace=\"urn:tiles\"", "rev=\"2\"",
+                           "type=\"ProjectedCoordinateSystem\"", "<WKID>3857</WKID>",
+                           "<Scale>591657527.591555</Scale>", "unit=\"px\">256</TileRows>"}) {
+    EXPECT_NE(written.find(kept), std::string::npos) << kept << " in " << written;
+  }
+  // Read and written again, the file stays as it is.
+  back.Reset();
+  ASSERT_EQ(m_io->ReadFolder(PathText(second).Get(), back.Put()), S_OK);
+  ASSERT_EQ(m_io->WriteFolder(back.Get(), PathText(third).Get()), S_OK);
+  EXPECT_EQ(ReadFileText(third / "tilingservice.xml"), written);
+}
+
+}  // namespace
+}  // namespace ltv::test
