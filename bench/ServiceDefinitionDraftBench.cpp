@@ -21,10 +21,9 @@ using ltv::ComPtr;
 using ltv::bench::Create;
 
 const std::string& DraftPath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() /
-       ("ltv-draft-bench-" + std::to_string(::getpid()) + ".sddraft"))
-          .string();
+  static const std::string path = (std::filesystem::temp_directory_path() /
+                                   ("ltv-draft-bench-" + std::to_string(::getpid()) + ".sddraft"))
+                                      .string();
   return path;
 }
 

@@ -38,10 +38,12 @@ static bool SameNoCase(std::string_view a, std::string_view b) {
 
 // The entry of `folder` named `part`: the exact name when present, else the first that differs
 // only in letter case; empty when there is none.
-static std::filesystem::path FindEntry(const std::filesystem::path& folder, const std::string& part) {
+static std::filesystem::path FindEntry(const std::filesystem::path& folder,
+                                       const std::string& part) {
   std::error_code error;
   const std::filesystem::path exact = folder / part;
-  if (std::filesystem::symlink_status(exact, error).type() != std::filesystem::file_type::not_found &&
+  if (std::filesystem::symlink_status(exact, error).type() !=
+          std::filesystem::file_type::not_found &&
       !error) {
     return exact;
   }

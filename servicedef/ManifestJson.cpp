@@ -48,7 +48,8 @@ HRESULT WriteDatasets(ISVCDatabase* database, IJsonObject* json) {
     ComPtr<IJsonObject> entry;
     RETURN_IF_FAILED(datasets->AddNewObject(entry.Put()));
     const auto item = dataset.TryAs<ISVCServerItem>();
-    AddText(entry.Get(), SC::c_json_man_OnServerName, item.Get(), &ISVCServerItem::get_OnServerName);
+    AddText(entry.Get(), SC::c_json_man_OnServerName, item.Get(),
+            &ISVCServerItem::get_OnServerName);
   }
   return S_OK;
 }
@@ -76,7 +77,8 @@ HRESULT WriteManifestDatabases(ISVCManifest* manifest, IJsonObject* root) {
     AddConnectionString(entry.Get(), SC::c_json_man_OnPremiseConnectionString, database.Get(),
                         &ISVCDatabase::get_OnPremiseConnectionString);
     const auto item = database.TryAs<ISVCServerItem>();
-    AddText(entry.Get(), SC::c_json_man_OnServerName, item.Get(), &ISVCServerItem::get_OnServerName);
+    AddText(entry.Get(), SC::c_json_man_OnServerName, item.Get(),
+            &ISVCServerItem::get_OnServerName);
     AddText(entry.Get(), SC::c_json_man_OnPremisePath, item.Get(),
             &ISVCServerItem::get_OnPremisePath);
     RETURN_IF_FAILED(WriteDatasets(database.Get(), entry.Get()));

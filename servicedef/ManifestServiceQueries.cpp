@@ -2,6 +2,8 @@
 // package, and the folders the service-definition files use.
 #include "servicedef/ManifestServiceQueries.h"
 
+#include <string_view>
+
 #include "LTVClient/servicedef/ISVCResources.h"
 #include "LTVClient/servicedef/ISVCServerItem.h"
 #include "frame/Bstr.h"
@@ -12,8 +14,6 @@
 #include "platform/core/LTVClientUtils.h"
 #include "platform/core/ServiceConstants.h"
 #include "platform/resources/Resources.h"
-
-#include <string_view>
 
 namespace ltv::ServiceUtilities {
 

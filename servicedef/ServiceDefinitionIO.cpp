@@ -142,9 +142,9 @@ HRESULT ServiceDefinitionIO::WriteFolder(ISVCManifest* manifest, BSTR folder) tr
   RETURN_IF_FAILED(configurations->Element(0, configuration.Put()));
   LONG serverType = 0;
   manifest->get_ServerType(&serverType);
-  RETURN_IF_FAILED(WriteServiceConfigurationFile(
-      configuration.Get(), serverType,
-      detail::JoinPath(target, detail::kServiceConfigurationJson)));
+  RETURN_IF_FAILED(
+      WriteServiceConfigurationFile(configuration.Get(), serverType,
+                                    detail::JoinPath(target, detail::kServiceConfigurationJson)));
   ComPtr<IUnknown> cacheSchema;
   manifest->get_CacheSchema(cacheSchema.Put());
   if (cacheSchema) {

@@ -157,8 +157,8 @@ HRESULT ServiceDefinitionIO::WriteServiceConfigurationFile(ISVCConfiguration* co
   return HresultFromCaughtException();
 }
 
-HRESULT ServiceDefinitionIO::ReadServiceConfigurationFile(const std::u16string& path,
-                                                          ISVCConfiguration** outConfiguration) try {
+HRESULT ServiceDefinitionIO::ReadServiceConfigurationFile(
+    const std::u16string& path, ISVCConfiguration** outConfiguration) try {
   RETURN_IF_NULL_ARG(outConfiguration);
   *outConfiguration = nullptr;
   RETURN_HR_IF(E_UNEXPECTED, !m_configurationHelper);
@@ -289,8 +289,7 @@ static HRESULT ReadExtent(IJsonObject* box, ISVCInitialCache* settings) {
   extent->put_YMax(value);
   VARIANT_BOOL isFullExtent = VARIANT_FALSE;
   VARIANT_BOOL found = VARIANT_FALSE;
-  if (FAILED(box->GetBoolean(InlineBstr(u"isFullExtent").Get(), &isFullExtent, &found)) ||
-      !found) {
+  if (FAILED(box->GetBoolean(InlineBstr(u"isFullExtent").Get(), &isFullExtent, &found)) || !found) {
     isFullExtent = VARIANT_FALSE;
   }
   settings->put_Extent(isFullExtent, extent.Get());
@@ -314,8 +313,7 @@ static HRESULT ReadLevel(IJsonObject* level, ISVCInitialCacheInfos* infos) {
   if (FAILED(RequiredDouble(level, u"estimatedSizeInMB", size))) size = 0;
   VARIANT_BOOL statistical = VARIANT_FALSE;
   found = VARIANT_FALSE;
-  if (FAILED(level->GetBoolean(InlineBstr(u"isStatisticalEstimate").Get(), &statistical,
-                               &found)) ||
+  if (FAILED(level->GetBoolean(InlineBstr(u"isStatisticalEstimate").Get(), &statistical, &found)) ||
       !found) {
     statistical = VARIANT_FALSE;
   }
@@ -349,8 +347,8 @@ HRESULT ServiceDefinitionIO::ReadInitialCacheSettings(IJsonObject* json,
   }
   Bstr featureClass;
   found = VARIANT_FALSE;
-  if (SUCCEEDED(json->GetString(InlineBstr(u"extentsSourceFeatureClass").Get(),
-                                featureClass.Put(), &found)) &&
+  if (SUCCEEDED(json->GetString(InlineBstr(u"extentsSourceFeatureClass").Get(), featureClass.Put(),
+                                &found)) &&
       found) {
     settings->put_ExtentsSourceFeatureClass(featureClass.Get());
   }

@@ -19,8 +19,12 @@ namespace {
 
 // The files of a definition that a package read unpacks; nothing else leaves the package.
 constexpr const char16_t* kPackageFiles[] = {
-    detail::kManifestXml,     detail::kServiceConfigurationJson, detail::kTilingServiceXml,
-    detail::kItemInfoXml,     detail::kThumbnailPng,             detail::kItemMetadataXml,
+    detail::kManifestXml,
+    detail::kServiceConfigurationJson,
+    detail::kTilingServiceXml,
+    detail::kItemInfoXml,
+    detail::kThumbnailPng,
+    detail::kItemMetadataXml,
     detail::kInitialCacheSettingsJson,
 };
 

@@ -22,9 +22,7 @@ constexpr DWORD kErrorAlreadyExists = 183;
 constexpr DWORD kErrorFileExists = 80;
 constexpr DWORD kErrorWriteFault = 29;
 
-std::string Narrow(LPCWSTR path) {
-  return ltv::platform::Utf16ToUtf8(std::u16string_view(path));
-}
+std::string Narrow(LPCWSTR path) { return ltv::platform::Utf16ToUtf8(std::u16string_view(path)); }
 
 DWORD ErrorFromErrno(int error) {
   switch (error) {

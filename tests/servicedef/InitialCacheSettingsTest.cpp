@@ -102,9 +102,9 @@ TEST_F(InitialCacheSettingsTest, AFeatureClassInsteadOfAnExtentAndNoLevels) {
             "{\"buildCache\":\"automatic\",\"extentsSourceFeatureClass\":\"/data/areas\","
             "\"lodInfos\":[]}");
   ComPtr<ISVCInitialCache> back;
-  ASSERT_EQ(ReadText(m_io.Get(), ReadFileText(Folder() / "initialcachesettings.json").c_str(),
-                     back),
-            S_OK);
+  ASSERT_EQ(
+      ReadText(m_io.Get(), ReadFileText(Folder() / "initialcachesettings.json").c_str(), back),
+      S_OK);
   ComPtr<IExtent> extent;
   VARIANT_BOOL isFull = VARIANT_FALSE;
   back->get_Extent(&isFull, extent.Put());
@@ -155,8 +155,8 @@ TEST_F(InitialCacheSettingsTest, NullArgumentsAndMissingFiles) {
   EXPECT_EQ(m_io->ReadInitialCacheSettings(nullptr, settings.Put()), E_INVALIDARG);
   const auto json = New<IJsonObject>(CLSID_JsonObject);
   EXPECT_EQ(m_io->ReadInitialCacheSettings(json.Get(), nullptr), E_POINTER);
-  EXPECT_TRUE(FAILED(m_io->ReadInitialCacheSettingsFile(PathText(Folder() / "none.json").Get(),
-                                                        settings.Put())));
+  EXPECT_TRUE(FAILED(
+      m_io->ReadInitialCacheSettingsFile(PathText(Folder() / "none.json").Get(), settings.Put())));
   WriteFileText(Folder() / "bad.json", "{not json");
   EXPECT_TRUE(FAILED(
       m_io->ReadInitialCacheSettingsFile(PathText(Folder() / "bad.json").Get(), settings.Put())));

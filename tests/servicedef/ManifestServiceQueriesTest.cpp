@@ -49,9 +49,10 @@ TEST(ManifestServiceQueries, CachedServicesByTypeAndProperty) {
 }
 
 TEST(ManifestServiceQueries, ATilePackageIsAResourceOfThatKind) {
-  const std::pair<const char16_t*, bool> cases[] = {
-      {u"/data/roads.tpk", true}, {u"C:\\data\\Roads.TPKX", true}, {u"/data/roads.map", false},
-      {u"/data/tpk", false}};
+  const std::pair<const char16_t*, bool> cases[] = {{u"/data/roads.tpk", true},
+                                                    {u"C:\\data\\Roads.TPKX", true},
+                                                    {u"/data/roads.map", false},
+                                                    {u"/data/tpk", false}};
   for (const auto& [path, expected] : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(path));
     const auto manifest = ServiceManifest(u"MapServer");

@@ -8,8 +8,8 @@
 #include "LTVClient/servicedef/ISVCInitialCacheInfos.h"
 #include "LTVClient/servicedef/ISVCReplicas.h"
 #include "platform/com/IClone.h"
-#include "platform/data/IReplicaDescription.h"
 #include "platform/data/IItemInfo.h"
+#include "platform/data/IReplicaDescription.h"
 #include "platform/data/JsonTestSupport.h"
 #include "servicedef/ServiceDefinitionIOTestSupport.h"
 
@@ -50,8 +50,8 @@ TEST_F(DraftsTest, TheDraftAlwaysEndsInSddraftBesideItsTarget) {
     SCOPED_TRACE(given);
     fs::remove_all(Folder());
     fs::create_directory(Folder());
-    ASSERT_EQ(m_io->SaveDraft(ServiceManifest(u"GPServer").Get(),
-                              PathText(Folder() / given).Get(), nullptr),
+    ASSERT_EQ(m_io->SaveDraft(ServiceManifest(u"GPServer").Get(), PathText(Folder() / given).Get(),
+                              nullptr),
               S_OK);
     EXPECT_EQ(FolderTree(Folder()), std::vector<std::string>{written});
   }
@@ -142,14 +142,15 @@ TEST_F(DraftsTest, AReplicaKeepsItsDescriptionThroughADraft) {
 
 TEST_F(DraftsTest, AFailedWriteLeavesTheEarlierDraftAndNothingElse) {
   const fs::path draft = Folder() / "roads.sddraft";
-  ASSERT_EQ(m_io->SaveDraft(ServiceManifest(u"FeatureServer", u"Query").Get(), PathText(draft).Get(), nullptr),
+  ASSERT_EQ(m_io->SaveDraft(ServiceManifest(u"FeatureServer", u"Query").Get(),
+                            PathText(draft).Get(), nullptr),
             S_OK);
   const std::string earlier = ReadFileText(draft);
   {
     // Files may not grow past a few bytes now, so the new draft cannot be written whole.
     const FileSizeLimit limit(64);
-    EXPECT_TRUE(FAILED(m_io->SaveDraft(ServiceManifest(u"GPServer").Get(), PathText(draft).Get(),
-                                       nullptr)));
+    EXPECT_TRUE(FAILED(
+        m_io->SaveDraft(ServiceManifest(u"GPServer").Get(), PathText(draft).Get(), nullptr)));
   }
   EXPECT_EQ(ReadFileText(draft), earlier);
   EXPECT_EQ(FolderTree(Folder()), std::vector<std::string>{"roads.sddraft"});

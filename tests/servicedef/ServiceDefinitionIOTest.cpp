@@ -50,8 +50,8 @@ TEST_F(ServiceDefinitionIOTest, AWholeDefinitionWrittenAsAFolderReadsBack) {
                                       "serviceconfiguration.json", "tilingservice.xml"}));
   // The manifest file is the split one.
   const std::string xml = ReadFileText(Folder() / "manifest.xml");
-  for (const char* element : {"<Configurations", "<CacheSchema", "<ItemInfo", "<Metadata",
-                              "<InitCacheLevels"}) {
+  for (const char* element :
+       {"<Configurations", "<CacheSchema", "<ItemInfo", "<Metadata", "<InitCacheLevels"}) {
     EXPECT_EQ(xml.find(element), std::string::npos) << element;
   }
 
@@ -113,7 +113,7 @@ TEST_F(ServiceDefinitionIOTest, TheWrittenJsonFilesCarryNoClearPassword) {
           NewSet({{u"connectionString", Str(u"SERVER=db;USER=gis;PASSWORD=hunter2;DATABASE=x")},
                   {u"second", Str(u"server=db; pwd = hunter3")},
                   {u"encrypted", Str(u"SERVER=db;ENCRYPTED_PASSWORD=00ab")}})
-          .Get());
+              .Get());
   ComPtr<ISVCDatabases> databases;
   manifest->get_Databases(databases.Put());
   const auto database = New<ISVCDatabase>(CLSID_SVCDatabase);
@@ -152,7 +152,8 @@ TEST_F(ServiceDefinitionIOTest, TheFolderReaderIgnoresLetterCaseAndRefusesLinks)
   fs::create_symlink(Root() / "outside.json", Folder() / "serviceconfiguration.json");
   back.Reset();
   EXPECT_EQ(m_io->ReadFolder(PathText(Folder()).Get(), back.Put()), E_ACCESSDENIED);
-  EXPECT_EQ(TakeErrorDescription(), u"The service definition folder holds a link, which is not read.");
+  EXPECT_EQ(TakeErrorDescription(),
+            u"The service definition folder holds a link, which is not read.");
   EXPECT_FALSE(back);
 }
 
@@ -269,16 +270,14 @@ const FailingCall kFailingCalls[] = {
      [](IServiceDefinitionIO* io, const fs::path& f) {
        return ReadSpoiled(io, f, [&](const fs::path& folder) {
          const auto set = NewSet({{u"a", Str(u"b")}});
-         WriteFileText(folder / "manifest.xml",
-                       platform::Utf16ToUtf8(WriteModelXml(set.Get())));
+         WriteFileText(folder / "manifest.xml", platform::Utf16ToUtf8(WriteModelXml(set.Get())));
        });
      },
      E_INVALIDARG, u"Unable to deserialize manifest."},
     {"ReadFolderNoServiceConfiguration",
      [](IServiceDefinitionIO* io, const fs::path& f) {
-       return ReadSpoiled(io, f, [](const fs::path& folder) {
-         fs::remove(folder / "serviceconfiguration.json");
-       });
+       return ReadSpoiled(
+           io, f, [](const fs::path& folder) { fs::remove(folder / "serviceconfiguration.json"); });
      },
      E_FAIL, u"Unable to find service configuration file in input folder."},
     {"ReadFolderServiceConfigurationWithoutService",
@@ -319,7 +318,8 @@ TEST_F(ServiceDefinitionIOTest, AnEarlierFileThatCannotBeDeletedStopsTheWriteWit
   WriteFileText(Folder() / "manifest.xml", "earlier");
   WriteFileText(Folder() / "metadata.xml", "earlier");
   ::chmod(Folder().c_str(), 0500);
-  const HRESULT hr = m_io->WriteFolder(ServiceManifest(u"MapServer").Get(), PathText(Folder()).Get());
+  const HRESULT hr =
+      m_io->WriteFolder(ServiceManifest(u"MapServer").Get(), PathText(Folder()).Get());
   ::chmod(Folder().c_str(), 0700);
   EXPECT_EQ(hr, E_ACCESSDENIED);
   EXPECT_EQ(TakeErrorDescription(), u"Unable to delete existing manifest xml files.");
@@ -327,8 +327,7 @@ TEST_F(ServiceDefinitionIOTest, AnEarlierFileThatCannotBeDeletedStopsTheWriteWit
 }
 
 TEST_F(ServiceDefinitionIOTest, AServiceConfigurationFileWithoutFolderNameReadsWithAnEmptyFolder) {
-  ASSERT_EQ(m_io->WriteFolder(ServiceManifest(u"MapServer").Get(), PathText(Folder()).Get()),
-            S_OK);
+  ASSERT_EQ(m_io->WriteFolder(ServiceManifest(u"MapServer").Get(), PathText(Folder()).Get()), S_OK);
   const std::string text = ReadFileText(Folder() / "serviceconfiguration.json");
   ASSERT_NE(text.find("\"service\""), std::string::npos);
   WriteFileText(Folder() / "serviceconfiguration.json",

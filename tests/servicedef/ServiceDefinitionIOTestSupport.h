@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "LTVClient/servicedef/IServiceDefinitionIO.h"
 #include "LTVClient/servicedef/ISVCConfigurations.h"
 #include "LTVClient/servicedef/ISVCExtensions.h"
 #include "LTVClient/servicedef/ISVCResources.h"
 #include "LTVClient/servicedef/ISVCServerItem.h"
+#include "LTVClient/servicedef/IServiceDefinitionIO.h"
 #include "servicedef/ConfigurationHelperTestSupport.h"
 #include "support/TempEnvironmentFolder.h"
 

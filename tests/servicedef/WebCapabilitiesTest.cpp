@@ -25,7 +25,8 @@ TEST_P(WebCapabilities, AddWhatIsImpliedAndDropWhatNothingNeeds) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, WebCapabilities,
     ::testing::Values(
-        Adjustment{u"FeatureServer", u"Query,Create,Update", u"Query,Create,Update,Uploads,Editing"},
+        Adjustment{u"FeatureServer", u"Query,Create,Update",
+                   u"Query,Create,Update,Uploads,Editing"},
         Adjustment{u"FeatureServer", u"Query,Uploads,Editing", u"Query"},
         Adjustment{u"FeatureServer", u"Query,Editing,Update", u"Query,Editing,Update,Uploads"},
         Adjustment{u"FeatureServer", u"Query", u"Query"},

@@ -20,7 +20,7 @@ bool WritePackage(const std::string& path, const std::vector<PackageEntry>& entr
   }
   for (const PackageEntry& item : entries) {
     const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
-                                                                        archive_entry_free);
+                                                                         archive_entry_free);
     archive_entry_set_pathname(entry.get(), item.name.c_str());
     archive_entry_set_perm(entry.get(), 0644);
     switch (item.kind) {

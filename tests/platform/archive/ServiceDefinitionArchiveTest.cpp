@@ -57,7 +57,8 @@ class ArchiveTest : public ::testing::Test {
   fs::path Out() const { return m_root / "out"; }
   Bstr OutText() const { return Bstr::FromUtf8(Out().string()); }
 
-  HRESULT Open(const std::vector<PackageEntry>& entries, PackageFormat format = PackageFormat::Zip) {
+  HRESULT Open(const std::vector<PackageEntry>& entries,
+               PackageFormat format = PackageFormat::Zip) {
     if (!WritePackage(Package().string(), entries, format)) return E_UNEXPECTED;
     return m_archive->Open(Bstr::FromUtf8(Package().string()).Get());
   }
@@ -124,11 +125,10 @@ TEST_F(ArchiveTest, HostileEntriesAreNeitherListedNorUnpacked) {
     const char* name;
     HRESULT expected;
   };
-  const Case cases[] = {{"../x", E_INVALIDARG},  {"/tmp/ltv-archive-absolute", E_INVALIDARG},
-                        {"C:/x", E_INVALIDARG},  {"a//b", E_INVALIDARG},
-                        {"./c", E_INVALIDARG},   {"", E_INVALIDARG},
-                        {"link", STG_E_FILENOTFOUND},
-                        {"folder", STG_E_FILENOTFOUND}};
+  const Case cases[] = {{"../x", E_INVALIDARG},       {"/tmp/ltv-archive-absolute", E_INVALIDARG},
+                        {"C:/x", E_INVALIDARG},       {"a//b", E_INVALIDARG},
+                        {"./c", E_INVALIDARG},        {"", E_INVALIDARG},
+                        {"link", STG_E_FILENOTFOUND}, {"folder", STG_E_FILENOTFOUND}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Extract(c.name), c.expected);
