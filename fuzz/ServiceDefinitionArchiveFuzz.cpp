@@ -9,6 +9,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/archive/IServiceDefinitionArchive.h"
 
+// libarchive sizes some of its own buffers from a 7z header's claims; an impossible claim makes
+// the allocation fail, and the reader reports a damaged package, as it does outside the fuzzer.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string package = ltv::fuzz::ScratchFolder() + "/package.sd";
   const std::string out = ltv::fuzz::ScratchFolder() + "/out";
