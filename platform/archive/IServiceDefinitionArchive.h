@@ -48,8 +48,9 @@ namespace ltv::platform {
 
 IClassFactory* ServiceDefinitionArchiveFactory();
 
-// The caps the reader keeps to: entries of a package, and bytes of one unpacked entry.
+// The caps the reader keeps to: entries of a package, and bytes of one unpacked entry (as large
+// as the largest XML document the library reads).
 inline constexpr LONG kMaxArchiveEntries = 10000;
-inline constexpr LONGLONG kMaxArchiveEntryBytes = LONGLONG{1} << 30;
+inline constexpr LONGLONG kMaxArchiveEntryBytes = LONGLONG{256} << 20;
 
 }  // namespace ltv::platform

@@ -1,4 +1,7 @@
 // ServiceDefinitionIO: the folder writer and reader, "manifest.json", and their error texts.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,18 +315,59 @@ const FailingCall kFailingCalls[] = {
 INSTANTIATE_TEST_SUITE_P(Calls, ServiceDefinitionIOErrors, ::testing::ValuesIn(kFailingCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Keeps `path` from being deleted while it lives: for an ordinary user by closing its folder,
+// for the superuser (whom modes do not bind) by marking the file immutable.
+class Undeletable {
+ public:
+  explicit Undeletable(const fs::path& path) : m_path(path) {
+    if (::geteuid() != 0) {
+      m_held = ::chmod(path.parent_path().c_str(), 0500) == 0;
+      return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      m_held = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~Undeletable() {
+    if (!m_held) return;
+    if (::geteuid() != 0) {
+      ::chmod(m_path.parent_path().c_str(), 0700);
+      return;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  Undeletable(const Undeletable&) = delete;
+  Undeletable& operator=(const Undeletable&) = delete;
+  bool Held() const { return m_held; }
+
+ private:
+  fs::path m_path;
+  bool m_held = false;
+};
+
 TEST_F(ServiceDefinitionIOTest, AnEarlierFileThatCannotBeDeletedStopsTheWriteWithItsText) {
-  // Only a user the folder's mode binds can be kept from deleting.
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser deletes in a read-only folder";
   WriteFileText(Folder() / "manifest.xml", "earlier");
   WriteFileText(Folder() / "metadata.xml", "earlier");
-  ::chmod(Folder().c_str(), 0500);
-  const HRESULT hr =
-      m_io->WriteFolder(ServiceManifest(u"MapServer").Get(), PathText(Folder()).Get());
-  ::chmod(Folder().c_str(), 0700);
+  HRESULT hr = S_OK;
+  {
+    const Undeletable kept(Folder() / "manifest.xml");
+    if (!kept.Held()) GTEST_SKIP() << "the file system cannot keep a file from being deleted";
+    hr = m_io->WriteFolder(ServiceManifest(u"MapServer").Get(), PathText(Folder()).Get());
+  }
   EXPECT_EQ(hr, E_ACCESSDENIED);
   EXPECT_EQ(TakeErrorDescription(), u"Unable to delete existing manifest xml files.");
   EXPECT_EQ(FolderTree(Folder()), (std::vector<std::string>{"manifest.xml", "metadata.xml"}));
+  EXPECT_EQ(ReadFileText(Folder() / "metadata.xml"), "earlier");
 }
 
 TEST_F(ServiceDefinitionIOTest, AServiceConfigurationFileWithoutFolderNameReadsWithAnEmptyFolder) {
