@@ -315,36 +315,35 @@ const FailingCall kFailingCalls[] = {
 INSTANTIATE_TEST_SUITE_P(Calls, ServiceDefinitionIOErrors, ::testing::ValuesIn(kFailingCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sets or clears the file system's immutable flag of `path`; false when that cannot be done.
+bool SetImmutable(const fs::path& path, bool immutable) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
 // Keeps `path` from being deleted while it lives: for an ordinary user by closing its folder,
 // for the superuser (whom modes do not bind) by marking the file immutable.
 class Undeletable {
  public:
-  explicit Undeletable(const fs::path& path) : m_path(path) {
-    if (::geteuid() != 0) {
-      m_held = ::chmod(path.parent_path().c_str(), 0500) == 0;
-      return;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags |= FS_IMMUTABLE_FL;
-      m_held = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0) ::close(fd);
+  explicit Undeletable(const fs::path& path) : m_path(path), m_superuser(::geteuid() == 0) {
+    m_held = m_superuser ? SetImmutable(path, true)
+                         : ::chmod(path.parent_path().c_str(), 0500) == 0;
   }
   ~Undeletable() {
     if (!m_held) return;
-    if (::geteuid() != 0) {
+    if (m_superuser) {
+      SetImmutable(m_path, false);
+    } else {
       ::chmod(m_path.parent_path().c_str(), 0700);
-      return;
     }
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags &= ~FS_IMMUTABLE_FL;
-      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd >= 0) ::close(fd);
   }
   Undeletable(const Undeletable&) = delete;
   Undeletable& operator=(const Undeletable&) = delete;
@@ -352,6 +351,7 @@ class Undeletable {
 
  private:
   fs::path m_path;
+  bool m_superuser;
   bool m_held = false;
 };
 
