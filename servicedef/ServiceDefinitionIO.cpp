@@ -1,8 +1,6 @@
 // ServiceDefinitionIO: construction, the XML file routines and the folder writer.
 #include "servicedef/ServiceDefinitionIO.h"
 
-#include <sys/stat.h>
-
 #include "frame/Result.h"
 #include "frame/Variant.h"
 #include "frame/XmlTypeTable.h"
@@ -113,8 +111,9 @@ static HRESULT WriteItemInfo(IItemInfo* itemInfo, const std::u16string& folder) 
   if (!files) return S_OK;
   const std::u16string info = detail::JoinPath(folder, u"quorinfo");
   const std::u16string thumbnails = detail::JoinPath(info, u"thumbnail");
-  ::mkdir(platform::Utf16ToUtf8(info).c_str(), 0700);
-  ::mkdir(platform::Utf16ToUtf8(thumbnails).c_str(), 0700);
+  // Folders that are there already are used as they are.
+  CreateDirectoryW(info.c_str(), nullptr);
+  CreateDirectoryW(thumbnails.c_str(), nullptr);
   RETURN_IF_FAILED(files->SaveToFile(Bstr(detail::JoinPath(info, u"iteminfo.xml")).Get()));
   // Item information without a thumbnail is complete as it is.
   VARIANT_BOOL hasThumbnail = VARIANT_FALSE;
