@@ -79,6 +79,9 @@ class Parse {
     if (!m_context) return;
     if (m_keep && xmlDictSize(m_context->dict) <= kMaxKeptNames && !t_keptGone &&
         !Kept().context) {
+      // The document's input goes now: a kept context holds only its names until the next
+      // parse, not the last document's bytes.
+      xmlCtxtReset(m_context);
       Kept().context = m_context;
     } else {
       xmlFreeParserCtxt(m_context);

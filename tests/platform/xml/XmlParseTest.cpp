@@ -1,6 +1,7 @@
 // Parsing documents on a thread's kept parser context: what a document gives does not depend
 // on the documents the thread parsed before, well formed or not, nor on other threads.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -126,6 +127,40 @@ TEST(XmlParseTest, ConversionErrorsGoToTheDiagnosticLogNotToStderr) {
   ASSERT_FALSE(g_diagnostics.empty());
   EXPECT_NE(g_diagnostics.front().find("libxml2: input conversion failed"), std::string::npos)
       << ::testing::PrintToString(g_diagnostics);
+}
+
+}  // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime count of the bytes allocated and not freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the process has allocated and not freed, under the sanitizer's allocator too.
+std::size_t BytesInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The parser context a thread keeps between documents holds none of the last document: after a
+// large document is parsed and let go, the memory in use is what it was before.
+TEST(XmlParseTest, TheKeptContextHoldsNothingOfTheLastDocument) {
+  std::string large = "<?xml version=\"1.0\"?><root>";
+  while (large.size() < (std::size_t{4} << 20)) large += "<item name=\"n\">some text</item>";
+  large += "</root>";
+  std::shared_ptr<const ltv::platform::xml::XmlNode> root;
+  ASSERT_EQ(ParseDocument("<?xml version=\"1.0\"?><warm/>", root), S_OK);
+  root.reset();
+  const std::size_t before = BytesInUse();
+  ASSERT_EQ(ParseDocument(large, root), S_OK);
+  root.reset();
+  const std::size_t after = BytesInUse();
+  EXPECT_LT(after, before + (std::size_t{256} << 10)) << "held " << (after - before) << " bytes";
 }
 
 }  // namespace
