@@ -169,10 +169,16 @@ TEST_F(LHBAdminTest, LookupsReadTheProcessSignInState) {
   EXPECT_EQ(GetPortalUserName(user.Put()), S_OK);
   EXPECT_EQ(user.View(), u"publisher");
   EXPECT_TRUE(IsUserConnectedToPortal());
-  // The state offers no sign-in string, so the admin's answer is a failure with no text.
-  BSTR text = reinterpret_cast<BSTR>(&text);
-  EXPECT_EQ(m_admin->GetSignedInPortalString(&text), E_FAIL);
-  EXPECT_EQ(text, nullptr);
+  // The session's sign-in string names the user and the portal, and nothing secret.
+  Bstr text;
+  EXPECT_EQ(m_admin->GetSignedInPortalString(text.Put()), S_OK);
+  EXPECT_EQ(text.View(), u"publisher @ https://portal.example.test/hub/");
+  // Connected but nobody signed in: the session's text is empty, which is a failure.
+  settings.signedInUser.clear();
+  platform::SetPortalSignIn(settings);
+  BSTR none = reinterpret_cast<BSTR>(&none);
+  EXPECT_EQ(m_admin->GetSignedInPortalString(&none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
   platform::SetPortalSignIn({});
   EXPECT_FALSE(IsUserConnectedToPortal());
 }
