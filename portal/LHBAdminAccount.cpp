@@ -165,10 +165,8 @@ HRESULT LHBServerObjectAdmin::GetUserAccountAndRole(BSTR* outRole) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetPublishingCost(IStringList* names, IStringList* values,
-                                                double* outTransactionCost,
-                                                double* outMonthlyCost,
-                                                double* outAvailableCredits,
-                                                VARIANT_BOOL* outLarge,
+                                                double* outTransactionCost, double* outMonthlyCost,
+                                                double* outAvailableCredits, VARIANT_BOOL* outLarge,
                                                 VARIANT_BOOL* outReportCost) try {
   if (!names || !values || !outTransactionCost || !outMonthlyCost || !outAvailableCredits ||
       !outLarge || !outReportCost) {
@@ -190,8 +188,8 @@ HRESULT LHBServerObjectAdmin::GetPublishingCost(IStringList* names, IStringList*
   }
   RETURN_HR_IF(E_FAIL, !m_context.Requester());
   ComPtr<IJsonObject> answer;
-  RETURN_HR_IF(E_FAIL, FAILED(m_context.Send(url.ToString(), call, answer,
-                                             PortalTimeout::RequestObjects)));
+  RETURN_HR_IF(E_FAIL,
+               FAILED(m_context.Send(url.ToString(), call, answer, PortalTimeout::RequestObjects)));
   detail::FindDouble(answer.Get(), u"availableCredits", *outAvailableCredits);
   detail::FindDouble(answer.Get(), u"transactionCreditCost", *outTransactionCost);
   detail::FindDouble(answer.Get(), u"monthlyCreditCost", *outMonthlyCost);

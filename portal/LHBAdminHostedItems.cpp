@@ -18,14 +18,10 @@ struct TypePair {
 }  // namespace
 
 static constexpr TypePair kTypePairs[] = {
-    {u"MapServer", u"Map Service"},
-    {u"FeatureServer", u"Feature Service"},
-    {u"ImageServer", u"Image Service"},
-    {u"GPServer", u"Geoprocessing Service"},
-    {u"GeocodeServer", u"Geocoding Service"},
-    {u"VectorTileServer", u"Vector Tile Service"},
-    {u"SceneServer", u"Scene Service"},
-    {u"StreamServer", u"Stream Service"},
+    {u"MapServer", u"Map Service"},           {u"FeatureServer", u"Feature Service"},
+    {u"ImageServer", u"Image Service"},       {u"GPServer", u"Geoprocessing Service"},
+    {u"GeocodeServer", u"Geocoding Service"}, {u"VectorTileServer", u"Vector Tile Service"},
+    {u"SceneServer", u"Scene Service"},       {u"StreamServer", u"Stream Service"},
 };
 
 platform::String ToPortalServiceType(std::u16string_view serverObjectType) {
@@ -76,8 +72,7 @@ static HRESULT SearchForItem(const LHBRestAdminContext& context, const platform:
   outItem = nullptr;
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(context.Send(
-      url, {.path = {u"sharing", u"search"}, .access = access, .fields = {{u"q", query}}},
-      answer));
+      url, {.path = {u"sharing", u"search"}, .access = access, .fields = {{u"q", query}}}, answer));
   ComPtr<IJsonArray> results = detail::FindArray(answer.Get(), u"results");
   RETURN_HR_IF(E_FAIL, !results);
   const LONG count = detail::ElementCount(results.Get());
@@ -112,8 +107,8 @@ HRESULT FindHostedServiceItem(const LHBRestAdminContext& context, const OLECHAR*
     const platform::String query = platform::String::Format(
         u"owner:\"%s\" AND typekeywords:\"Hosted Service\" AND type:\"%s\" AND %s:\"%s\"", owner,
         type, member, phrase);
-    RETURN_IF_FAILED(SearchForItem(context, url.ToString(), AdminAccess::Read, query, member,
-                                   title, user.View(), outItem));
+    RETURN_IF_FAILED(SearchForItem(context, url.ToString(), AdminAccess::Read, query, member, title,
+                                   user.View(), outItem));
     if (outItem) break;
   }
   return S_OK;
@@ -126,10 +121,9 @@ HRESULT FindItemByTitle(const LHBRestAdminContext& context, const OLECHAR* title
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
-  const platform::String query =
-      platform::String::Format(u"owner:\"%s\" AND type:\"%s\" AND title:\"%s\"",
-                               SearchPhraseValue(user.View()), SearchPhraseValue(type),
-                               SearchPhraseValue(title));
+  const platform::String query = platform::String::Format(
+      u"owner:\"%s\" AND type:\"%s\" AND title:\"%s\"", SearchPhraseValue(user.View()),
+      SearchPhraseValue(type), SearchPhraseValue(title));
   return SearchForItem(context, url.ToString(), AdminAccess::Change, query, u"title", title,
                        user.View(), outItem);
 }
@@ -140,10 +134,9 @@ HRESULT FindFolderId(const LHBRestAdminContext& context, const OLECHAR* folder,
   RETURN_HR_IF(E_FAIL, !folder || !*folder || !context.Requester());
   outFolderId = Bstr();
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(context.Send(portalUrl,
-                                {.path = {u"sharing", u"rest", u"content", u"users", user},
-                                 .trailingSlash = true},
-                                answer));
+  RETURN_IF_FAILED(context.Send(
+      portalUrl, {.path = {u"sharing", u"rest", u"content", u"users", user}, .trailingSlash = true},
+      answer));
   ComPtr<IJsonArray> folders = detail::FindArray(answer.Get(), u"folders");
   RETURN_HR_IF(E_FAIL, !folders);
   const LONG count = detail::ElementCount(folders.Get());
@@ -189,12 +182,11 @@ HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
   RETURN_HR_IF(E_FAIL, !m_context.Requester());
   ComPtr<IJsonObject> answer;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(m_context.Send(url.ToString(),
-                                     {.path = {u"sharing", u"accounts", u"self",
-                                               u"isServiceNameAvailable"},
-                                      .fields = {{u"name", name}, {u"type", type}}},
-                                     answer, PortalTimeout::RequestObjects)));
+  RETURN_HR_IF(E_FAIL, FAILED(m_context.Send(
+                           url.ToString(),
+                           {.path = {u"sharing", u"accounts", u"self", u"isServiceNameAvailable"},
+                            .fields = {{u"name", name}, {u"type", type}}},
+                           answer, PortalTimeout::RequestObjects)));
   VARIANT_BOOL available = VARIANT_FALSE;
   RETURN_HR_IF(E_FAIL, !detail::FindBoolean(answer.Get(), u"available", available));
   *outTaken = available == VARIANT_TRUE ? VARIANT_FALSE : VARIANT_TRUE;

@@ -55,12 +55,13 @@ static HRESULT SearchHostedServices(const LHBRestAdminContext& context, const Bs
   const platform::String query = platform::String::Format(
       u"owner:\"%s\" AND typekeywords:\"Hosted Service\"", SearchPhraseValue(user.View()));
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(context.Send(url.ToString(),
-                                {.path = {u"sharing", u"search"},
-                                 .fields = {{u"start", platform::String::Format(u"%d", start)},
-                                            {u"num", platform::String::Format(u"%d", kSearchPageSize)},
-                                            {u"q", query}}},
-                                answer));
+  RETURN_IF_FAILED(
+      context.Send(url.ToString(),
+                   {.path = {u"sharing", u"search"},
+                    .fields = {{u"start", platform::String::Format(u"%d", start)},
+                               {u"num", platform::String::Format(u"%d", kSearchPageSize)},
+                               {u"q", query}}},
+                   answer));
   ComPtr<IJsonArray> results = detail::FindArray(answer.Get(), u"results");
   RETURN_HR_IF(E_FAIL, !results);
   const LONG count = detail::ElementCount(results.Get());
@@ -108,8 +109,8 @@ HRESULT LHBServerObjectAdmin::GetConfigurations(IEnumServerObjectConfiguration**
   return HresultFromCaughtException();
 }
 
-HRESULT LHBServerObjectAdmin::GetFolderConfigurations(BSTR folder,
-                                                      IEnumServerObjectConfiguration** outList) try {
+HRESULT LHBServerObjectAdmin::GetFolderConfigurations(
+    BSTR folder, IEnumServerObjectConfiguration** outList) try {
   return ListHostedServices(m_context, folder, outList);
 } catch (...) {
   return HresultFromCaughtException();
@@ -131,8 +132,8 @@ HRESULT LHBServerObjectAdmin::GetConfigurationInfos(
     RETURN_IF_FAILED(next);
     if (!configuration) break;
     ComPtr<ILHBServerObjectConfigurationInfo> entry;
-    RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_LHBServerObjectConfigurationInfo,
-                                                 entry.Put())));
+    RETURN_HR_IF(E_FAIL,
+                 FAILED(BqCreateInstance(CLSID_LHBServerObjectConfigurationInfo, entry.Put())));
     RETURN_IF_FAILED(entry->InitFromConfiguration(configuration.Get()));
     ComPtr<IServerObjectConfigurationInfo> info = entry.TryAs<IServerObjectConfigurationInfo>();
     RETURN_HR_IF(E_NOINTERFACE, !info);
@@ -149,8 +150,8 @@ HRESULT LHBServerObjectAdmin::GetConfiguration(BSTR name, BSTR type,
   RETURN_HR_IF(E_FAIL, !outConfiguration);
   *outConfiguration = nullptr;
   ComPtr<IJsonObject> item;
-  RETURN_IF_FAILED(FindHostedServiceItem(
-      m_context, name, ToPortalServiceType(type ? type : u"").c_str(), item));
+  RETURN_IF_FAILED(
+      FindHostedServiceItem(m_context, name, ToPortalServiceType(type ? type : u"").c_str(), item));
   RETURN_HR_IF(E_FAIL, !item);
   ComPtr<IServerObjectConfiguration> configuration;
   RETURN_IF_FAILED(ConfigurationFromSearchResult(item.Get(), configuration));
@@ -168,7 +169,8 @@ HRESULT LHBServerObjectAdmin::GetConfigurationStatus(
   RETURN_IF_FAILED(BqCreateInstance(CLSID_LHBServerObjectConfigurationStatus, status.Put()));
   // The portal reports no run state: every hosted service counts as started.
   RETURN_IF_FAILED(status->put_Status(0));
-  ComPtr<IServerObjectConfigurationStatus> result = status.TryAs<IServerObjectConfigurationStatus>();
+  ComPtr<IServerObjectConfigurationStatus> result =
+      status.TryAs<IServerObjectConfigurationStatus>();
   RETURN_HR_IF(E_NOINTERFACE, !result);
   *outStatus = result.Detach();
   return S_OK;

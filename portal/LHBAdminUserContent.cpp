@@ -43,8 +43,7 @@ HRESULT LHBServerObjectAdmin::GetUserFolders(BSTR* outFolders) try {
   *outFolders = nullptr;
   ComPtr<IJsonObject> answer;
   // One item is asked for: the answer lists every folder whatever the page.
-  RETURN_IF_FAILED(
-      SendUserContent(m_context, nullptr, {{u"start", u"1"}, {u"num", u"1"}}, answer));
+  RETURN_IF_FAILED(SendUserContent(m_context, nullptr, {{u"start", u"1"}, {u"num", u"1"}}, answer));
   ComPtr<IJsonArray> folders = detail::FindArray(answer.Get(), u"folders");
   RETURN_HR_IF(E_FAIL, !folders);
   platform::String text;

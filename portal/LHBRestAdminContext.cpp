@@ -63,7 +63,8 @@ static bool ParseOrigin(const platform::String& url, Origin& outOrigin) {
   const std::size_t hostStart = schemeEnd + 3;
   std::size_t authorityEnd = url.find_first_of(u"/?#", hostStart);
   if (authorityEnd == platform::String::npos) authorityEnd = url.size();
-  std::u16string_view authority = std::u16string_view(url).substr(hostStart, authorityEnd - hostStart);
+  std::u16string_view authority =
+      std::u16string_view(url).substr(hostStart, authorityEnd - hostStart);
   // A user part would let "https://portal@elsewhere/" name another host than it seems to.
   if (authority.find(u'@') != std::u16string_view::npos || authority.empty()) return false;
   const std::size_t colon = authority.rfind(u':');
@@ -91,6 +92,7 @@ bool LHBRestAdminContext::PortalAddressAllowed(const platform::String& portalUrl
 HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const AdminCall& call,
                                   ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout) const {
   outAnswer = nullptr;
+  RETURN_HR_IF(E_FAIL, !Requester());
   if (!PortalAddressAllowed(portalUrl)) {
     InstallDescriptionOnly(
         u"The signed-in portal's address is not the connection's own https address; no request "

@@ -37,9 +37,9 @@ class LHBRestAdminContext final : public RestAdminContext {
 
   // Sends `call` below `portalUrl` (the signed-in portal's address; one trailing "/" is cut)
   // through the administrations' one request path (SendAdminCall), under the portal's time-out
-  // unless `timeout` says otherwise. The request object puts the user's token on every request,
-  // so the address must be one it may go to (PortalAddressAllowed): E_ACCESSDENIED with an error
-  // text and no request otherwise.
+  // unless `timeout` says otherwise; E_FAIL unbound. The request object puts the user's token
+  // on every request, so the address must be one it may go to (PortalAddressAllowed):
+  // E_ACCESSDENIED with an error text and no request otherwise.
   HRESULT Send(const platform::String& portalUrl, const AdminCall& call,
                ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout = PortalTimeout::Scoped) const;
 

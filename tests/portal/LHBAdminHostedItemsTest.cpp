@@ -22,9 +22,9 @@ class HostedItemsTest : public PortalSiteTest {
   ComPtr<IServerObjectConfiguration> Find(const char16_t* name, const char16_t* type,
                                           HRESULT expected) {
     ComPtr<IServerObjectConfiguration> found;
-    EXPECT_EQ(As<IServerObjectAdmin>()->GetConfiguration(Bstr(name).Get(), Bstr(type).Get(),
-                                                         found.Put()),
-              expected);
+    EXPECT_EQ(
+        As<IServerObjectAdmin>()->GetConfiguration(Bstr(name).Get(), Bstr(type).Get(), found.Put()),
+        expected);
     return found;
   }
 };
@@ -39,7 +39,8 @@ static std::string ItemIdOf(IServerObjectConfiguration* configuration) {
 }
 
 TEST_F(HostedItemsTest, AFolderNameIsSearchedByTheServiceNameAsTitle) {
-  Content().AddItem(MakePortalItem("i1", kPortalUser, "Roads", "Feature Service", "roads_fs", "https://h/Roads"));
+  Content().AddItem(
+      MakePortalItem("i1", kPortalUser, "Roads", "Feature Service", "roads_fs", "https://h/Roads"));
   ComPtr<IServerObjectConfiguration> found = Find(u"Maps/Roads", u"FeatureServer", S_OK);
   ASSERT_TRUE(found);
   EXPECT_EQ(ItemIdOf(found.Get()), "i1");
@@ -71,9 +72,9 @@ TEST_F(HostedItemsTest, NothingByTitleThenFoundByName) {
 TEST_F(HostedItemsTest, OnlyAnExactTitleAndOwnerCount) {
   Content().AddItem(MakePortalItem("near", kPortalUser, "Roads East", "Map Service", "roads_east"));
   Find(u"Roads", u"MapServer", E_FAIL);
-  EXPECT_EQ(As<IServerObjectAdmin>()->DeleteConfiguration(Bstr(u"Roads").Get(),
-                                                          Bstr(u"MapServer").Get()),
-            E_FAIL);
+  EXPECT_EQ(
+      As<IServerObjectAdmin>()->DeleteConfiguration(Bstr(u"Roads").Get(), Bstr(u"MapServer").Get()),
+      E_FAIL);
   EXPECT_EQ(Content().ItemIds(), std::vector<std::string>{"near"});
   // The same title in other letters is the item.
   ComPtr<IServerObjectConfiguration> found = Find(u"ROADS EAST", u"MapServer", S_OK);
@@ -104,10 +105,10 @@ class HostedDeletion : public HostedItemsTest, public ::testing::WithParamInterf
 TEST_P(HostedDeletion, GoesThroughTheFolderTemplateOrTheRoot) {
   const DeleteCase& c = GetParam();
   Content().SetFolders(kPortalUser, JsonValue::array({{{"title", c.folderTitle}, {"id", "f1"}}}));
-  Content().AddItem(MakePortalItem("i9", kPortalUser, "Roads", "Map Service", "Roads", "",
-                                   c.itemFolder));
-  EXPECT_EQ(As<IServerObjectAdmin>()->DeleteConfiguration(
-                Bstr::FromUtf8(c.name).Get(), Bstr(u"MapServer").Get()),
+  Content().AddItem(
+      MakePortalItem("i9", kPortalUser, "Roads", "Map Service", "Roads", "", c.itemFolder));
+  EXPECT_EQ(As<IServerObjectAdmin>()->DeleteConfiguration(Bstr::FromUtf8(c.name).Get(),
+                                                          Bstr(u"MapServer").Get()),
             S_OK);
   EXPECT_TRUE(Content().ItemIds().empty());
   const RecordedRequest last = Requests().back();
@@ -118,10 +119,12 @@ TEST_P(HostedDeletion, GoesThroughTheFolderTemplateOrTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, HostedDeletion,
-    ::testing::Values(
-        DeleteCase{"Maps/Roads", "mAPS", "f1", "/portal/sharing/content/users/publisher/f1/items/i9/delete"},
-        DeleteCase{"Other/Roads", "Maps", "", "/portal/sharing/content/users/publisher/items/i9/delete"},
-        DeleteCase{"Roads", "Maps", "", "/portal/sharing/content/users/publisher/items/i9/delete"}));
+    ::testing::Values(DeleteCase{"Maps/Roads", "mAPS", "f1",
+                                 "/portal/sharing/content/users/publisher/f1/items/i9/delete"},
+                      DeleteCase{"Other/Roads", "Maps", "",
+                                 "/portal/sharing/content/users/publisher/items/i9/delete"},
+                      DeleteCase{"Roads", "Maps", "",
+                                 "/portal/sharing/content/users/publisher/items/i9/delete"}));
 
 TEST_F(HostedItemsTest, FolderIdsAreFoundLetterCaseAsideAndAnEmptyNameAsksNothing) {
   Content().SetFolders(kPortalUser, JsonValue::array({{{"title", "Maps"}, {"id", "f1"}},
@@ -163,8 +166,9 @@ TEST_F(HostedItemsTest, ServiceNameAvailability) {
 }
 
 TEST_F(HostedItemsTest, TheFirstRelatedItemIsHandedOutWhateverItsType) {
-  Content().SetRelatedItems("i1", JsonValue::array({{{"type", "Feature Service"}, {"id", "fs"}},
-                                                    {{"type", "Service Definition"}, {"id", "sd"}}}));
+  Content().SetRelatedItems("i1",
+                            JsonValue::array({{{"type", "Feature Service"}, {"id", "fs"}},
+                                              {{"type", "Service Definition"}, {"id", "sd"}}}));
   Bstr related;
   ASSERT_EQ(m_admin->FindRelatedServiceDefinition(Bstr(u"i1").Get(), related.Put()), S_OK);
   EXPECT_EQ(related.View(), u"fs");
@@ -174,7 +178,8 @@ TEST_F(HostedItemsTest, TheFirstRelatedItemIsHandedOutWhateverItsType) {
   Bstr again;
   ASSERT_EQ(FindRelatedServiceDefinition(Admin().Context(), u"i1", again, &isDefinition), S_OK);
   EXPECT_FALSE(isDefinition);
-  Content().SetRelatedItems("i2", JsonValue::array({{{"type", "service definition"}, {"id", "sd"}}}));
+  Content().SetRelatedItems("i2",
+                            JsonValue::array({{{"type", "service definition"}, {"id", "sd"}}}));
   ASSERT_EQ(FindRelatedServiceDefinition(Admin().Context(), u"i2", again, &isDefinition), S_OK);
   EXPECT_TRUE(isDefinition);
   EXPECT_EQ(again.View(), u"sd");
@@ -194,9 +199,9 @@ TEST_F(HostedItemsTest, UnsafeIdsAreRefusedBeforeAnyRequest) {
   }
   // An item id the portal gives is checked too before it goes into the delete URL.
   Content().AddItem(MakePortalItem("../x", kPortalUser, "Roads", "Map Service", "Roads"));
-  EXPECT_EQ(As<IServerObjectAdmin>()->DeleteConfiguration(Bstr(u"Roads").Get(),
-                                                          Bstr(u"MapServer").Get()),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      As<IServerObjectAdmin>()->DeleteConfiguration(Bstr(u"Roads").Get(), Bstr(u"MapServer").Get()),
+      E_INVALIDARG);
   for (const RecordedRequest& request : Requests()) {
     EXPECT_EQ(request.path, "/portal/sharing/search");
   }
@@ -213,13 +218,15 @@ TEST_F(HostedItemsTest, RequestsGoNowhereButTheConnectionsOwnAddress) {
   EXPECT_TRUE(elsewhere.Server().Requests().empty());
   EXPECT_TRUE(Requests().empty());
   // Another address, a user part that hides the host, or no http(s) address at all: refused.
-  for (const char* url : {"https://127.0.0.1:1/portal/", "https://user@127.0.0.1/", "ftp://x/", "x"}) {
+  for (const char* url :
+       {"https://127.0.0.1:1/portal/", "https://user@127.0.0.1/", "ftp://x/", "x"}) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(Admin().Context().PortalAddressAllowed(platform::Utf8ToUtf16(url)));
   }
   EXPECT_TRUE(Admin().Context().PortalAddressAllowed(platform::Utf8ToUtf16(m_site.Url("/x/"))));
   // A connection that names no address of its own sends over https only.
-  ComPtr<ILTVServerConnectionImpl2> bare = MakeObject<BindingConnection>(m_requester.Get(), nullptr);
+  ComPtr<ILTVServerConnectionImpl2> bare =
+      MakeObject<BindingConnection>(m_requester.Get(), nullptr);
   ASSERT_EQ(As<IRESTServerObjectAdminImpl2>()->BindConnection(bare.Get()), S_OK);
   EXPECT_FALSE(Admin().Context().PortalAddressAllowed(u"http://127.0.0.1:1/portal/"));
   EXPECT_TRUE(Admin().Context().PortalAddressAllowed(u"https://127.0.0.1:1/portal/"));

@@ -13,8 +13,10 @@ PortalContentModule::PortalContentModule(LocalTestSite& site) : SiteModule(site)
       {"", "/sharing/search", &PortalContentModule::AnswerSearch},
       {"", "/sharing/rest/content/users/{user}", &PortalContentModule::AnswerContent},
       {"", "/sharing/rest/content/users/{user}/", &PortalContentModule::AnswerContent},
-      {"", "/sharing/rest/content/users/{user}/{folder}", &PortalContentModule::AnswerFolderContent},
-      {"POST", "/sharing/content/users/{user}/items/{id}/delete", &PortalContentModule::AnswerDelete},
+      {"", "/sharing/rest/content/users/{user}/{folder}",
+       &PortalContentModule::AnswerFolderContent},
+      {"POST", "/sharing/content/users/{user}/items/{id}/delete",
+       &PortalContentModule::AnswerDelete},
       {"POST", "/sharing/content/users/{user}/{folder}/items/{id}/delete",
        &PortalContentModule::AnswerDelete},
       {"", "/sharing/content/items/{id}/relatedItems", &PortalContentModule::AnswerRelated},
@@ -38,8 +40,12 @@ static std::string Lower(std::string text) {
 static bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 static JsonValue ItemJson(const PortalItem& item) {
-  return JsonValue{{"id", item.id},       {"owner", item.owner}, {"title", item.title},
-                   {"type", item.type},   {"name", item.name},   {"url", item.url},
+  return JsonValue{{"id", item.id},
+                   {"owner", item.owner},
+                   {"title", item.title},
+                   {"type", item.type},
+                   {"name", item.name},
+                   {"url", item.url},
                    {"typeKeywords", item.typeKeywords}};
 }
 
@@ -187,8 +193,7 @@ Reply PortalContentModule::AnswerSearch(const RecordedRequest& request, const Ca
                              {"results", results}});
 }
 
-Reply PortalContentModule::AnswerContent(const RecordedRequest& request,
-                                         const Captures& captures) {
+Reply PortalContentModule::AnswerContent(const RecordedRequest& request, const Captures& captures) {
   if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
   const std::string& user = captures.at("user");
   std::lock_guard lock(m_mutex);
@@ -213,9 +218,8 @@ Reply PortalContentModule::AnswerFolderContent(const RecordedRequest& request,
   for (const PortalItem& item : m_state.items) {
     if (SameText(item.owner, user) && item.folderId == folder) items.push_back(ItemJson(item));
   }
-  return JsonReply(JsonValue{{"username", user},
-                             {"currentFolder", JsonValue{{"id", folder}}},
-                             {"items", items}});
+  return JsonReply(JsonValue{
+      {"username", user}, {"currentFolder", JsonValue{{"id", folder}}}, {"items", items}});
 }
 
 Reply PortalContentModule::AnswerDelete(const RecordedRequest& request, const Captures& captures) {
@@ -224,17 +228,18 @@ Reply PortalContentModule::AnswerDelete(const RecordedRequest& request, const Ca
   const std::string& id = captures.at("id");
   const auto folder = captures.find("folder");
   std::lock_guard lock(m_mutex);
-  const auto item = std::find_if(m_state.items.begin(), m_state.items.end(), [&](const PortalItem& i) {
-    return i.id == id && SameText(i.owner, user) &&
-           (folder == captures.end() || i.folderId == folder->second);
-  });
-  if (item == m_state.items.end()) return JsonErrorReply(400, "Item does not exist or is inaccessible.");
+  const auto item =
+      std::find_if(m_state.items.begin(), m_state.items.end(), [&](const PortalItem& i) {
+        return i.id == id && SameText(i.owner, user) &&
+               (folder == captures.end() || i.folderId == folder->second);
+      });
+  if (item == m_state.items.end())
+    return JsonErrorReply(400, "Item does not exist or is inaccessible.");
   m_state.items.erase(item);
   return JsonReply(JsonValue{{"success", true}, {"itemId", id}});
 }
 
-Reply PortalContentModule::AnswerRelated(const RecordedRequest& request,
-                                         const Captures& captures) {
+Reply PortalContentModule::AnswerRelated(const RecordedRequest& request, const Captures& captures) {
   if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
   std::lock_guard lock(m_mutex);
   const auto related = m_state.related.find(captures.at("id"));
