@@ -109,5 +109,30 @@ TEST_F(UserContentTest, FederatedServersAreCopiedWithTheirHostingFlag) {
   }
 }
 
+// The token the connection's token service gives for the login goes with the portal requests.
+TEST_F(UserContentTest, TheLoginsTokenGoesWithThePortalsRequests) {
+  m_site.SetAdminLogin(kPortalUser, "secret", "login-token");
+  ComPtr<IPropertySet> properties;
+  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
+  m_properties = properties;
+  SetText(u"adminUrl", m_site.Url(""));
+  SetText(u"LTV_CA_FILE", TestCertificates::Get().authority.certificate);
+  SetText(u"TOKENSERVICEURL", m_site.Url("/admin/generateToken"));
+  SetText(u"USER", kPortalUser);
+  SetText(u"PASSWORD", "secret");
+  ComPtr<IRestRequester> requester;
+  ASSERT_EQ(CreateRequester(m_properties.Get(), requester), S_OK);
+  ComPtr<ILTVServerConnectionImpl2> connection =
+      MakeObject<BindingConnection>(requester.Get(), m_properties.Get());
+  ASSERT_EQ(As<IRESTServerObjectAdminImpl2>()->BindConnection(connection.Get()), S_OK);
+  Content().SetFolders(kPortalUser, JsonValue::array({{{"title", "A"}, {"id", "1"}}}));
+  Bstr folders;
+  EXPECT_EQ(m_admin->GetUserFolders(folders.Put()), S_OK);
+  EXPECT_EQ(folders.View(), u"A|1");
+  const RecordedRequest asked = Requests().back();
+  EXPECT_EQ(asked.path, "/portal/sharing/rest/content/users/publisher");
+  EXPECT_EQ(asked.Header("Authorization"), "Bearer login-token");
+}
+
 }  // namespace
 }  // namespace ltv::test
