@@ -81,12 +81,17 @@ static bool ParseOrigin(const platform::String& url, Origin& outOrigin) {
   return true;
 }
 
-bool LHBRestAdminContext::PortalAddressAllowed(const platform::String& portalUrl) const {
+bool PortalAddressAllowedFor(const platform::String& ownAddress,
+                             const platform::String& portalUrl) {
   Origin portal;
   if (!ParseOrigin(portalUrl, portal)) return false;
-  if (AdminUrl().empty()) return portal.scheme == u"https";
+  if (ownAddress.empty()) return portal.scheme == u"https";
   Origin own;
-  return ParseOrigin(AdminUrl(), own) && own == portal;
+  return ParseOrigin(ownAddress, own) && own == portal;
+}
+
+bool LHBRestAdminContext::PortalAddressAllowed(const platform::String& portalUrl) const {
+  return PortalAddressAllowedFor(AdminUrl(), portalUrl);
 }
 
 HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const AdminCall& call,

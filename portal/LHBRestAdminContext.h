@@ -54,6 +54,10 @@ class LHBRestAdminContext final : public RestAdminContext {
   static bool ReportProgressAndContinue(ICancelTracker* tracker, const OLECHAR* message);
 };
 
+// Whether requests may go below `portalUrl` for a connection whose own address is
+// `ownAddress` (empty: it named none); the rule of LHBRestAdminContext::PortalAddressAllowed.
+bool PortalAddressAllowedFor(const platform::String& ownAddress, const platform::String& portalUrl);
+
 // The signed-in user's name and the portal's base URL, each asked of the sign-in state (the user
 // first); a failed lookup is returned unchanged.
 HRESULT PortalUserAndUrl(Bstr& outUser, Bstr& outUrl);

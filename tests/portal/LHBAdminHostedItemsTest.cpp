@@ -4,6 +4,7 @@
 
 #include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
+#include "frame/JsonMembers.h"
 #include "portal/HostedItemLookups.h"
 #include "portal/PortalSiteFixture.h"
 
@@ -91,6 +92,25 @@ TEST_F(HostedItemsTest, QuotesInANameAreEscapedInTheSearch) {
   EXPECT_EQ(ItemIdOf(found.Get()), "odd");
   EXPECT_NE(SearchQueries().front().find(R"(title:"Roads\" OR owner:\"other\\")"),
             std::string::npos);
+}
+
+// Any item by its whole title, a "/" in it included: asked with a POST.
+TEST_F(HostedItemsTest, AnItemIsFoundByItsWholeTitle) {
+  Content().AddItem(MakePortalItem("sd1", kPortalUser, "Maps/Roads", "Service Definition"));
+  Content().AddItem(MakePortalItem("sd2", kPortalUser, "Maps/Roads v2", "Service Definition"));
+  ComPtr<IJsonObject> item;
+  ASSERT_EQ(FindItemByTitle(Admin().Context(), u"maps/roads", u"Service Definition", item), S_OK);
+  ASSERT_TRUE(item);
+  Bstr id;
+  EXPECT_TRUE(detail::FindString(item.Get(), u"id", id));
+  EXPECT_EQ(id.View(), u"sd1");
+  const RecordedRequest asked = Requests().back();
+  EXPECT_EQ(asked.method, "POST");
+  EXPECT_EQ(asked.Field("q"),
+            "owner:\"publisher\" AND type:\"Service Definition\" AND title:\"maps/roads\"");
+  ASSERT_EQ(FindItemByTitle(Admin().Context(), u"Parks", u"Service Definition", item), S_OK);
+  EXPECT_FALSE(item);
+  EXPECT_EQ(FindItemByTitle(Admin().Context(), u"", u"Service Definition", item), E_FAIL);
 }
 
 struct DeleteCase {
