@@ -1,4 +1,6 @@
 // LHBAdminAccount: the account: version, self description, role, privileges, quota, costs, fonts.
+#include <limits>
+
 #include "LTVClient/ResultCodes.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
@@ -145,8 +147,14 @@ HRESULT LHBServerObjectAdmin::GetStorageQuota(LONGLONG* outMebibytes) try {
   Bstr usage;
   detail::FindString(answer.Get(), u"storageQuota", quota);
   detail::FindString(answer.Get(), u"storageUsage", usage);
-  // Saturating conversions keep the difference from overflowing.
-  const LONGLONG left = detail::DecimalInt64(quota.Get()) - detail::DecimalInt64(usage.Get());
+  // Texts at the ends of the range would overflow the difference: it stops at the ends too.
+  const LONGLONG quotaBytes = detail::DecimalInt64(quota.Get());
+  const LONGLONG usageBytes = detail::DecimalInt64(usage.Get());
+  LONGLONG left = 0;
+  if (__builtin_sub_overflow(quotaBytes, usageBytes, &left)) {
+    left = usageBytes < 0 ? std::numeric_limits<LONGLONG>::max()
+                          : std::numeric_limits<LONGLONG>::min();
+  }
   *outMebibytes = left / 1048576;
   return S_OK;
 } catch (...) {

@@ -76,7 +76,10 @@ TEST_F(AccountTest, StorageLeftInMebibytes) {
   for (const Case& c : {Case{"2147483648", "1073741824", 1024},
                         Case{"2147483648", "2148532225", -1},  // 1 MiB and 1 byte over
                         Case{"2147483648", "2147483649", 0},   // 1 byte over
-                        Case{"not a number", "5", 0}}) {
+                        Case{"not a number", "5", 0},
+                        // Beyond the 64-bit range both ways: the difference stops at its end.
+                        Case{"99999999999999999999", "-99999999999999999999", 8796093022207},
+                        Case{"-99999999999999999999", "99999999999999999999", -8796093022208}}) {
     SCOPED_TRACE(c.usage);
     Content().SetUser(kPortalUser, JsonValue{{"storageQuota", c.quota}, {"storageUsage", c.usage}});
     LONGLONG left = 99;
