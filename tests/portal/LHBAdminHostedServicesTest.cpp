@@ -122,6 +122,15 @@ TEST_F(HostedServicesTest, AFailedPageHandsOutNoList) {
   }
   ComPtr<IEnumServerObjectConfiguration> list;
   EXPECT_EQ(As<IServerObjectAdmin2>()->GetFolderConfigurations(nullptr, list.Put()), E_FAIL);
+
+  // The third page of 250 services fails: the request's failure, and no list of the first two.
+  Content().SetSearchAnswer(std::nullopt);
+  AddServices(250);
+  Content().FailSearchPage(201);
+  const HRESULT failed = As<IServerObjectAdmin>()->GetConfigurations(list.Put());
+  EXPECT_TRUE(FAILED(failed));
+  EXPECT_FALSE(list);
+  EXPECT_EQ(Requests().back().Field("start"), "201");
 }
 
 TEST_F(HostedServicesTest, StatusIsStartedWithoutAnyRequest) {

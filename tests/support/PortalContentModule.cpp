@@ -114,6 +114,11 @@ void PortalContentModule::SetSearchAnswer(std::optional<std::string> json) {
   m_state.searchAnswer = std::move(json);
 }
 
+void PortalContentModule::FailSearchPage(std::optional<long> start) {
+  std::lock_guard lock(m_mutex);
+  m_state.failingStart = start;
+}
+
 void PortalContentModule::Reset() {
   std::lock_guard lock(m_mutex);
   m_state = State{};
@@ -180,6 +185,7 @@ Reply PortalContentModule::AnswerSearch(const RecordedRequest& request, const Ca
     }
   }
   const long start = std::max(1L, FieldNumber(request, "start", 1));
+  if (m_state.failingStart == start) return JsonErrorReply(500, "The search failed.");
   const long num = std::max(0L, FieldNumber(request, "num", 10));
   JsonValue results = JsonValue::array();
   for (long i = start - 1; i < static_cast<long>(found.size()) && i < start - 1 + num; ++i) {

@@ -56,6 +56,8 @@ class PortalContentModule final : public SiteModule {
   void SetServersAnswer(std::string json);
   // Replaces every search answer with this text (nothing: the items are searched).
   void SetSearchAnswer(std::optional<std::string> json);
+  // The search page that starts at `start` gets a JSON error 500 (nothing: none fails).
+  void FailSearchPage(std::optional<long> start);
 
   void Reset() override;
 
@@ -82,6 +84,7 @@ class PortalContentModule final : public SiteModule {
     std::string fonts = "[]";
     std::string servers = R"({"servers":[]})";
     std::optional<std::string> searchAnswer;
+    std::optional<long> failingStart;
   };
   mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
   State m_state;
