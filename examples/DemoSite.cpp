@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/LocalTestSite.h"
+#include "support/PortalContentModule.h"
 
 int main() {
   using ltv::test::LocalTestSite;
@@ -22,6 +23,15 @@ int main() {
                        "The demo's parcels"});
   site.AddFolder("Transport");
   site.AddService("Transport", {"Transport/Roads", "FeatureServer", "", "", "Query", "Roads"});
+  // The demo user's hosted services and folder on the site's portal.
+  auto& portal = site.Module<ltv::test::PortalContentModule>();
+  portal.AddItem(ltv::test::MakePortalItem("parcels-item", "demo", "Parcels", "Map Service",
+                                           "Parcels", site.Url("/services/Parcels/MapServer")));
+  portal.AddItem(ltv::test::MakePortalItem(
+      "roads-item", "demo", "Roads", "Feature Service", "Roads",
+      site.Url("/services/Transport/Roads/FeatureServer"), "transport-folder"));
+  portal.SetFolders(
+      "demo", ltv::test::JsonValue::array({{{"title", "Transport"}, {"id", "transport-folder"}}}));
 
   std::mutex lock;
   std::condition_variable stopped;

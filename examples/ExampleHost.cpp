@@ -6,6 +6,8 @@
 // It is built as a host is: the installed headers only, linked with the platform library.
 #include <LTVClient/LTVClient.h>
 
+#include "DemoPortal.h"
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -371,6 +373,7 @@ int main(int argc, char** argv) {
     std::getline(std::cin, siteUrl);
     std::getline(std::cin, password);
     visited = VisitSite(siteUrl, password);
+    visited |= DemoPortal(siteUrl, password);
     StopSite(siteUrl);
   }
   CountClasses();

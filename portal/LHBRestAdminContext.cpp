@@ -1,9 +1,12 @@
-// LHBRestAdminContext: binding and unbinding the portal administration.
+// LHBRestAdminContext: binding the portal administration, its requests and its progress report.
 #include "portal/LHBRestAdminContext.h"
 
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
+#include "LTVClient/frame/IProgressStepper.h"
 #include "connection/AdminBinding.h"
+#include "connection/ConnectionProperties.h"
 #include "frame/Result.h"
+#include "portal/PortalSignInLookups.h"
 
 namespace ltv {
 
@@ -18,20 +21,120 @@ HRESULT LHBRestAdminContext::BindConnection(IUnknown* connection) {
   RETURN_HR_IF(E_FAIL, !Requester());
   RestoreFamilyTimeout();
   Binding().connection = connection;
+  // The connection's own address bounds where the requests, and so its token, may go.
+  Binding().adminUrl.clear();
+  ComPtr<IPropertySet> properties;
+  if (SUCCEEDED(impl->get_ConnectionProperties(properties.Put())) && properties &&
+      !ReadTextProperty(properties.Get(), connection_keys::kAdminUrl, Binding().adminUrl)) {
+    ReadTextProperty(properties.Get(), connection_keys::kUrl, Binding().adminUrl);
+  }
   return S_OK;
 }
 
 void LHBRestAdminContext::Unbind() {
   Binding().connection = nullptr;
   Binding().requester = nullptr;
+  Binding().adminUrl.clear();
   SetCachedVersion(0.0);
 }
 
+namespace {
+// Scheme, host and port of an absolute http or https address, lower case, the port made
+// explicit; empty for anything else.
+struct Origin {
+  platform::String scheme;
+  platform::String host;
+  platform::String port;
+  bool operator==(const Origin&) const = default;
+};
+}  // namespace
+
+static platform::String Lower(std::u16string_view text) {
+  platform::String lower;
+  for (char16_t c : text) lower += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return lower;
+}
+
+static bool ParseOrigin(const platform::String& url, Origin& outOrigin) {
+  const std::size_t schemeEnd = url.find(u"://");
+  if (schemeEnd == platform::String::npos) return false;
+  outOrigin.scheme = Lower(std::u16string_view(url).substr(0, schemeEnd));
+  if (outOrigin.scheme != u"http" && outOrigin.scheme != u"https") return false;
+  const std::size_t hostStart = schemeEnd + 3;
+  std::size_t authorityEnd = url.find_first_of(u"/?#", hostStart);
+  if (authorityEnd == platform::String::npos) authorityEnd = url.size();
+  std::u16string_view authority =
+      std::u16string_view(url).substr(hostStart, authorityEnd - hostStart);
+  // A user part would let "https://portal@elsewhere/" name another host than it seems to.
+  if (authority.find(u'@') != std::u16string_view::npos || authority.empty()) return false;
+  const std::size_t colon = authority.rfind(u':');
+  const bool bracketed = !authority.empty() && authority.front() == u'[';
+  if (colon != std::u16string_view::npos && (!bracketed || authority.back() != u']')) {
+    outOrigin.host = Lower(authority.substr(0, colon));
+    outOrigin.port = platform::String(authority.substr(colon + 1));
+  } else {
+    outOrigin.host = Lower(authority);
+    outOrigin.port.clear();
+  }
+  if (outOrigin.host.empty()) return false;
+  if (outOrigin.port.empty()) outOrigin.port = outOrigin.scheme == u"https" ? u"443" : u"80";
+  return true;
+}
+
+bool PortalAddressAllowedFor(const platform::String& ownAddress,
+                             const platform::String& portalUrl) {
+  Origin portal;
+  if (!ParseOrigin(portalUrl, portal)) return false;
+  if (ownAddress.empty()) return portal.scheme == u"https";
+  Origin own;
+  return ParseOrigin(ownAddress, own) && own == portal;
+}
+
+bool LHBRestAdminContext::PortalAddressAllowed(const platform::String& portalUrl) const {
+  return PortalAddressAllowedFor(AdminUrl(), portalUrl);
+}
+
 HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const AdminCall& call,
-                                  ComPtr<IJsonObject>& outAnswer) const {
+                                  ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout) const {
+  outAnswer = nullptr;
+  RETURN_HR_IF(E_FAIL, !Requester());
+  if (!PortalAddressAllowed(portalUrl)) {
+    InstallDescriptionOnly(
+        u"The signed-in portal's address is not the connection's own https address; no request "
+        u"was sent to it.");
+    return E_ACCESSDENIED;
+  }
   platform::String base = portalUrl;
   if (!base.empty() && base.back() == u'/') base.pop_back();
-  return SendAdminCall(Requester(), base, Timeout(), call, outAnswer);
+  return SendAdminCall(Requester(), base, timeout == PortalTimeout::Scoped ? Timeout() : 0, call,
+                       outAnswer);
+}
+
+bool LHBRestAdminContext::ReportProgressAndContinue(ICancelTracker* tracker,
+                                                    const OLECHAR* message) {
+  if (!tracker) return true;
+  ComPtr<IProgressSink> sink;
+  tracker->get_ProgressSink(sink.Put());
+  if (sink) {
+    if (message) sink->put_Message(Bstr(message).Get());
+    if (ComPtr<IProgressStepper> stepper = sink.TryAs<IProgressStepper>()) {
+      stepper->Step();
+      LONG maximum = 0;
+      LONG position = 0;
+      stepper->get_MaxRange(&maximum);
+      stepper->get_Position(&position);
+      if (position >= maximum) stepper->put_Position(1);
+    }
+  }
+  // A continue query that fails without answering counts as a stop.
+  VARIANT_BOOL goOn = VARIANT_FALSE;
+  tracker->Continue(&goOn);
+  return goOn == VARIANT_TRUE;
+}
+
+HRESULT PortalUserAndUrl(Bstr& outUser, Bstr& outUrl) {
+  RETURN_IF_FAILED(GetPortalUserName(outUser.Put()));
+  return GetPortalUrl(outUrl.Put());
 }
 
 }  // namespace ltv

@@ -26,8 +26,7 @@ HRESULT LHBServerObjectAdmin::UnbindConnection() {
 HRESULT LHBServerObjectAdmin::ForgetConnection() { return UnbindConnection(); }
 
 HRESULT LHBServerObjectAdmin::SetCancelTracker(ICancelTracker* tracker) {
-  // Every interface pointer is an IUnknown pointer; the tracker is only kept and handed on.
-  m_cancelTracker = ComPtr<IUnknown>(reinterpret_cast<IUnknown*>(tracker));
+  m_cancelTracker = ComPtr<ICancelTracker>(tracker);
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
+#include "LTVClient/frame/ICancelTracker.h"
 #include "LTVClient/model/IMeridonDefaultServerTypes.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "frame/ComObject.h"
@@ -26,7 +27,7 @@ class LHBServerObjectAdmin final
   bool SupportsErrorInfo(REFIID iid) override;
   const LHBRestAdminContext& Context() const { return m_context; }
   // The tracker the next publish reports to (NULL when none is kept).
-  IUnknown* CancelTracker() const { return m_cancelTracker.Get(); }
+  ICancelTracker* CancelTracker() const { return m_cancelTracker.Get(); }
 
   // IRESTServerObjectAdminImpl2
   HRESULT BindConnection(IUnknown* connection) override;
@@ -121,7 +122,7 @@ class LHBServerObjectAdmin final
   HRESULT NotAvailableYet();
 
   LHBRestAdminContext m_context;
-  ComPtr<IUnknown> m_cancelTracker;  // an ICancelTracker
+  ComPtr<ICancelTracker> m_cancelTracker;
   ComPtr<IMeridonDefaultServerTypes> m_serverTypes;
 };
 

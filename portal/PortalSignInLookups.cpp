@@ -38,13 +38,13 @@ HRESULT GetPortalUserName(BSTR* outUser) {
 
 bool IsUserConnectedToPortal() { return platform::ServiceUtilities::IsUserConnectedToLHB(); }
 
-// The sign-in state offers no sign-in string yet: a created state cannot answer.
 HRESULT GetSignInString(BSTR* outText) {
   RETURN_IF_NULL_ARG(outText);
   *outText = nullptr;
-  ComPtr<IPortalSignIn> state;
-  RETURN_IF_FAILED(CreateSignInState(state));
-  return E_NOINTERFACE;
+  ComPtr<IPortalSession> session;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_PortalSignIn, nullptr, CLSCTX_ALL, IID_IPortalSession,
+                                    session.PutVoid()));
+  return session->GetSignInString(outText);
 }
 
 }  // namespace ltv

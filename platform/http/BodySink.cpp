@@ -14,7 +14,10 @@ namespace ltv::platform {
 static constexpr std::size_t kErrorTextLimit = 64 * 1024;
 
 HRESULT MemorySink::Write(const char* data, std::size_t size) {
-  if (size > m_limit - m_text.size()) return E_OUTOFMEMORY;
+  if (size > m_limit - m_text.size()) {
+    m_passedLimit = true;
+    return E_OUTOFMEMORY;
+  }
   m_text.append(data, size);
   return S_OK;
 }

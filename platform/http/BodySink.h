@@ -23,15 +23,19 @@ class LTV_PLATFORM_API MemorySink final : public BodySink {
   explicit MemorySink(std::size_t limit = std::size_t(256) << 20) : m_limit(limit) {}
   HRESULT Start(LONG) override {
     m_text.clear();
+    m_passedLimit = false;
     return S_OK;
   }
   HRESULT Write(const char* data, std::size_t size) override;
   const std::string& Text() const { return m_text; }
   std::string TakeText() { return std::move(m_text); }
+  // Whether a write was refused for passing the limit.
+  bool PassedLimit() const { return m_passedLimit; }
 
  private:
   std::size_t m_limit;
   std::string m_text;
+  bool m_passedLimit = false;
 };
 
 // Writes a successful (2xx) body into a temporary file beside the target and moves it into

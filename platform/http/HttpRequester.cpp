@@ -910,10 +910,15 @@ class HttpRequester final
     request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
     request.headers.push_back({"User-Agent", "LTVClient/1.0"});
     if (!settings.referer.empty()) request.headers.push_back({"Referer", settings.referer});
-    MemorySink sink;
+    // An answer longer than any token answer is cut off as it arrives, not read whole first.
+    MemorySink sink(kMaxTokenAnswerBytes);
     HttpResponseHead head;
     // Credentials never follow a redirection.
     HRESULT hr = Exchange(request, false, settings, props, caFile, false, sink, head, iid);
+    if (FAILED(hr) && sink.PassedLimit()) {
+      return Report(E_HTTP_BAD_TOKEN,
+                    u"The token service answered with a token that is too large.", iid);
+    }
     if (FAILED(hr)) return hr;
     AnswerVerdict verdict;
     hr = JudgeAnswer(head.status, sink.Text(), IsPlainHttp(settings.tokenUrl), true, &verdict);
@@ -967,6 +972,8 @@ class HttpRequester final
   // Longer than any token a token service hands out, and within what a server takes as the
   // value of one header.
   static constexpr std::size_t kMaxTokenLength = 64 * 1024;
+  // Room for a token of the longest length with the answer's other members around it.
+  static constexpr std::size_t kMaxTokenAnswerBytes = 1024 * 1024;
 
   std::mutex m_sendMutex;   // one exchange at a time over the one transport
   std::mutex m_stateMutex;  // the fields below

@@ -94,6 +94,16 @@ class PortalSignIn final : public ComponentObject<PortalSignIn, IPortalSignIn, I
     return http::HresultFromException();
   }
 
+  HRESULT GetSignInString(BSTR* outText) override try {
+    if (!outText) return E_POINTER;
+    *outText = nullptr;
+    const PortalSignInSettings settings = Snapshot();
+    if (settings.signedInUser.empty()) return CopyOut(u"", outText);
+    return CopyOut(settings.signedInUser + u" @ " + settings.portalUrl, outText);
+  } catch (...) {
+    return http::HresultFromException();
+  }
+
  private:
   // A copy without the proxy password, which stays in the one guarded place.
   static PortalSignInSettings Snapshot() {

@@ -43,6 +43,9 @@ struct IPortalSession : IUnknown {
                            LONG* outExpires, VARIANT_BOOL* outCanSignInInBackground) = 0;
   // 2. The proxy credentials the session was signed in with (empty texts when none).
   virtual HRESULT GetProxyCredentials(BSTR* outUser, BSTR* outPassword) = 0;
+  // 3. The sign-in string of the session: "<user> @ <portal address>", an empty text when
+  //    nobody is signed in. It names the sign-in only and never carries a token or password.
+  virtual HRESULT GetSignInString(BSTR* outText) = 0;
 };
 template <>
 constexpr const IID& IidOf<IPortalSession>() {

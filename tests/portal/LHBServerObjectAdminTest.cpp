@@ -10,12 +10,19 @@
 #include <string>
 
 #include "LTVClient/Clsids.h"
+#include "LTVClient/frame/ICancelTracker.h"
+#include "LTVClient/frame/IProgressStepper.h"
+#include "LTVClient/model/IEnumServerObjectConfiguration.h"
 #include "LTVClient/model/IEnumServerObjectType.h"
 #include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
+#include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
+#include "LTVClient/portal/IEnumLHBGroupInfo.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
+#include "frame/ComObject.h"
+#include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/CountingUnknown.h"
 #include "platform/data/IPropertySet.h"
@@ -24,6 +31,7 @@
 #include "portal/PortalSignInLookups.h"
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestClassFactory.h"
 
 namespace ltv::test {
@@ -169,10 +177,16 @@ TEST_F(LHBAdminTest, LookupsReadTheProcessSignInState) {
   EXPECT_EQ(GetPortalUserName(user.Put()), S_OK);
   EXPECT_EQ(user.View(), u"publisher");
   EXPECT_TRUE(IsUserConnectedToPortal());
-  // The state offers no sign-in string, so the admin's answer is a failure with no text.
-  BSTR text = reinterpret_cast<BSTR>(&text);
-  EXPECT_EQ(m_admin->GetSignedInPortalString(&text), E_FAIL);
-  EXPECT_EQ(text, nullptr);
+  // The session's sign-in string names the user and the portal, and nothing secret.
+  Bstr text;
+  EXPECT_EQ(m_admin->GetSignedInPortalString(text.Put()), S_OK);
+  EXPECT_EQ(text.View(), u"publisher @ https://portal.example.test/hub/");
+  // Connected but nobody signed in: the session's text is empty, which is a failure.
+  settings.signedInUser.clear();
+  platform::SetPortalSignIn(settings);
+  BSTR none = reinterpret_cast<BSTR>(&none);
+  EXPECT_EQ(m_admin->GetSignedInPortalString(&none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
   platform::SetPortalSignIn({});
   EXPECT_FALSE(IsUserConnectedToPortal());
 }
@@ -200,6 +214,134 @@ TEST_F(LHBAdminTest, TypesComeFromAFreshCatalogOnEveryCall) {
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+}
+
+// A progress sink with an indicator, and the tracker that hands it out.
+class FakeProgress final : public ComObject<FakeProgress, IProgressSink, IProgressStepper> {
+ public:
+  HRESULT put_Message(BSTR text) override {
+    messages.emplace_back(text ? text : u"");
+    return S_OK;
+  }
+  HRESULT Step() override {
+    ++position;
+    return S_OK;
+  }
+  HRESULT get_MaxRange(LONG* outMaximum) override {
+    *outMaximum = maximum;
+    return S_OK;
+  }
+  HRESULT get_Position(LONG* outPosition) override {
+    *outPosition = position;
+    return S_OK;
+  }
+  HRESULT put_Position(LONG value) override {
+    position = value;
+    return S_OK;
+  }
+
+  std::vector<std::u16string> messages;
+  LONG maximum = 3;
+  LONG position = 1;
+
+ private:
+  ~FakeProgress() override = default;
+};
+
+class FakeTracker final : public ComObject<FakeTracker, ICancelTracker> {
+ public:
+  HRESULT get_ProgressSink(IProgressSink** outSink) override {
+    *outSink = nullptr;
+    return sink ? sink.CopyTo(outSink) : S_OK;
+  }
+  HRESULT Continue(VARIANT_BOOL* outContinue) override {
+    ++asked;
+    if (!failContinue) *outContinue = answer;
+    return failContinue ? E_FAIL : S_OK;
+  }
+
+  ComPtr<IProgressSink> sink;
+  VARIANT_BOOL answer = VARIANT_TRUE;
+  bool failContinue = false;
+  int asked = 0;
+
+ private:
+  ~FakeTracker() override = default;
+};
+
+TEST(LHBProgressTest, ReportsStepsAndGoesOnOnlyForVariantTrue) {
+  EXPECT_TRUE(LHBRestAdminContext::ReportProgressAndContinue(nullptr, u"nobody listens"));
+
+  ComPtr<ICancelTracker> trackerRef = MakeObject<FakeTracker>();
+  auto* tracker = static_cast<FakeTracker*>(trackerRef.Get());
+  ComPtr<IProgressSink> sinkRef = MakeObject<FakeProgress>();
+  auto* progress = static_cast<FakeProgress*>(sinkRef.Get());
+  tracker->sink = sinkRef;
+  EXPECT_TRUE(LHBRestAdminContext::ReportProgressAndContinue(tracker, u"Uploading"));
+  EXPECT_EQ(progress->messages, std::vector<std::u16string>{u"Uploading"});
+  EXPECT_EQ(progress->position, 2);
+  // At the indicator's end it starts again at 1; no message is shown for NULL.
+  EXPECT_TRUE(LHBRestAdminContext::ReportProgressAndContinue(tracker, nullptr));
+  EXPECT_EQ(progress->position, 1);
+  EXPECT_EQ(progress->messages.size(), 1u);
+
+  struct Case {
+    VARIANT_BOOL answer;
+    bool fails;
+    bool goOn;
+  };
+  for (const Case& c : {Case{VARIANT_FALSE, false, false}, Case{1, false, false},
+                        Case{VARIANT_TRUE, true, false}}) {
+    SCOPED_TRACE(c.answer);
+    tracker->answer = c.answer;
+    tracker->failContinue = c.fails;
+    EXPECT_EQ(LHBRestAdminContext::ReportProgressAndContinue(tracker, nullptr), c.goOn);
+  }
+  // Without a sink the tracker is still asked.
+  tracker->sink = nullptr;
+  tracker->answer = VARIANT_TRUE;
+  tracker->failContinue = false;
+  const int before = tracker->asked;
+  EXPECT_TRUE(LHBRestAdminContext::ReportProgressAndContinue(tracker, u"x"));
+  EXPECT_EQ(tracker->asked, before + 1);
+}
+
+// Unbound, every operation that sends fails with its code and nothing reaches the portal.
+TEST_F(LHBAdminTest, UnboundOperationsFailWithoutARequest) {
+  LocalHttpServer server;
+  platform::PortalSignInSettings settings;
+  settings.connectedToPortal = true;
+  settings.portalUrl = platform::Utf8ToUtf16(server.Url("/"));
+  settings.signedInUser = u"publisher";
+  platform::SetPortalSignIn(settings);
+  ComPtr<IServerObjectAdmin5> admin = m_admin.TryAs<IServerObjectAdmin5>();
+  const Bstr name(u"Roads");
+  const Bstr type(u"MapServer");
+  ComPtr<IEnumServerObjectConfiguration> list;
+  EXPECT_EQ(admin->GetConfigurations(list.Put()), E_FAIL);
+  EXPECT_EQ(admin->DeleteConfiguration(name.Get(), type.Get()), E_FAIL);
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  EXPECT_EQ(m_admin->IsServiceNameAvailable(name.Get(), type.Get(), &flag), E_FAIL);
+  EXPECT_EQ(m_admin->IsPublisher(&flag), E_FAIL);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  Bstr text;
+  EXPECT_EQ(m_admin->GetUserFolders(text.Put()), E_INVALIDARG);
+  ComPtr<IJsonObject> json;
+  EXPECT_EQ(m_admin->GetUserContent(name.Get(), json.Put()), E_INVALIDARG);
+  EXPECT_EQ(m_admin->GetPortalSelf(json.Put()), E_FAIL);
+  ComPtr<IEnumLHBGroupInfo> groups;
+  EXPECT_EQ(m_admin->GetUserGroups(groups.Put()), E_FAIL);
+  ComPtr<IEnumLHBFederatedServerInfo> servers;
+  EXPECT_EQ(m_admin->GetFederatedServers(servers.Put()), E_FAIL);
+  LONGLONG left = 5;
+  EXPECT_EQ(m_admin->GetStorageQuota(&left), E_FAIL);
+  EXPECT_EQ(left, 0);
+  Variant bits;
+  EXPECT_EQ(m_admin->GetUserPrivileges(&bits), E_FAIL);
+  double version = 0;
+  EXPECT_EQ(m_admin.TryAs<IRESTServerObjectAdmin>()->GetServerVersion(&version), E_FAIL);
+  EXPECT_TRUE(server.Requests().empty());
+  platform::SetPortalSignIn({});
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// DemoPortal: signs in to the demo site's portal and lists the user's hosted services and folders.
+#include "DemoPortal.h"
+
+#include <LTVClient/LTVClient.h>
+
+#include <cstdio>
+
+namespace {
+
+std::string Utf8(BSTR text) { return ltv::platform::Utf16ToUtf8(text ? text : u""); }
+
+void SetValue(IPropertySet* set, const char16_t* name, VARIANT value) {
+  BSTR key = SysAllocString(name);
+  set->SetProperty(key, value);
+  SysFreeString(key);
+  VariantClear(&value);
+}
+
+void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
+  SetValue(set, name, value);
+}
+
+void SetNumber(IPropertySet* set, const char16_t* name, LONG number) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = number;
+  SetValue(set, name, value);
+}
+
+void AddField(IRequestParameterList* fields, const char16_t* name, const std::string& value) {
+  BSTR key = SysAllocString(name);
+  BSTR text = SysAllocString(ltv::platform::Utf8ToUtf16(value).c_str());
+  fields->AddString(key, text);
+  SysFreeString(text);
+  SysFreeString(key);
+}
+
+// The user's token from the site's token service, as a host that signs its user in itself
+// hands it to the connection; NULL when none was given. The caller frees it.
+BSTR SignInToken(const std::string& tokenUrl, const std::string& password) {
+  IRestRequester* requester = nullptr;
+  IRequestParameterList* fields = nullptr;
+  CoCreateInstance(CLSID_HttpRequester, nullptr, CLSCTX_INPROC_SERVER, IID_IRestRequester,
+                   reinterpret_cast<void**>(&requester));
+  CoCreateInstance(CLSID_RequestParameterList, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_IRequestParameterList, reinterpret_cast<void**>(&fields));
+  BSTR token = nullptr;
+  if (requester && fields) {
+    AddField(fields, u"f", "json");
+    AddField(fields, u"username", "demo");
+    AddField(fields, u"password", password);
+    IJsonObject* answer = nullptr;
+    BSTR url = SysAllocString(ltv::platform::Utf8ToUtf16(tokenUrl).c_str());
+    requester->Send(url, 0, fields, &answer);
+    SysFreeString(url);
+    if (answer) {
+      BSTR name = SysAllocString(u"token");
+      VARIANT_BOOL found = VARIANT_FALSE;
+      answer->GetString(name, &token, &found);
+      SysFreeString(name);
+      answer->Release();
+    }
+  }
+  if (fields) fields->Release();
+  if (requester) requester->Release();
+  return token;
+}
+
+// The hosted services of the signed-in user, one line each: name, type and service URL.
+void PrintHostedServices(IServerObjectAdmin* admin) {
+  IEnumServerObjectConfiguration* services = nullptr;
+  const HRESULT hr = admin->GetConfigurations(&services);
+  std::printf("  The user's hosted services (0x%08X):\n", static_cast<unsigned>(hr));
+  IServerObjectConfiguration* service = nullptr;
+  while (services && services->Next(&service) == S_OK && service) {
+    BSTR name = nullptr;
+    BSTR type = nullptr;
+    BSTR url = nullptr;
+    service->get_Name(&name);
+    service->get_TypeName(&type);
+    ILHBServerObjectConfiguration* hosted = nullptr;
+    service->QueryInterface(IID_ILHBServerObjectConfiguration, reinterpret_cast<void**>(&hosted));
+    if (hosted) {
+      hosted->get_ServiceURL(&url);
+      hosted->Release();
+    }
+    std::printf("    %s, a %s at %s\n", Utf8(name).c_str(), Utf8(type).c_str(), Utf8(url).c_str());
+    SysFreeString(name);
+    SysFreeString(type);
+    SysFreeString(url);
+    service->Release();
+    service = nullptr;
+  }
+  if (services) services->Release();
+}
+
+// The user's folders, from the "title|id;title|id" text the portal administration gives.
+void PrintFolders(ILHBServerObjectAdmin* portal) {
+  BSTR folders = nullptr;
+  const HRESULT hr = portal->GetUserFolders(&folders);
+  std::printf("  The user's folders (0x%08X):\n", static_cast<unsigned>(hr));
+  const std::string text = Utf8(folders);
+  SysFreeString(folders);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string entry = text.substr(start, end - start);
+    const std::size_t bar = entry.find('|');
+    std::printf("    %s (id %s)\n", entry.substr(0, bar).c_str(),
+                bar == std::string::npos ? "" : entry.substr(bar + 1).c_str());
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
+  // The demo site's portal lives at the site's own address, beside its admin root.
+  const std::string suffix = "/admin";
+  const std::string portalUrl =
+      siteAdminUrl.size() > suffix.size() &&
+              siteAdminUrl.compare(siteAdminUrl.size() - suffix.size(), suffix.size(), suffix) == 0
+          ? siteAdminUrl.substr(0, siteAdminUrl.size() - suffix.size())
+          : siteAdminUrl;
+  ltv::platform::PortalSignInSettings signIn;
+  signIn.connectedToPortal = true;
+  signIn.portalUrl = ltv::platform::Utf8ToUtf16(portalUrl + "/");
+  signIn.signedInUser = u"demo";
+  ltv::platform::SetPortalSignIn(signIn);
+  std::printf("Portal: signed in to %s as demo\n", portalUrl.c_str());
+
+  ILTVServerConnectionFactory* factory = nullptr;
+  IPropertySet* set = nullptr;
+  HRESULT hr =
+      CoCreateInstance(CLSID_LTVServerConnectionFactory, nullptr, CLSCTX_INPROC_SERVER,
+                       IID_ILTVServerConnectionFactory, reinterpret_cast<void**>(&factory));
+  if (SUCCEEDED(hr)) {
+    hr = CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                          reinterpret_cast<void**>(&set));
+  }
+  int result = 1;
+  ILTVServerConnection* connection = nullptr;
+  if (SUCCEEDED(hr)) {
+    SetText(set, u"URL", portalUrl);
+    BSTR token = SignInToken(siteAdminUrl + "/generateToken", password);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = token;  // the set takes a copy; VariantClear frees ours
+    SetValue(set, u"externalToken", value);
+    SetText(set, u"externalReferer", portalUrl);
+    SetNumber(set, u"CONNECTIONMODE", 2);
+    SetNumber(set, u"SERVERTYPE", 3);
+    // The demo's site serves plain http on this machine only.
+    VARIANT allow;
+    VariantInit(&allow);
+    allow.vt = VT_BOOL;
+    allow.boolVal = VARIANT_TRUE;
+    SetValue(set, u"ALLOWINSECURETOKENURL", allow);
+    hr = factory->Open(set, 0, &connection);
+  }
+  std::printf("  Open (publisher) %s: 0x%08X\n", portalUrl.c_str(), static_cast<unsigned>(hr));
+  ILTVServerConnectionAdmin* connectionAdmin = nullptr;
+  IServerObjectAdmin* admin = nullptr;
+  ILHBServerObjectAdmin* portal = nullptr;
+  if (connection) {
+    connection->QueryInterface(IID_ILTVServerConnectionAdmin,
+                               reinterpret_cast<void**>(&connectionAdmin));
+  }
+  if (connectionAdmin) connectionAdmin->get_ServerObjectAdmin(&admin);
+  if (admin) admin->QueryInterface(IID_ILHBServerObjectAdmin, reinterpret_cast<void**>(&portal));
+  if (admin && portal) {
+    BSTR session = nullptr;
+    hr = portal->GetSignedInPortalString(&session);
+    std::printf("  Signed in: %s (0x%08X)\n", Utf8(session).c_str(), static_cast<unsigned>(hr));
+    SysFreeString(session);
+    PrintHostedServices(admin);
+    PrintFolders(portal);
+    result = 0;
+  }
+  if (portal) portal->Release();
+  if (admin) admin->Release();
+  if (connectionAdmin) connectionAdmin->Release();
+  if (connection) connection->Release();
+  if (set) set->Release();
+  if (factory) {
+    // The factory's cache and its connections hold each other until the cache is cleared.
+    ILTVServerConnectionFactoryImpl3* cache = nullptr;
+    factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
+    if (cache) {
+      cache->ClearConnectionCache();
+      cache->Release();
+    }
+    factory->Release();
+  }
+  ltv::platform::SetPortalSignIn({});
+  return result;
+}
