@@ -106,40 +106,38 @@ std::string UploadsModule::NewItemId() {
   return "i" + std::to_string(++m_state.counter);
 }
 
-Reply UploadsModule::AnswerUpload(const RecordedRequest& request, const Captures& captures) {
-  if (auto refused = Refused(request, captures)) return *refused;
-  const std::string field = ServiceOf(captures).empty() ? "itemFile" : "file";
-  const auto file = std::find_if(request.parts.begin(), request.parts.end(),
-                                 [&](const RecordedPart& part) { return part.name == field; });
-  if (file == request.parts.end()) return JsonErrorReply(400, "No file part.");
+Reply UploadsModule::StoreNewItem(const RecordedRequest& request, const Captures& captures,
+                                  UploadRecord item) {
   std::lock_guard lock(m_mutex);
-  UploadRecord item;
   item.id = NewItemId();
-  item.name = file->filename;
   item.description = request.Field("description");
   item.service = ServiceOf(captures);
-  item.committed = true;
-  item.content = file->content;
-  item.size = file->size;
   const JsonValue json = ItemJson(item);
   m_state.order.push_back(item.id);
   m_state.items[item.id] = std::move(item);
   return JsonReply({{"status", "success"}, {"item", json}});
 }
 
+Reply UploadsModule::AnswerUpload(const RecordedRequest& request, const Captures& captures) {
+  if (auto refused = Refused(request, captures)) return *refused;
+  const std::string field = ServiceOf(captures).empty() ? "itemFile" : "file";
+  const auto file = std::find_if(request.parts.begin(), request.parts.end(),
+                                 [&](const RecordedPart& part) { return part.name == field; });
+  if (file == request.parts.end()) return JsonErrorReply(400, "No file part.");
+  UploadRecord item;
+  item.name = file->filename;
+  item.committed = true;
+  item.content = file->content;
+  item.size = file->size;
+  return StoreNewItem(request, captures, std::move(item));
+}
+
 Reply UploadsModule::AnswerRegister(const RecordedRequest& request, const Captures& captures) {
   if (auto refused = Refused(request, captures)) return *refused;
   if (request.Field("itemName").empty()) return JsonErrorReply(400, "No item name.");
-  std::lock_guard lock(m_mutex);
   UploadRecord item;
-  item.id = NewItemId();
   item.name = request.Field("itemName");
-  item.description = request.Field("description");
-  item.service = ServiceOf(captures);
-  const JsonValue json = ItemJson(item);
-  m_state.order.push_back(item.id);
-  m_state.items[item.id] = std::move(item);
-  return JsonReply({{"status", "success"}, {"item", json}});
+  return StoreNewItem(request, captures, std::move(item));
 }
 
 Reply UploadsModule::AnswerUploadPart(const RecordedRequest& request, const Captures& captures) {

@@ -67,6 +67,8 @@ class UploadsModule final : public SiteModule {
   // The admin routes pass the login gate; the service routes are public.
   std::optional<Reply> Refused(const RecordedRequest& request, const Captures& captures) const;
   std::string NewItemId();  // under m_mutex
+  // Gives `item` a new id, the request's description and the service, keeps it and answers it.
+  Reply StoreNewItem(const RecordedRequest& request, const Captures& captures, UploadRecord item);
 
   struct State {
     std::map<std::string, UploadRecord> items;
