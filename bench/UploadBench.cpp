@@ -435,7 +435,8 @@ BENCHMARK(BM_Upload)
     ->Args({256, 1})
     ->Args({256, 0})
     ->Args({2048, 1})
-    ->Args({2048, 0})
+    // One part's length is a 32-bit count: a 2 GiB file cannot go as one part.
+    ->Args({1024, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -27,6 +27,13 @@
 namespace ltv {
 
 static constexpr const char16_t* kPartSizeValue = u"UploadPartSizeInBytes";
+static constexpr const char16_t* kPartSizeTooSmall =
+    u"The part size must be at least 4194304 bytes.";
+static constexpr const char16_t* kNotInitialized =
+    u"The uploader is not initialized with a connection.";
+static constexpr const char16_t* kNoFile = u"No file to upload is named.";
+static constexpr const char16_t* kNotAFile = u"The file to upload does not exist or is not a file.";
+static constexpr const char16_t* kCancelled = u"The upload was cancelled.";
 
 // ---- The caller's tracker (NULL: nothing is shown and nothing cancels) -----------------------
 
@@ -58,10 +65,14 @@ static HRESULT CheckCancel(ICancelTracker* tracker) {
   return goOn == VARIANT_FALSE ? E_ABORT : S_OK;
 }
 
+HRESULT Uploader::Refuse(HRESULT hr, const char16_t* text) {
+  return ReportErrorFromText(hr, text, 0, IID_IUploader);
+}
+
 // ---- IUploader -----------------------------------------------------------------------------
 
 HRESULT Uploader::put_PartSize(LONG bytes) {
-  RETURN_HR_IF(E_INVALIDARG, bytes < kSmallestPartSize);
+  if (bytes < kSmallestPartSize) return Refuse(E_INVALIDARG, kPartSizeTooSmall);
   m_partSize = bytes;
   return S_OK;
 }
@@ -73,14 +84,14 @@ HRESULT Uploader::get_PartSize(LONG* outBytes) {
 }
 
 HRESULT Uploader::put_Timeout(LONG seconds) {
-  RETURN_HR_IF(E_UNEXPECTED, !m_client);
+  if (!m_client) return Refuse(E_UNEXPECTED, kNotInitialized);
   m_client->put_Timeout(seconds);
   return S_OK;
 }
 
 HRESULT Uploader::get_Timeout(LONG* outSeconds) {
   RETURN_IF_NULL_ARG(outSeconds);
-  RETURN_HR_IF(E_UNEXPECTED, !m_client);
+  if (!m_client) return Refuse(E_UNEXPECTED, kNotInitialized);
   m_client->get_Timeout(outSeconds);
   return S_OK;
 }
@@ -91,7 +102,7 @@ HRESULT Uploader::get_UploadsClient(IUploadsClient** outClient) {
 }
 
 HRESULT Uploader::Init(IUnknown* connection) {
-  RETURN_HR_IF(E_INVALIDARG, !connection);
+  if (!connection) return Refuse(E_INVALIDARG, u"The uploader needs a connection.");
   ComPtr<IUploadsClient> client;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_UploadsClient, client.Put()));
   m_client = client;
@@ -124,8 +135,8 @@ HRESULT Uploader::Upload(BSTR file, BSTR description, ILTVServerObjectName* serv
 
 // The length of the file at `path`; false when it cannot be opened.
 static bool FileLength(BSTR path, ULONGLONG& outLength) {
-  const std::filesystem::path local(platform::Utf16ToUtf8(std::u16string_view(
-      path, SysStringLen(path))));
+  const std::filesystem::path local(
+      platform::Utf16ToUtf8(std::u16string_view(path, SysStringLen(path))));
   std::ifstream stream(local, std::ios::binary);
   if (!stream) return false;
   std::error_code error;
@@ -138,17 +149,17 @@ static bool FileLength(BSTR path, ULONGLONG& outLength) {
 HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
                                ILTVServerObjectName* service, ICancelTracker* tracker,
                                IUploadItem** outItem) try {
-  RETURN_HR_IF(E_INVALIDARG, !file || SysStringLen(file) == 0);
+  if (!file || SysStringLen(file) == 0) return Refuse(E_INVALIDARG, kNoFile);
   RETURN_IF_NULL_ARG(outItem);
   *outItem = nullptr;
-  RETURN_HR_IF(E_UNEXPECTED, !m_client);
-  RETURN_HR_IF(E_INVALIDARG, !platform::FileSystemPath(file).IsFile());
+  if (!m_client) return Refuse(E_UNEXPECTED, kNotInitialized);
+  if (!platform::FileSystemPath(file).IsFile()) return Refuse(E_INVALIDARG, kNotAFile);
 
   ComPtr<IAdminUploadsClient> admin;
   ComPtr<IServiceUploadsClient> serviceClient;
   ULONGLONG maximum = std::numeric_limits<ULONGLONG>::max();
   if (serviceMode) {
-    RETURN_HR_IF(E_INVALIDARG, !service);
+    if (!service) return Refuse(E_INVALIDARG, u"No service to upload to is named.");
     serviceClient = m_client.TryAs<IServiceUploadsClient>();
     RETURN_HR_IF(E_UNEXPECTED, !serviceClient);
     // A failed question leaves the maximum at no limit, and the upload goes on.
@@ -162,7 +173,7 @@ HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
   }
 
   ULONGLONG length = 0;
-  RETURN_HR_IF(E_FAIL, !FileLength(file, length));
+  if (!FileLength(file, length)) return Refuse(E_FAIL, u"The file to upload cannot be opened.");
   if (serviceMode && maximum != 0 && length > maximum) {
     return ReportErrorFromResource(E_LTV_UPLOAD_TOO_LARGE, kStringUploadTooLarge, 0,
                                    IID_IServiceUploader);
@@ -176,15 +187,14 @@ HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
   SetProgressMessage(tracker, ResourceText(kStringUploadStarting));
   ComPtr<IUploadItem> item;
   if (!inParts) {
-    RETURN_IF_FAILED(serviceMode
-                         ? serviceClient->Upload(file, description, service, item.Put())
-                         : admin->Upload(file, description, item.Put()));
+    RETURN_IF_FAILED(serviceMode ? serviceClient->Upload(file, description, service, item.Put())
+                                 : admin->Upload(file, description, item.Put()));
   } else {
     const Bstr name(platform::FileSystemPath(file).GetFile());
     RETURN_IF_FAILED(serviceMode
                          ? serviceClient->Register(name.Get(), description, service, item.Put())
                          : admin->Register(name.Get(), description, item.Put()));
-    RETURN_IF_FAILED(CheckCancel(tracker));
+    if (FAILED(CheckCancel(tracker))) return Refuse(E_ABORT, kCancelled);
     ComPtr<IIntegerList> numbers;
     RETURN_IF_FAILED(BqCreateInstance(CLSID_IntegerList, numbers.Put()));
     LONG partNumber = 0;
@@ -192,8 +202,7 @@ HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
     int retriesSpent = 0;
     const platform::String sentFormat = ResourceText(kStringUploadSent);
     while (offset <= length) {
-      const LONG count =
-          offset + part <= length ? partSize : static_cast<LONG>(length - offset);
+      const LONG count = offset + part <= length ? partSize : static_cast<LONG>(length - offset);
       if (count == 0) break;
       RETURN_IF_FAILED(numbers->Add(partNumber));
       auto send = [&] {
@@ -213,7 +222,7 @@ HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
       offset += static_cast<ULONGLONG>(count);
       SetProgressMessage(tracker, platform::String::Format(sentFormat.c_str(), offset, length));
       StepProgressor(tracker);
-      RETURN_IF_FAILED(CheckCancel(tracker));
+      if (FAILED(CheckCancel(tracker))) return Refuse(E_ABORT, kCancelled);
     }
     SetProgressMessage(tracker, ResourceText(kStringUploadCommitting));
     RETURN_IF_FAILED(serviceMode ? serviceClient->Commit(item.Get(), service, numbers.Get())

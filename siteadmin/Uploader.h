@@ -42,9 +42,11 @@ class Uploader final : public ComObject<Uploader, IUploader, IAdminUploader, ISe
  private:
   ~Uploader() override = default;
 
-  HRESULT UploadDriver(bool serviceMode, BSTR file, BSTR description,
-                       ILTVServerObjectName* service, ICancelTracker* tracker,
-                       IUploadItem** outItem);
+  // `hr` with an error object holding `text`.
+  HRESULT Refuse(HRESULT hr, const char16_t* text);
+
+  HRESULT UploadDriver(bool serviceMode, BSTR file, BSTR description, ILTVServerObjectName* service,
+                       ICancelTracker* tracker, IUploadItem** outItem);
 
   ComPtr<IUploadsClient> m_client;
   LONG m_partSize = kDefaultPartSize;

@@ -27,6 +27,19 @@ namespace ltv {
 static constexpr const char16_t* kUploadTimeoutValue = u"UploadTimeoutInSecs";
 static constexpr const char16_t* kOctetStream = u"application/octet-stream";
 
+static constexpr const char16_t* kNoConnection =
+    u"UploadsClient needs a connection of the library that has a request object.";
+static constexpr const char16_t* kNotInitialized =
+    u"UploadsClient not initialized with a connection.";
+static constexpr const char16_t* kNoItemId = u"The upload item has no id.";
+static constexpr const char16_t* kNoFile = u"No file to upload is named.";
+static constexpr const char16_t* kNotAFile = u"The file to upload does not exist or is not a file.";
+static constexpr const char16_t* kNoService = u"No service is named.";
+static constexpr const char16_t* kNoItemInAnswer = u"The server's answer holds no upload item.";
+static constexpr const char16_t* kNoPartsInAnswer =
+    u"The server's answer holds no list of part numbers.";
+static constexpr const char16_t* kNoItemsInAnswer = u"The server's answer holds no list of items.";
+
 static bool IsEmptyText(BSTR text) { return !text || SysStringLen(text) == 0; }
 
 // An id the site sent goes into a URL path: it may name one segment only, and never a query
@@ -43,13 +56,14 @@ HRESULT UploadsClient::Init(IUnknown* connection) try {
   m_adminMode = false;
   m_baseUrl.clear();
   ComPtr<ILTVServerConnectionImpl2> impl = TryAs<ILTVServerConnectionImpl2>(connection);
-  RETURN_HR_IF(E_INVALIDARG, !impl);
+  if (!impl) return Refuse(E_INVALIDARG, kNoConnection);
   ComPtr<IUnknown> requestObject;
-  RETURN_HR_IF(E_INVALIDARG,
-               FAILED(impl->get_Requester(requestObject.Put())) || !requestObject ||
-                   !TryAs<IMessageChannel>(requestObject.Get()));
+  if (FAILED(impl->get_Requester(requestObject.Put())) || !requestObject ||
+      !TryAs<IMessageChannel>(requestObject.Get())) {
+    return Refuse(E_INVALIDARG, kNoConnection);
+  }
   ComPtr<IRestRequester> requester = TryAs<IRestRequester>(requestObject.Get());
-  RETURN_HR_IF(E_INVALIDARG, !requester);
+  if (!requester) return Refuse(E_INVALIDARG, kNoConnection);
   m_requester = std::move(requester);
   ComPtr<IPropertySet> properties;
   impl->get_ConnectionProperties(properties.Put());
@@ -60,8 +74,10 @@ HRESULT UploadsClient::Init(IUnknown* connection) try {
   }
   if (m_adminMode) {
     platform::String adminUrl;
-    RETURN_HR_IF(E_INVALIDARG,
-                 !ReadTextProperty(properties.Get(), connection_keys::kAdminUrl, adminUrl) || adminUrl.empty());
+    if (!ReadTextProperty(properties.Get(), connection_keys::kAdminUrl, adminUrl) ||
+        adminUrl.empty()) {
+      return Refuse(E_INVALIDARG, u"The admin connection holds no admin URL.");
+    }
     // The admin URL as the connection holds it: a trailing "/" is kept.
     m_baseUrl = adminUrl + u"/uploads";
   }
@@ -87,6 +103,10 @@ HRESULT UploadsClient::get_Timeout(LONG* outSeconds) {
 
 // ---- Shared steps --------------------------------------------------------------------------
 
+HRESULT UploadsClient::Refuse(HRESULT hr, const char16_t* text) {
+  return ReportErrorFromText(hr, text, 0, IID_IUploadsClient);
+}
+
 HRESULT UploadsClient::RefuseWithoutAdminMode(const char16_t* text, REFIID iid) {
   return ReportErrorFromText(E_FAIL, text, 0, iid);
 }
@@ -96,8 +116,7 @@ HRESULT UploadsClient::ServiceUrl(ILTVServerObjectName* service, platform::Strin
   ComPtr<ILTVServerConnection4> connection =
       m_connection ? m_connection.TryAs<ILTVServerConnection4>() : nullptr;
   if (!connection) {
-    return ReportErrorFromText(E_FAIL, u"UploadsClient not initialized with a connection.", 0,
-                               IID_IServiceUploadsClient);
+    return ReportErrorFromText(E_FAIL, kNotInitialized, 0, IID_IServiceUploadsClient);
   }
   Bstr url;
   RETURN_IF_FAILED(connection->GetServerObjectUrl(1, service, url.Put()));
@@ -107,10 +126,10 @@ HRESULT UploadsClient::ServiceUrl(ILTVServerObjectName* service, platform::Strin
 
 HRESULT UploadsClient::ItemIdOf(IUploadItem* item, REFIID iid, platform::String& outId) {
   outId.clear();
-  RETURN_HR_IF(E_INVALIDARG, !item);
+  if (!item) return Refuse(E_INVALIDARG, kNoItemId);
   Bstr id;
   RETURN_IF_FAILED(item->get_ItemID(id.Put()));
-  RETURN_HR_IF(E_INVALIDARG, id.Empty());
+  if (id.Empty()) return Refuse(E_INVALIDARG, kNoItemId);
   if (!IsSafeItemId(id.View())) {
     return ReportErrorFromText(
         E_INVALIDARG,
@@ -126,7 +145,7 @@ HRESULT UploadsClient::SendForm(const Target& target, AdminAccess access,
                                 std::vector<AdminField> fields, AdminAnswer answer,
                                 ComPtr<IJsonObject>& outAnswer) try {
   outAnswer = nullptr;
-  RETURN_HR_IF(E_FAIL, !m_requester);
+  if (!m_requester) return Refuse(E_FAIL, kNotInitialized);
   AdminCall call;
   call.path = target.path;
   call.access = access;
@@ -164,17 +183,16 @@ static HRESULT AddValue(IPropertySetArray* parts, const char16_t* name, const Bs
 static HRESULT AddJsonAndDescription(IPropertySetArray* parts, BSTR description) {
   RETURN_IF_FAILED(AddValue(parts, u"f", Bstr(u"json")));
   if (!IsEmptyText(description)) {
-    RETURN_IF_FAILED(AddValue(parts, u"description", Bstr(std::u16string_view(
-                                                         description, SysStringLen(description)))));
+    RETURN_IF_FAILED(AddValue(parts, u"description",
+                              Bstr(std::u16string_view(description, SysStringLen(description)))));
   }
   return S_OK;
 }
 
-// The item of an upload or registration answer: its "item" object.
-static HRESULT ItemOfAnswer(IJsonObject* answer, IUploadItem** outItem) {
-  RETURN_HR_IF(E_FAIL, !answer);
+HRESULT UploadsClient::ItemOfAnswer(IJsonObject* answer, IUploadItem** outItem) {
+  if (!answer) return Refuse(E_FAIL, kNoItemInAnswer);
   ComPtr<IJsonObject> itemJson = detail::FindObject(answer, u"item");
-  RETURN_HR_IF(E_FAIL, !itemJson);
+  if (!itemJson) return Refuse(E_FAIL, kNoItemInAnswer);
   ComPtr<IUploadItem2> item;
   RETURN_IF_FAILED(UploadItemFromJson(itemJson.Get(), item));
   *outItem = item.Detach();
@@ -183,8 +201,8 @@ static HRESULT ItemOfAnswer(IJsonObject* answer, IUploadItem** outItem) {
 
 HRESULT UploadsClient::SendUpload(const Target& target, const FieldNames& names, BSTR file,
                                   BSTR description, IUploadItem** outItem) try {
-  RETURN_HR_IF(E_INVALIDARG, !platform::FileSystemPath(file).IsFile());
-  RETURN_HR_IF(E_UNEXPECTED, !m_requester);
+  if (!platform::FileSystemPath(file).IsFile()) return Refuse(E_INVALIDARG, kNotAFile);
+  if (!m_requester) return Refuse(E_UNEXPECTED, kNotInitialized);
   ComPtr<IPropertySetArray> parts;
   RETURN_IF_FAILED(NewParts(parts));
   RETURN_IF_FAILED(AddJsonAndDescription(parts.Get(), description));
@@ -199,7 +217,7 @@ HRESULT UploadsClient::SendUpload(const Target& target, const FieldNames& names,
 
 HRESULT UploadsClient::SendRegister(const Target& target, BSTR itemName, BSTR description,
                                     IUploadItem** outItem) try {
-  RETURN_HR_IF(E_INVALIDARG, IsEmptyText(itemName));
+  if (IsEmptyText(itemName)) return Refuse(E_INVALIDARG, u"No item name is given.");
   RETURN_IF_NULL_ARG(outItem);
   *outItem = nullptr;
   std::vector<AdminField> fields{{u"itemName", Bstr(itemName).ToString()}};
@@ -214,17 +232,19 @@ HRESULT UploadsClient::SendRegister(const Target& target, BSTR itemName, BSTR de
 
 HRESULT UploadsClient::SendUploadPart(const Target& target, const FieldNames& names, BSTR file,
                                       LONG partNumber, ULONGLONG offset, LONG count) try {
-  RETURN_HR_IF(E_INVALIDARG, IsEmptyText(file) || partNumber < 0 || count < 1);
-  RETURN_HR_IF(E_FAIL, !m_requester);
+  if (IsEmptyText(file) || partNumber < 0 || count < 1) {
+    return Refuse(E_INVALIDARG,
+                  u"A part needs a file, a part number of 0 or more and a count of 1 or more.");
+  }
+  if (!m_requester) return Refuse(E_FAIL, kNotInitialized);
   // Only the file's own name goes to the site, never its local folder.
-  const platform::String chunkName = platform::String::Format(
-      u"%s.%d", platform::FileSystemPath(file).GetFile(), partNumber);
+  const platform::String chunkName =
+      platform::String::Format(u"%s.%d", platform::FileSystemPath(file).GetFile(), partNumber);
   ComPtr<IPropertySetArray> parts;
   RETURN_IF_FAILED(NewParts(parts));
   RETURN_IF_FAILED(AddValue(parts.Get(), u"f", Bstr(u"json")));
-  RETURN_IF_FAILED(
-      AddValue(parts.Get(), names.partNumberField,
-               Bstr(platform::String::Format(u"%d", partNumber))));
+  RETURN_IF_FAILED(AddValue(parts.Get(), names.partNumberField,
+                            Bstr(platform::String::Format(u"%d", partNumber))));
   RETURN_IF_FAILED(platform::LTVClientUtils::AddFileRangePart(
       parts.Get(), InlineBstr(names.rangeField).Get(), Bstr(chunkName).Get(), file, offset, count,
       InlineBstr(kOctetStream).Get()));
@@ -240,13 +260,13 @@ HRESULT UploadsClient::SendGetParts(const Target& target, IIntegerList** outPart
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(SendForm(target, AdminAccess::Read, {}, AdminAnswer::Json, answer));
   ComPtr<IJsonArray> numbers = detail::FindArray(answer.Get(), u"parts");
-  RETURN_HR_IF(E_FAIL, !numbers);
+  if (!numbers) return Refuse(E_FAIL, kNoPartsInAnswer);
   ComPtr<IIntegerList> list;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_IntegerList, list.Put()));
   const LONG count = detail::ElementCount(numbers.Get());
   for (LONG i = 0; i < count; ++i) {
     LONG number = 0;
-    RETURN_HR_IF(E_FAIL, !detail::ElementLong(numbers.Get(), i, number));
+    if (!detail::ElementLong(numbers.Get(), i, number)) return Refuse(E_FAIL, kNoPartsInAnswer);
     RETURN_IF_FAILED(list->Add(number));
   }
   *outParts = list.Detach();
@@ -267,8 +287,8 @@ HRESULT UploadsClient::SendCommit(const Target& target, IIntegerList* parts) try
     numbers += platform::String::Format(u"%d", number);
   }
   ComPtr<IJsonObject> answer;
-  return SendForm(target, AdminAccess::Change, {{u"parts", std::move(numbers)}},
-                  AdminAnswer::None, answer);
+  return SendForm(target, AdminAccess::Change, {{u"parts", std::move(numbers)}}, AdminAnswer::None,
+                  answer);
 } catch (...) {
   return HresultFromCaughtException();
 }
@@ -280,8 +300,7 @@ HRESULT UploadsClient::SendDelete(const Target& target) {
 
 // ---- The site's own uploads area -----------------------------------------------------------
 
-const UploadsClient::FieldNames UploadsClient::kAdminNames{u"itemFile", u"partNumber",
-                                                           u"partFile"};
+const UploadsClient::FieldNames UploadsClient::kAdminNames{u"itemFile", u"partNumber", u"partFile"};
 const UploadsClient::FieldNames UploadsClient::kServiceNames{u"file", u"partId", u"file"};
 
 HRESULT UploadsClient::Upload(BSTR file, BSTR description, IUploadItem** outItem) {
@@ -291,11 +310,10 @@ HRESULT UploadsClient::Upload(BSTR file, BSTR description, IUploadItem** outItem
         u"admin purposes.",
         IID_IUploadsClient);
   }
-  RETURN_HR_IF(E_INVALIDARG, IsEmptyText(file));
+  if (IsEmptyText(file)) return Refuse(E_INVALIDARG, kNoFile);
   RETURN_IF_NULL_ARG(outItem);
   *outItem = nullptr;
-  return SendUpload({m_baseUrl, {u"upload"}}, kAdminNames, file,
-                    description, outItem);
+  return SendUpload({m_baseUrl, {u"upload"}}, kAdminNames, file, description, outItem);
 }
 
 HRESULT UploadsClient::Register(BSTR itemName, BSTR description, IUploadItem** outItem) {
@@ -308,8 +326,8 @@ HRESULT UploadsClient::Register(BSTR itemName, BSTR description, IUploadItem** o
   return SendRegister({m_baseUrl, {u"register"}, true}, itemName, description, outItem);
 }
 
-HRESULT UploadsClient::UploadPart(IUploadItem* item, BSTR file, LONG partNumber,
-                                  ULONGLONG offset, LONG count) try {
+HRESULT UploadsClient::UploadPart(IUploadItem* item, BSTR file, LONG partNumber, ULONGLONG offset,
+                                  LONG count) try {
   if (!m_adminMode) {
     return RefuseWithoutAdminMode(
         u"UploadsClient not initialized with an admin connection. Unable to upload part to admin "
@@ -364,12 +382,12 @@ HRESULT UploadsClient::GetItems(IEnumUploadItem** outItems) try {
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(SendForm({m_baseUrl, {}}, AdminAccess::Read, {}, AdminAnswer::Json, answer));
   ComPtr<IJsonArray> elements = detail::FindArray(answer.Get(), u"items");
-  RETURN_HR_IF(E_FAIL, !elements);
+  if (!elements) return Refuse(E_FAIL, kNoItemsInAnswer);
   std::vector<ComPtr<IUploadItem2>> items;
   const LONG count = detail::ElementCount(elements.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element = detail::ElementObject(elements.Get(), i);
-    RETURN_HR_IF(E_FAIL, !element);
+    if (!element) return Refuse(E_FAIL, kNoItemsInAnswer);
     ComPtr<IUploadItem2> item;
     if (FAILED(UploadItemFromJson(element.Get(), item))) continue;
     items.push_back(std::move(item));
@@ -387,7 +405,7 @@ HRESULT UploadsClient::GetItems(IEnumUploadItem** outItems) try {
 HRESULT UploadsClient::GetItem(BSTR itemId, IUploadItem** outItem) try {
   RETURN_IF_NULL_ARG(outItem);
   *outItem = nullptr;
-  RETURN_HR_IF(E_INVALIDARG, IsEmptyText(itemId));
+  if (IsEmptyText(itemId)) return Refuse(E_INVALIDARG, kNoItemId);
   if (!m_adminMode) {
     return RefuseWithoutAdminMode(
         u"UploadsClient not initialized with an admin connection. Unable to read admin upload.",
@@ -430,7 +448,9 @@ HRESULT UploadsClient::Delete(IUploadItem* item) try {
 
 HRESULT UploadsClient::Upload(BSTR file, BSTR description, ILTVServerObjectName* service,
                               IUploadItem** outItem) try {
-  RETURN_HR_IF(E_INVALIDARG, !service || IsEmptyText(file) || !outItem);
+  if (!service || IsEmptyText(file) || !outItem) {
+    return Refuse(E_INVALIDARG, u"The upload needs a service, a file and an out item.");
+  }
   *outItem = nullptr;
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
@@ -441,7 +461,7 @@ HRESULT UploadsClient::Upload(BSTR file, BSTR description, ILTVServerObjectName*
 
 HRESULT UploadsClient::Register(BSTR itemName, BSTR description, ILTVServerObjectName* service,
                                 IUploadItem** outItem) try {
-  RETURN_HR_IF(E_INVALIDARG, !service);
+  if (!service) return Refuse(E_INVALIDARG, kNoService);
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
   return SendRegister({url, {u"uploads", u"register"}}, itemName, description, outItem);
@@ -449,12 +469,11 @@ HRESULT UploadsClient::Register(BSTR itemName, BSTR description, ILTVServerObjec
   return HresultFromCaughtException();
 }
 
-HRESULT UploadsClient::UploadPart(IUploadItem* item, BSTR file, LONG partNumber,
-                                  ULONGLONG offset, LONG count,
-                                  ILTVServerObjectName* service) try {
+HRESULT UploadsClient::UploadPart(IUploadItem* item, BSTR file, LONG partNumber, ULONGLONG offset,
+                                  LONG count, ILTVServerObjectName* service) try {
   platform::String id;
   RETURN_IF_FAILED(ItemIdOf(item, IID_IServiceUploadsClient, id));
-  RETURN_HR_IF(E_INVALIDARG, !service);
+  if (!service) return Refuse(E_INVALIDARG, kNoService);
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
   return SendUploadPart({url, {u"uploads", id, u"uploadPart"}}, kServiceNames, file, partNumber,
@@ -467,7 +486,7 @@ HRESULT UploadsClient::GetParts(IUploadItem* item, ILTVServerObjectName* service
                                 IIntegerList** outParts) try {
   platform::String id;
   RETURN_IF_FAILED(ItemIdOf(item, IID_IServiceUploadsClient, id));
-  RETURN_HR_IF(E_INVALIDARG, !service);
+  if (!service) return Refuse(E_INVALIDARG, kNoService);
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
   return SendGetParts({url, {u"uploads", id, u"parts"}}, outParts);
@@ -479,7 +498,7 @@ HRESULT UploadsClient::Commit(IUploadItem* item, ILTVServerObjectName* service,
                               IIntegerList* parts) try {
   platform::String id;
   RETURN_IF_FAILED(ItemIdOf(item, IID_IServiceUploadsClient, id));
-  RETURN_HR_IF(E_INVALIDARG, !service);
+  if (!service) return Refuse(E_INVALIDARG, kNoService);
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
   return SendCommit({url, {u"uploads", id, u"commit"}}, parts);
@@ -490,7 +509,7 @@ HRESULT UploadsClient::Commit(IUploadItem* item, ILTVServerObjectName* service,
 HRESULT UploadsClient::Delete(IUploadItem* item, ILTVServerObjectName* service) try {
   platform::String id;
   RETURN_IF_FAILED(ItemIdOf(item, IID_IServiceUploadsClient, id));
-  RETURN_HR_IF(E_INVALIDARG, !service);
+  if (!service) return Refuse(E_INVALIDARG, kNoService);
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
   return SendDelete({url, {u"uploads", id, u"delete"}});
@@ -498,16 +517,15 @@ HRESULT UploadsClient::Delete(IUploadItem* item, ILTVServerObjectName* service) 
   return HresultFromCaughtException();
 }
 
-HRESULT UploadsClient::GetMaxUploadFileSize(ILTVServerObjectName* service,
-                                            LONGLONG* outBytes) try {
+HRESULT UploadsClient::GetMaxUploadFileSize(ILTVServerObjectName* service, LONGLONG* outBytes) try {
   RETURN_IF_NULL_ARG(outBytes);
   *outBytes = -1;
-  RETURN_HR_IF(E_INVALIDARG, !service);
+  if (!service) return Refuse(E_INVALIDARG, kNoService);
   platform::String url;
   RETURN_IF_FAILED(ServiceUrl(service, url));
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(SendForm({url, {u"uploads", u"info"}}, AdminAccess::Change, {},
-                            AdminAnswer::Json, answer));
+  RETURN_IF_FAILED(
+      SendForm({url, {u"uploads", u"info"}}, AdminAccess::Change, {}, AdminAnswer::Json, answer));
   LONG megabytes = -1;
   if (!detail::FindLong(answer.Get(), u"maxUploadFileSize", megabytes)) {
     // The service states no maximum: clear what the lookup left and say so.

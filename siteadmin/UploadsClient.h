@@ -1,6 +1,8 @@
 // UploadsClient: the uploads protocol of a site's own uploads area and of one service's uploads.
 #pragma once
 
+#include <vector>
+
 #include "LTVClient/Clsids.h"
 #include "LTVClient/siteadmin/IAdminUploadsClient.h"
 #include "LTVClient/siteadmin/IServiceUploadsClient.h"
@@ -15,14 +17,12 @@
 #include "platform/http/IPropertySetArray.h"
 #include "platform/http/IRestRequester.h"
 
-#include <vector>
-
 namespace ltv {
 
 // Speaks the uploads protocol over a connection's request object: one request per operation,
 // files and file ranges handed to the request component by path, so no file byte passes here.
-class UploadsClient final : public ComObject<UploadsClient, IUploadsClient, IAdminUploadsClient,
-                                             IServiceUploadsClient> {
+class UploadsClient final
+    : public ComObject<UploadsClient, IUploadsClient, IAdminUploadsClient, IServiceUploadsClient> {
  public:
   static constexpr const CLSID& kClsid = CLSID_UploadsClient;
   static constexpr LONG kDefaultTimeoutSeconds = 1800;
@@ -75,11 +75,16 @@ class UploadsClient final : public ComObject<UploadsClient, IUploadsClient, IAdm
   static const FieldNames kAdminNames;
   static const FieldNames kServiceNames;
 
+  // `hr` with an error object holding `text`.
+  HRESULT Refuse(HRESULT hr, const char16_t* text);
   HRESULT RefuseWithoutAdminMode(const char16_t* text, REFIID iid);
   // The service's REST URL, asked of the connection anew.
   HRESULT ServiceUrl(ILTVServerObjectName* service, platform::String& outUrl);
   // The item's id, refused (E_INVALIDARG with a text) when empty or unsafe in a URL path.
   HRESULT ItemIdOf(IUploadItem* item, REFIID iid, platform::String& outId);
+
+  // The item of an upload or registration answer: its "item" object.
+  HRESULT ItemOfAnswer(IJsonObject* answer, IUploadItem** outItem);
 
   HRESULT SendForm(const Target& target, AdminAccess access, std::vector<AdminField> fields,
                    AdminAnswer answer, ComPtr<IJsonObject>& outAnswer);
@@ -90,8 +95,8 @@ class UploadsClient final : public ComObject<UploadsClient, IUploadsClient, IAdm
                      IUploadItem** outItem);
   HRESULT SendRegister(const Target& target, BSTR itemName, BSTR description,
                        IUploadItem** outItem);
-  HRESULT SendUploadPart(const Target& target, const FieldNames& names, BSTR file,
-                         LONG partNumber, ULONGLONG offset, LONG count);
+  HRESULT SendUploadPart(const Target& target, const FieldNames& names, BSTR file, LONG partNumber,
+                         ULONGLONG offset, LONG count);
   HRESULT SendGetParts(const Target& target, IIntegerList** outParts);
   HRESULT SendCommit(const Target& target, IIntegerList* parts);
   HRESULT SendDelete(const Target& target);

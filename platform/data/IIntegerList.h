@@ -4,13 +4,13 @@
 #include "LTVClient/platform/com/ComTypes.h"
 
 // An empty list; answers IIntegerList.
-inline constexpr CLSID CLSID_IntegerList = {0x125DB241, 0x6444, 0x4BA5,
-                                            {0x9A, 0x97, 0x8F, 0x62, 0x4C, 0x52, 0x4D, 0xF2}};
+inline constexpr CLSID CLSID_IntegerList = {
+    0x125DB241, 0x6444, 0x4BA5, {0x9A, 0x97, 0x8F, 0x62, 0x4C, 0x52, 0x4D, 0xF2}};
 
 // Indexes count from 0; an index outside the list gives E_INVALIDARG. The slots follow
 // IStringList's.
-inline constexpr IID IID_IIntegerList = {0xA271777D, 0xF28C, 0x4254,
-                                         {0xA0, 0xBD, 0x84, 0x82, 0x95, 0x04, 0x26, 0x7B}};
+inline constexpr IID IID_IIntegerList = {
+    0xA271777D, 0xF28C, 0x4254, {0xA0, 0xBD, 0x84, 0x82, 0x95, 0x04, 0x26, 0x7B}};
 struct IIntegerList : IUnknown {
   using BaseInterface = IUnknown;
   // 1. The number of values.

@@ -95,8 +95,7 @@ TEST(UploadItem, ReaderTakesTheMembersItFindsAndKeepsTheRest) {
       {u"{\"itemID\":\"i8\",\"itemName\":\"roads.sd\",\"description\":\"Roads\","
        u"\"pathOnServer\":\"/u/i8\",\"date\":0,\"committed\":false,"
        u"\"contentType\":\"application/zip\",\"other\":1}",
-       {u"i8", u"roads.sd", u"Roads", u"/u/i8", u"application/zip", u"", 25569.0,
-        VARIANT_FALSE}},
+       {u"i8", u"roads.sd", u"Roads", u"/u/i8", u"application/zip", u"", 25569.0, VARIANT_FALSE}},
       // A mistyped member is left as a new item has it.
       {u"{\"committed\":\"no\",\"date\":\"soon\"}",
        {u"", u"", u"", u"", u"", u"", lowest, VARIANT_TRUE}},

@@ -60,8 +60,8 @@ class UploaderTest : public ::testing::Test {
   // Uploads `size` pattern bytes as roads.sd, to the site's area or to the Roads service.
   HRESULT Upload(IUploader* uploader, std::size_t size, bool toService, ICancelTracker* tracker,
                  ComPtr<IUploadItem>& outItem) {
-    const Bstr path(platform::Utf8ToUtf16(WriteFile(m_files.Path(), "roads.sd",
-                                                    PatternBytes(size))));
+    const Bstr path(
+        platform::Utf8ToUtf16(WriteFile(m_files.Path(), "roads.sd", PatternBytes(size))));
     if (!toService) {
       return ComPtr<IUploader>(uploader).TryAs<IAdminUploader>()->Upload(
           path.Get(), Bstr(u"Roads").Get(), tracker, outItem.Put());
@@ -190,7 +190,7 @@ TEST_F(UploaderTest, AServiceRefusesAFileLargerThanItsMaximum) {
   const Case cases[] = {
       {1, (1u << 20) + 1, E_LTV_UPLOAD_TOO_LARGE},
       {1, 1u << 20, S_OK},
-      {0, (1u << 20) + 1, S_OK},            // 0: no limit
+      {0, (1u << 20) + 1, S_OK},             // 0: no limit
       {std::nullopt, (1u << 20) + 1, S_OK},  // the service states none
   };
   for (const Case& c : cases) {
@@ -222,6 +222,7 @@ TEST_F(UploaderTest, CancellingAfterRegistrationOrAnyPartStopsBeforeTheCommit) {
     ComPtr<ICancelTracker> held = MakeObject<RecordingTracker>(stopAt);
     ComPtr<IUploadItem> item;
     EXPECT_EQ(Upload(uploader.Get(), kPart * 5 / 2, false, held.Get(), item), E_ABORT);
+    EXPECT_EQ(TakeThreadError().description, u"The upload was cancelled.");
     EXPECT_FALSE(item);
     EXPECT_TRUE(PathsEndingIn("/commit").empty());
     EXPECT_EQ(PathsEndingIn("/uploadPart").size(), static_cast<std::size_t>(stopAt - 1));
@@ -275,7 +276,7 @@ TEST_F(UploaderTest, PartSizeComesFromTheSettingWithinSaneBounds) {
   };
   const Case cases[] = {
       {std::nullopt, 52428800},
-      {1000, 1000},  // the setting is taken below the smallest size put_PartSize accepts
+      {1000, 1000},   // the setting is taken below the smallest size put_PartSize accepts
       {0, 52428800},  // 0 would commit no part at all
       {0x80000000u, 2147483647},
       {0xFFFFFFFFu, 2147483647},
@@ -320,6 +321,7 @@ TEST_F(UploaderTest, RefusesBeforeInitAndBadArgumentsWithoutARequest) {
   EXPECT_EQ(admin->Upload(Bstr(u"").Get(), nullptr, nullptr, item.Put()), E_INVALIDARG);
   EXPECT_EQ(admin->Upload(Bstr(u"/no/such/roads.sd").Get(), nullptr, nullptr, item.Put()),
             E_INVALIDARG);
+  EXPECT_EQ(TakeThreadError().description, u"The file to upload does not exist or is not a file.");
   EXPECT_EQ(admin->Upload(Bstr(platform::Utf8ToUtf16(m_files.Path())).Get(), nullptr, nullptr,
                           item.Put()),
             E_INVALIDARG);  // a folder

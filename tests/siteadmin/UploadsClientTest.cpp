@@ -25,9 +25,9 @@ void SetInternetSetting(const char16_t* name, DWORD value) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\QUOR\\Plinth\\Internet Settings", 0,
                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                           sizeof value),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+      ERROR_SUCCESS);
   RegCloseKey(key);
 }
 
@@ -140,8 +140,8 @@ TEST_F(UploadsClientTest, PartsDeclareTheFileNameAndNumberOfEachVariant) {
   const Bstr path(platform::Utf8ToUtf16(file));
   ComPtr<IUploadsClient> client = Bound();
   Uploads().AddItem(Record("i1"));
-  ASSERT_EQ(client.TryAs<IAdminUploadsClient>()->UploadPart(ItemWithId(u"i1").Get(), path.Get(),
-                                                            3, 10, 25),
+  ASSERT_EQ(client.TryAs<IAdminUploadsClient>()->UploadPart(ItemWithId(u"i1").Get(), path.Get(), 3,
+                                                            10, 25),
             S_OK);
   ComPtr<ILTVServerObjectName> service = ServiceName(u"Roads", u"GPServer");
   ASSERT_EQ(client.TryAs<IServiceUploadsClient>()->UploadPart(ItemWithId(u"i1").Get(), path.Get(),
@@ -154,9 +154,9 @@ TEST_F(UploadsClientTest, PartsDeclareTheFileNameAndNumberOfEachVariant) {
     const char* numberField;
     const char* fileField;
   };
-  const Expected expected[] = {{"/admin/uploads/i1/uploadPart", "partNumber", "partFile"},
-                               {"/rest/services/Roads/GPServer/uploads/i1/uploadPart", "partId",
-                                "file"}};
+  const Expected expected[] = {
+      {"/admin/uploads/i1/uploadPart", "partNumber", "partFile"},
+      {"/rest/services/Roads/GPServer/uploads/i1/uploadPart", "partId", "file"}};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].path);
     EXPECT_EQ(requests[i].method, "POST");
@@ -202,9 +202,9 @@ TEST_F(UploadsClientTest, CommitSendsThePartListAsDecimalsJoinedByCommas) {
   ComPtr<ILTVServerObjectName> service = ServiceName(u"Roads", u"GPServer");
   Uploads().AddItem(Record("i1"));
   // The site refuses a list that names parts it never got: nothing is kept of a bad commit.
-  EXPECT_NE(client.TryAs<IAdminUploadsClient>()->Commit(ItemWithId(u"i1").Get(),
-                                                        List({0, 1, 2}).Get()),
-            S_OK);
+  EXPECT_NE(
+      client.TryAs<IAdminUploadsClient>()->Commit(ItemWithId(u"i1").Get(), List({0, 1, 2}).Get()),
+      S_OK);
   EXPECT_EQ(client.TryAs<IServiceUploadsClient>()->Commit(ItemWithId(u"i1").Get(), service.Get(),
                                                           List({}).Get()),
             S_OK);
@@ -227,10 +227,8 @@ TEST_F(UploadsClientTest, MaximumUploadSizeIsMegabytesTimesTwoToTheTwentieth) {
     HRESULT result;
     LONGLONG bytes;
   };
-  const Case cases[] = {{100, S_OK, 104857600},
-                        {4096, S_OK, 4294967296},
-                        {0, S_OK, 0},
-                        {std::nullopt, S_FALSE, -1}};
+  const Case cases[] = {
+      {100, S_OK, 104857600}, {4096, S_OK, 4294967296}, {0, S_OK, 0}, {std::nullopt, S_FALSE, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     Uploads().SetMaxUploadFileSize(c.megabytes);
@@ -257,8 +255,7 @@ TEST_F(UploadsClientTest, UploadAndRegisterSendTheDescriptionOnlyWhenThereIsOne)
     m_site.ClearLog();
     ComPtr<IUploadItem> uploaded, registered;
     ASSERT_EQ(admin->Upload(path.Get(), Bstr(c.description).Get(), uploaded.Put()), S_OK);
-    ASSERT_EQ(admin->Register(Bstr(u"roads.sd").Get(), Bstr(c.description).Get(),
-                              registered.Put()),
+    ASSERT_EQ(admin->Register(Bstr(u"roads.sd").Get(), Bstr(c.description).Get(), registered.Put()),
               S_OK);
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -271,12 +268,11 @@ TEST_F(UploadsClientTest, UploadAndRegisterSendTheDescriptionOnlyWhenThereIsOne)
       EXPECT_EQ(hasDescription, c.sent) << request.path;
     }
     // The whole file arrived, under its own name.
-    const auto stored = Uploads().Item(std::string(
-        platform::Utf16ToUtf8([&] {
-          Bstr id;
-          uploaded->get_ItemID(id.Put());
-          return std::u16string(id.View());
-        }())));
+    const auto stored = Uploads().Item(std::string(platform::Utf16ToUtf8([&] {
+      Bstr id;
+      uploaded->get_ItemID(id.Put());
+      return std::u16string(id.View());
+    }())));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, "roads.sd");
     EXPECT_EQ(stored->content, PatternBytes(64));

@@ -42,9 +42,9 @@ class UploadsConnection final : public Connection4Stub<UploadsConnection> {
 
   HRESULT get_Requester(IUnknown** outRequester) override {
     *outRequester = nullptr;
-    return m_requester ? m_requester->QueryInterface(IID_IUnknown,
-                                                     reinterpret_cast<void**>(outRequester))
-                       : S_OK;
+    return m_requester
+               ? m_requester->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(outRequester))
+               : S_OK;
   }
   HRESULT get_ConnectionProperties(IPropertySet** outProperties) override {
     return m_properties.CopyTo(outProperties);
@@ -56,8 +56,8 @@ class UploadsConnection final : public Connection4Stub<UploadsConnection> {
     Bstr service, type;
     name->get_Name(service.Put());
     name->get_Type(type.Put());
-    const std::u16string url = m_restUrl + u"/" + std::u16string(service.View()) + u"/" +
-                               std::u16string(type.View());
+    const std::u16string url =
+        m_restUrl + u"/" + std::u16string(service.View()) + u"/" + std::u16string(type.View());
     *outUrl = Bstr(url).Detach();
     return S_OK;
   }
@@ -82,8 +82,8 @@ inline UploadRecord Record(std::string id, std::string name = "", bool committed
 }
 
 inline ComPtr<ILTVServerObjectName> ServiceName(const char16_t* name, const char16_t* type) {
-  ComPtr<ILTVServerObjectName> service = CreateByClsid<ILTVServerObjectName>(
-      CLSID_LTVServerObjectName);
+  ComPtr<ILTVServerObjectName> service =
+      CreateByClsid<ILTVServerObjectName>(CLSID_LTVServerObjectName);
   if (service) {
     service->put_Name(Bstr(name).Get());
     service->put_Type(Bstr(type).Get());
@@ -146,9 +146,7 @@ class RecordingTracker final : public ComObject<RecordingTracker, ICancelTracker
       : m_stopAtCheck(stopAtCheck) {
     if (sink) m_sink = MakeObject<Sink>(events, stepper);
   }
-  HRESULT get_ProgressSink(IProgressSink** outSink) override {
-    return m_sink.CopyTo(outSink);
-  }
+  HRESULT get_ProgressSink(IProgressSink** outSink) override { return m_sink.CopyTo(outSink); }
   HRESULT Continue(VARIANT_BOOL* outContinue) override {
     ++checks;
     events.emplace_back(u"check");

@@ -21,13 +21,11 @@ struct IServiceUploadsClient : IUnknown {
                              LONG count, ILTVServerObjectName* service) = 0;
   virtual HRESULT GetParts(IUploadItem* item, ILTVServerObjectName* service,
                            IIntegerList** outParts) = 0;
-  virtual HRESULT Commit(IUploadItem* item, ILTVServerObjectName* service,
-                         IIntegerList* parts) = 0;
+  virtual HRESULT Commit(IUploadItem* item, ILTVServerObjectName* service, IIntegerList* parts) = 0;
   virtual HRESULT Delete(IUploadItem* item, ILTVServerObjectName* service) = 0;
   // The service's largest upload in bytes (its "maxUploadFileSize" in megabytes times 2^20).
   // S_FALSE with all bits set when the server did not say; 0 means no limit.
-  virtual HRESULT GetMaxUploadFileSize(ILTVServerObjectName* service,
-                                       LONGLONG* outBytes) = 0;
+  virtual HRESULT GetMaxUploadFileSize(ILTVServerObjectName* service, LONGLONG* outBytes) = 0;
 };
 template <>
 constexpr const IID& IidOf<IServiceUploadsClient>() {
