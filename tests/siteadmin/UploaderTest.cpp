@@ -232,6 +232,16 @@ TEST_F(UploaderTest, CancellingAfterRegistrationOrAnyPartStopsBeforeTheCommit) {
   }
 }
 
+TEST_F(UploaderTest, ASingleRequestUploadIsNotLookedAtForCancelling) {
+  ComPtr<IUploader> uploader = Bound();
+  ComPtr<ICancelTracker> tracker = MakeObject<RecordingTracker>(1);
+  ComPtr<IUploadItem> item;
+  EXPECT_EQ(Upload(uploader.Get(), kPart, false, tracker.Get(), item), S_OK);
+  EXPECT_EQ(static_cast<RecordingTracker*>(tracker.Get())->checks, 0);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(Uploads().Item(IdOf(item.Get()))->committed);
+}
+
 TEST_F(UploaderTest, ProgressTextsAndStepsComeInOrder) {
   ComPtr<IUploader> uploader = Bound();
   const std::u16string start = u"Uploading file: starting...";
