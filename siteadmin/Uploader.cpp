@@ -200,7 +200,6 @@ HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
     LONG partNumber = 0;
     ULONGLONG offset = 0;
     int retriesSpent = 0;
-    const platform::String sentFormat = ResourceText(kStringUploadSent);
     while (offset <= length) {
       const LONG count = offset + part <= length ? partSize : static_cast<LONG>(length - offset);
       if (count == 0) break;
@@ -220,7 +219,8 @@ HRESULT Uploader::UploadDriver(bool serviceMode, BSTR file, BSTR description,
       RETURN_IF_FAILED(sent);
       ++partNumber;
       offset += static_cast<ULONGLONG>(count);
-      SetProgressMessage(tracker, platform::String::Format(sentFormat.c_str(), offset, length));
+      SetProgressMessage(tracker, platform::String::Format(ResourceText(kStringUploadSent).c_str(),
+                                                           offset, length));
       StepProgressor(tracker);
       if (FAILED(CheckCancel(tracker))) return Refuse(E_ABORT, kCancelled);
     }
