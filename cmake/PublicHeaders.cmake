@@ -154,6 +154,14 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/siteadmin/IEnumMeridonDataSpaceItem.h
   include/LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h
   include/LTVClient/siteadmin/IEnumUploadItem.h
+  include/LTVClient/siteadmin/IUploadItem.h
+  include/LTVClient/siteadmin/IUploadItem2.h
+  include/LTVClient/siteadmin/IUploadsClient.h
+  include/LTVClient/siteadmin/IAdminUploadsClient.h
+  include/LTVClient/siteadmin/IServiceUploadsClient.h
+  include/LTVClient/siteadmin/IUploader.h
+  include/LTVClient/siteadmin/IAdminUploader.h
+  include/LTVClient/siteadmin/IServiceUploader.h
   include/LTVClient/siteadmin/IMeridonServerObjectAdmin.h
   include/LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h
   include/LTVClient/vdpadmin/IVDPServerObjectConfiguration.h
@@ -197,6 +205,7 @@ set(LTV_PUBLIC_HEADERS
   # The data components: property set, streams, string list, persistence and JSON.
   platform/data/IPropertySet.h
   platform/data/IStringList.h
+  platform/data/IIntegerList.h
   platform/data/IStream.h
   platform/data/IPersistStream.h
   platform/data/StreamComponents.h

@@ -7,6 +7,7 @@
 #include <LTVClient/LTVClient.h>
 
 #include "DemoPortal.h"
+#include "DemoUploads.h"
 
 #include <cstdio>
 #include <iostream>
@@ -373,6 +374,7 @@ int main(int argc, char** argv) {
     std::getline(std::cin, siteUrl);
     std::getline(std::cin, password);
     visited = VisitSite(siteUrl, password);
+    if (visited == 0) visited = DemoUploads(siteUrl, password);
     visited |= DemoPortal(siteUrl, password);
     StopSite(siteUrl);
   }

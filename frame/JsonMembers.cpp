@@ -52,6 +52,15 @@ bool FindBoolean(IJsonObject* json, const char16_t* name, VARIANT_BOOL& outValue
   return true;
 }
 
+bool FindDate(IJsonObject* json, const char16_t* name, DATE& outValue) {
+  const Bstr key(name);
+  VARIANT_BOOL found = VARIANT_FALSE;
+  DATE value = 0;
+  if (FAILED(json->GetDate(key.Get(), &value, &found)) || !found) return false;
+  outValue = value;
+  return true;
+}
+
 ComPtr<IJsonObject> FindObject(IJsonObject* json, const char16_t* name) {
   const Bstr key(name);
   VARIANT_BOOL found = VARIANT_FALSE;
@@ -73,6 +82,14 @@ ComPtr<IJsonObject> ElementObject(IJsonArray* array, LONG index) {
   ComPtr<IJsonObject> element;
   if (FAILED(array->GetObject(index, element.Put(), &found)) || !found) return nullptr;
   return element;
+}
+
+bool ElementLong(IJsonArray* array, LONG index, LONG& outValue) {
+  VARIANT_BOOL found = VARIANT_FALSE;
+  LONG value = 0;
+  if (FAILED(array->GetLong(index, &value, &found)) || !found) return false;
+  outValue = value;
+  return true;
 }
 
 // IJsonArray::GetString also answers the text of a number or a boolean, so the element's own

@@ -18,6 +18,8 @@ bool FindNonEmptyString(IJsonObject* json, const char16_t* name, Bstr& outText);
 bool FindLong(IJsonObject* json, const char16_t* name, LONG& outValue);
 bool FindDouble(IJsonObject* json, const char16_t* name, double& outValue);
 bool FindBoolean(IJsonObject* json, const char16_t* name, VARIANT_BOOL& outValue);
+// The member's time as an automation date.
+bool FindDate(IJsonObject* json, const char16_t* name, DATE& outValue);
 // The member object or array; NULL when not found.
 ComPtr<IJsonObject> FindObject(IJsonObject* json, const char16_t* name);
 ComPtr<IJsonArray> FindArray(IJsonObject* json, const char16_t* name);
@@ -26,6 +28,8 @@ ComPtr<IJsonObject> ElementObject(IJsonArray* array, LONG index);
 // True and the text when the element at `index` is a string (or a number or boolean, as its
 // JSON text).
 bool ElementString(IJsonArray* array, LONG index, Bstr& outText);
+// True and the value when the element at `index` is a number that fits a LONG.
+bool ElementLong(IJsonArray* array, LONG index, LONG& outValue);
 LONG ElementCount(IJsonArray* array);
 
 // A decimal text read as a signed 64-bit integer: leading blanks, an optional sign, then the

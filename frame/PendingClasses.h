@@ -12,9 +12,6 @@ inline constexpr bool kIsPending = false;
 template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
-using UploadItem = PendingClass<21>;
-using Uploader = PendingClass<22>;
-using UploadsClient = PendingClass<23>;
 using DataStoreHelper = PendingClass<25>;
 using VDPDataSourceMappingInfo = PendingClass<55>;
 using VDPDataSourceConfiguration = PendingClass<56>;

@@ -23,6 +23,11 @@
   ROW(kStringCancelled, 15)                \
   ROW(kStringGeocodingCategory, 17)        \
   ROW(kStringRedirected, 25)               \
+  ROW(kStringUploadTooLarge, 27)           \
+  ROW(kStringUploadStarting, 28)           \
+  ROW(kStringUploadSent, 29)               \
+  ROW(kStringUploadCommitting, 30)         \
+  ROW(kStringUploadFinished, 31)           \
   ROW(kStringUtilityCategory, 33)          \
   ROW(kStringRouteCategory, 34)            \
   ROW(kStringLogisticsCategory, 35)        \

@@ -14,6 +14,7 @@
 #include "platform/data/IJsonValue.h"
 #include "platform/data/IJsonWriter.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/data/IntegerList.h"
 #include "platform/data/JsonComponents.h"
 #include "platform/data/StreamComponents.h"
 #include "platform/data/StringList.h"
@@ -53,6 +54,7 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_JsonReader, &JsonReaderFactory},
     {&CLSID_JsonWriter, &JsonWriterFactory},
     {&CLSID_StringList, &StringListFactory},
+    {&CLSID_IntegerList, &IntegerListFactory},
     {&CLSID_Extent, &ExtentFactory},
     {&CLSID_ItemInfo, &ItemInfoFactory},
     {&CLSID_ItemMetadata, &ItemMetadataFactory},

@@ -31,7 +31,7 @@ namespace ltv::test {
 namespace {
 
 // A connection that hands out a request object and a working set, as a connected one does.
-class ConnectedStub final : public ConnectionImplStub<ConnectedStub, ILTVServerConnection4> {
+class ConnectedStub final : public Connection4Stub<ConnectedStub> {
  public:
   static constexpr const OLECHAR* kClassName = u"ConnectedStub";
   ConnectedStub(IUnknown* requester, IPropertySet* properties)
@@ -40,19 +40,6 @@ class ConnectedStub final : public ConnectionImplStub<ConnectedStub, ILTVServerC
   HRESULT get_Requester(IUnknown** out) override { return m_requester.CopyTo(out); }
   HRESULT get_ConnectionProperties(IPropertySet** out) override { return m_properties.CopyTo(out); }
 
-  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_ServerObjectNames(ILTVEnumServerObjectName**) override { return E_NOTIMPL; }
-  HRESULT get_NameObject(IName**) override { return E_NOTIMPL; }
-  HRESULT putref_NameObject(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetServerObjectNames(BSTR, ILTVEnumServerObjectName**) override { return E_NOTIMPL; }
-  HRESULT GetFolders(BSTR, IEnumBSTR**) override { return E_NOTIMPL; }
-  HRESULT GetRequestValueObject(BSTR, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT GetRequestValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
-  HRESULT GetServerVersion(LONG, VARIANT*) override { return E_NOTIMPL; }
-  HRESULT GetServerObjectUrl(LONG, ILTVServerObjectName*, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
-  HRESULT GetServiceMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
   // The REST URL of a service as the connection composes it: "<restUrl>/<name>/<type>".
   HRESULT GetServiceUrl(LONG kind, BSTR name, BSTR type, BSTR, BSTR* out) override {
     if (kind != 1) return E_NOTIMPL;

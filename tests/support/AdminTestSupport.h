@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
@@ -57,6 +58,28 @@ class ConnectionImplStub : public ComObject<Derived, Before..., ILTVServerConnec
 
  protected:
   ~ConnectionImplStub() override = default;
+};
+
+// As ConnectionImplStub, with every ILTVServerConnection4 method answering E_NOTIMPL as well.
+template <class Derived>
+class Connection4Stub : public ConnectionImplStub<Derived, ILTVServerConnection4> {
+ public:
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_ServerObjectNames(ILTVEnumServerObjectName**) override { return E_NOTIMPL; }
+  HRESULT get_NameObject(IName**) override { return E_NOTIMPL; }
+  HRESULT putref_NameObject(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetServerObjectNames(BSTR, ILTVEnumServerObjectName**) override { return E_NOTIMPL; }
+  HRESULT GetFolders(BSTR, IEnumBSTR**) override { return E_NOTIMPL; }
+  HRESULT GetRequestValueObject(BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetRequestValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetServerVersion(LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetServerObjectUrl(LONG, ILTVServerObjectName*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
+  HRESULT GetServiceMetadata(BSTR, BSTR, BSTR, IPropertySet**) override { return E_NOTIMPL; }
+
+ protected:
+  ~Connection4Stub() override = default;
 };
 
 // A connection that offers only what an administration object's bind takes: its request object

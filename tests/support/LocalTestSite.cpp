@@ -3,6 +3,7 @@
 
 #include "support/JsonReply.h"
 #include "support/PortalContentModule.h"
+#include "support/UploadsModule.h"
 
 namespace ltv::test {
 
@@ -15,6 +16,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<PortalModule>();
   Add<SpatialDataServerModule>();
   Add<PortalContentModule>();
+  Add<UploadsModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {
