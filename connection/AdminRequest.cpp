@@ -6,6 +6,7 @@
 #include "LTVClient/ResultCodes.h"
 #include "connection/AdminBinding.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/ResponseJson.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
@@ -16,7 +17,10 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonReader.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpSender.h"
+#include "platform/http/IJsonResponse.h"
+#include "platform/http/IMessageChannel.h"
 #include "platform/http/IRESTParameters.h"
 #include "platform/http/ServiceUtilities.h"
 
@@ -48,13 +52,17 @@ bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call,
   return true;
 }
 
-HRESULT JsonFieldList(const std::vector<AdminField>& fields,
-                      ComPtr<IRequestParameterList>& outParameters) {
+// A new parameter list holding `first` (when not NULL) and then `fields` in order.
+static HRESULT FieldList(const AdminField* first, const std::vector<AdminField>& fields,
+                         ComPtr<IRequestParameterList>& outParameters) {
   outParameters = nullptr;
   ComPtr<IRequestParameterList> parameters;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
                                     IidOf<IRequestParameterList>(), parameters.PutVoid()));
-  RETURN_IF_FAILED(parameters->AddString(InlineBstr(u"f").Get(), InlineBstr(u"json").Get()));
+  RETURN_HR_IF(E_FAIL, !parameters);
+  if (first) {
+    RETURN_IF_FAILED(parameters->AddString(Bstr(first->name).Get(), Bstr(first->value).Get()));
+  }
   for (const AdminField& field : fields) {
     RETURN_IF_FAILED(parameters->AddString(Bstr(field.name).Get(), Bstr(field.value).Get()));
   }
@@ -62,17 +70,100 @@ HRESULT JsonFieldList(const std::vector<AdminField>& fields,
   return S_OK;
 }
 
+HRESULT JsonFieldList(const std::vector<AdminField>& fields,
+                      ComPtr<IRequestParameterList>& outParameters) {
+  const AdminField json{u"f", u"json"};
+  return FieldList(&json, fields, outParameters);
+}
+
+HRESULT OrderedFieldList(const std::vector<AdminField>& fields,
+                         ComPtr<IRequestParameterList>& outParameters) {
+  return FieldList(nullptr, fields, outParameters);
+}
+
+// The URL of `call`, or E_INVALIDARG with the error text for a path that cannot be sent.
+static HRESULT CallUrl(const platform::String& baseUrl, const AdminCall& call,
+                       platform::String& outUrl) {
+  if (AdminCallUrl(baseUrl, call, outUrl)) return S_OK;
+  InstallDescriptionOnly(
+      u"The request names a path that cannot be sent (\".\", \"..\" or a "
+      u"\"/\" inside a name).");
+  return E_INVALIDARG;
+}
+
+// The prepared request of `call` to `url`: a bare request for `withoutFields`, otherwise a REST
+// request with "f" = "json" and the call's fields.
+static HRESULT PrepareRequest(const platform::String& url, const AdminCall& call,
+                              bool withoutFields, ComPtr<IHttpRequest>& outRequest) {
+  outRequest = nullptr;
+  const Bstr target(url);
+  const LONG flag = static_cast<LONG>(call.access);
+  if (withoutFields) {
+    ComPtr<IHttpRequest> request;
+    RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequest, request.Put()));
+    RETURN_HR_IF(E_FAIL, !request);
+    RETURN_IF_FAILED(request->put_Url(target.Get()));
+    RETURN_IF_FAILED(request->put_ReadRequest(flag));
+    outRequest = std::move(request);
+    return S_OK;
+  }
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(JsonFieldList(call.fields, parameters));
+  ComPtr<IRESTParameters> request;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, nullptr, kConnectionCreateContext,
+                                    IID_IRESTParameters, request.PutVoid()));
+  RETURN_HR_IF(E_FAIL, !request);
+  RETURN_IF_FAILED(request->Set(target.Get(), flag, parameters.Get()));
+  outRequest = request.TryAs<IHttpRequest>();
+  RETURN_HR_IF(E_FAIL, !outRequest);
+  return S_OK;
+}
+
+HRESULT SendPreparedAdminCall(IPropertySet* properties, const platform::String& baseUrl,
+                              const AdminCall& call, const PreparedCallOptions& options,
+                              ComPtr<IHttpResponse>& outResponse, bool& outSent) try {
+  outResponse = nullptr;
+  outSent = false;
+  platform::String url;
+  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
+  ComPtr<IMessageChannel> channel;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequester, nullptr, kConnectionCreateContext,
+                                    IID_IMessageChannel, channel.PutVoid()));
+  RETURN_HR_IF(E_FAIL, !channel);
+  if (properties) RETURN_IF_FAILED(channel->put_Properties(properties));
+  ComPtr<IHttpRequesterOptions> requesterOptions = channel.TryAs<IHttpRequesterOptions>();
+  ComPtr<IHttpSender> sender = channel.TryAs<IHttpSender>();
+  RETURN_HR_IF(E_FAIL, !requesterOptions || !sender);
+  if (!options.followRedirects) RETURN_IF_FAILED(requesterOptions->put_FollowRedirects(0));
+  if (!options.owningPortalUrl.empty()) {
+    RETURN_IF_FAILED(requesterOptions->put_OwningPortalUrl(Bstr(options.owningPortalUrl).Get()));
+  }
+  ComPtr<IHttpRequest> request;
+  RETURN_IF_FAILED(PrepareRequest(url, call, options.withoutFields, request));
+  if (options.beforeSend) RETURN_IF_FAILED(options.beforeSend(request.Get()));
+  // A time-out of 0 leaves the request object's own time-out in force.
+  std::optional<ScopedRequestTimeout> timeout;
+  if (call.timeoutSeconds > 0) timeout.emplace(channel.Get(), call.timeoutSeconds);
+  outSent = true;
+  return sender->Send(request.Get(), 0, outResponse.Put());
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT ReadPreparedJsonAnswer(IHttpResponse* response, HRESULT noJson,
+                               ComPtr<IJsonObject>& outAnswer) {
+  outAnswer = nullptr;
+  ComPtr<IJsonResponse> json = TryAs<IJsonResponse>(response);
+  RETURN_HR_IF(noJson, !json);
+  return GetResponseJson(json.Get(), outAnswer.Put());
+}
+
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call,
                       ComPtr<IJsonObject>& outAnswer) try {
   outAnswer = nullptr;
   platform::String url;
-  if (!AdminCallUrl(baseUrl, call, url)) {
-    InstallDescriptionOnly(
-        u"The request names a path that cannot be sent (\".\", \"..\" or a "
-        u"\"/\" inside a name).");
-    return E_INVALIDARG;
-  }
+  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
   RETURN_HR_IF(E_FAIL, !requester);
   ComPtr<IRequestParameterList> parameters;
   RETURN_IF_FAILED(JsonFieldList(call.fields, parameters));

@@ -1,12 +1,16 @@
 // AdminRequest: the description of one administration call and the one path that sends it.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "frame/ComPtr.h"
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/http/IHttpRequest.h"
+#include "platform/http/IHttpResponse.h"
 #include "platform/http/IRequestParameterList.h"
 #include "platform/http/IRestRequester.h"
 
@@ -77,6 +81,40 @@ HRESULT JsonFieldList(const std::vector<AdminField>& fields,
 // a prepared request.
 HRESULT SendStatusCheckedRequest(IRestRequester* requester, const platform::String& url,
                                  AdminAccess access, IRequestParameterList* parameters);
+
+// What a call sent as a prepared request of its own needs of the request component beyond the
+// shared path: the connection's probes and the federation.
+struct PreparedCallOptions {
+  // false: a redirection status is the answer rather than followed.
+  bool followRedirects = true;
+  // The request object's owning portal; empty: none is set.
+  platform::String owningPortalUrl{};
+  // true: the URL alone, no fields (the redirection probe asks only where the server is).
+  bool withoutFields = false;
+  // Called with the prepared request just before it is sent (the federation adds the server
+  // key); its failure stops the call.
+  std::function<HRESULT(IHttpRequest*)> beforeSend{};
+};
+
+// Sends `call` below `baseUrl` on a new request object made with `properties` (none for NULL)
+// as a prepared request: the URL, the refusal of an unsafe segment, "f" = "json" first and the
+// call's time-out are those of SendAdminCall. Hands out the answer whatever its status; the
+// call's answer kind is not read. `outSent` says whether the request was handed to the request
+// component: the result is then the send's own, with its error object.
+HRESULT SendPreparedAdminCall(IPropertySet* properties, const platform::String& baseUrl,
+                              const AdminCall& call, const PreparedCallOptions& options,
+                              ComPtr<IHttpResponse>& outResponse, bool& outSent);
+
+// The JSON object of a prepared call's answer, read through IJsonResponse: an error answer
+// installs its error object and returns its code (never success); `noJson` when the answer
+// cannot be read as JSON at all.
+HRESULT ReadPreparedJsonAnswer(IHttpResponse* response, HRESULT noJson,
+                               ComPtr<IJsonObject>& outAnswer);
+
+// A new parameter list holding `fields` in the caller's order, "f" among them where the caller
+// puts it: only for a peer that reads the fields in their order.
+HRESULT OrderedFieldList(const std::vector<AdminField>& fields,
+                         ComPtr<IRequestParameterList>& outParameters);
 
 // Installs a new error object for the calling thread whose only content is `description`: the
 // administrations' own failure texts carry a description and nothing else.

@@ -7,6 +7,7 @@
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/AdminRequest.h"
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
@@ -449,7 +450,7 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   RETURN_IF_FAILED(CreateRequester(m_properties.Get(), requester));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(
-      SendJsonRequest(requester.Get(), TextThen(restUrl, u"/info"), answer));
+      SendAdminCall(requester.Get(), TextThen(restUrl, {}), 0, {.path = {u"info"}}, answer));
   Bstr owning;
   const bool named = detail::FindString(answer.Get(), u"owningSystemUrl", owning);
   if (named && owning.Length() > kMaxAnswerTextLength) {
@@ -488,8 +489,8 @@ bool LTVServerConnection::IsSiteReadOnly() try {
   ComPtr<IRestRequester> requester;
   if (FAILED(CreateRequester(m_properties.Get(), requester))) return false;
   ComPtr<IJsonObject> answer;
-  if (FAILED(SendJsonRequest(requester.Get(), TextThen(adminUrl, u"/mode"),
-                             answer))) {
+  if (FAILED(
+          SendAdminCall(requester.Get(), TextThen(adminUrl, {}), 0, {.path = {u"mode"}}, answer))) {
     return false;
   }
   Bstr mode;

@@ -15,6 +15,7 @@
 #include "LTVClient/connection/ILTVServerConnection.h"
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/connection/ISecurityDialogImpl.h"
+#include "connection/AdminRequest.h"
 #include "connection/ConnectionFile.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/ConnectionString.h"
@@ -31,10 +32,7 @@
 #include "platform/core/HxCoreUtil.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/HttpComponents.h"
-#include "platform/http/IHttpRequest.h"
-#include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpResponse.h"
-#include "platform/http/IHttpSender.h"
 #include "platform/http/IProxyCredentialsStore.h"
 #include "platform/http/PortalSignIn.h"
 #include "platform/http/RedirectPolicy.h"
@@ -552,20 +550,17 @@ HRESULT LTVServerConnectionFactory::FollowRedirection(IPropertySet* properties,
                                    IID_ILTVServerConnectionFactory);
   }
   const String probed(urlValue.bstrVal);
-  ComPtr<IHttpRequesterOptions> options;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequester, options.Put()));
-  RETURN_HR_IF(E_FAIL, !options);
-  // A redirection status must reach us rather than be followed.
-  options->put_FollowRedirects(0);
-  ComPtr<IHttpSender> sender;
-  RETURN_IF_FAILED(options.As(sender.Put()));
-  ComPtr<IHttpRequest> request;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequest, request.Put()));
-  RETURN_HR_IF(E_FAIL, !request);
-  request->put_Url(urlValue.bstrVal);
-  request->put_ReadRequest(1);
+  // A redirection status must reach us rather than be followed; the URL goes alone.
+  PreparedCallOptions options;
+  options.followRedirects = false;
+  options.withoutFields = true;
   ComPtr<IHttpResponse> response;
-  if (FAILED(sender->Send(request.Get(), 0, response.Put())) || !response) return S_OK;
+  bool handedOver = false;
+  const HRESULT sent =
+      SendPreparedAdminCall(nullptr, probed, AdminCall{}, options, response, handedOver);
+  if (FAILED(sent) && !handedOver) return sent;
+  // A server that does not answer is no redirection; the connect reports it.
+  if (FAILED(sent) || !response) return S_OK;
   LONG status = 0;
   response->get_StatusCode(&status);
   if (!platform::ServiceUtilities::IsRedirection(status)) return S_OK;

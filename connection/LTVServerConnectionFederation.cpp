@@ -4,10 +4,10 @@
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
+#include "connection/AdminRequest.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/LTVServerConnection.h"
 #include "connection/LTVServerConnectionFactory.h"
-#include "connection/ResponseJson.h"
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
@@ -17,10 +17,7 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IHttpRequest.h"
-#include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpResponse.h"
-#include "platform/http/IHttpSender.h"
-#include "platform/http/IJsonResponse.h"
 #include "platform/http/IRequestParameterList.h"
 #include "platform/http/PortalHelper.h"
 #include "platform/http/ServiceUtilities.h"
@@ -64,26 +61,20 @@ static HRESULT AskFederatedServers(LTVServerConnection& connection, const String
   if (ReadProperty(working, kTrustedCaFile, trust)) {
     settings->SetProperty(Bstr(kTrustedCaFile).Get(), trust);
   }
-  const String url = String::Format(u"%s/sharing/rest/portals/self/servers", portalUrl);
-  ComPtr<IMessageChannel> channel;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequester, nullptr, kConnectionCreateContext,
-                                    IID_IMessageChannel, channel.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !channel);
-  RETURN_IF_FAILED(channel->put_Properties(settings.Get()));
-  ComPtr<IHttpRequesterOptions> options = channel.TryAs<IHttpRequesterOptions>();
-  ComPtr<IHttpSender> sender = channel.TryAs<IHttpSender>();
-  RETURN_HR_IF(E_FAIL, !options || !sender);
-  RETURN_IF_FAILED(options->put_OwningPortalUrl(Bstr(portalUrl).Get()));
+  PreparedCallOptions options;
+  options.owningPortalUrl = portalUrl;
   // A POST: its fields, the secret key among them, travel in the body.
-  ComPtr<IHttpRequest> prepared;
-  RETURN_IF_FAILED(NewJsonRequest(Bstr(url).Get(), 0, prepared.Put()));
-  RETURN_IF_FAILED(connection.AddServerKey(prepared.Get(), key.Get()));
+  options.beforeSend = [&connection, &key](IHttpRequest* request) {
+    return connection.AddServerKey(request, key.Get());
+  };
+  const AdminCall call{.path = {u"sharing", u"rest", u"portals", u"self", u"servers"},
+                       .access = AdminAccess::Change};
   ComPtr<IHttpResponse> response;
-  RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));
-  ComPtr<IJsonResponse> json = response.TryAs<IJsonResponse>();
-  RETURN_HR_IF(E_UNEXPECTED, !json);
+  bool handedOver = false;
+  RETURN_IF_FAILED(
+      SendPreparedAdminCall(settings.Get(), portalUrl, call, options, response, handedOver));
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(GetResponseJson(json.Get(), answer.Put()));
+  RETURN_IF_FAILED(ReadPreparedJsonAnswer(response.Get(), E_UNEXPECTED, answer));
   outServers = detail::FindArray(answer.Get(), u"servers");
   RETURN_HR_IF(E_UNEXPECTED, !outServers);
   return S_OK;
@@ -134,13 +125,13 @@ HRESULT LTVServerConnection::ResolveFederatedIdentity() try {
   }
   if (!federated) return S_FALSE;
 
+  // "serverUrl" comes before "f" here, unlike on the shared path: the portal's token service
+  // reads its fields in this order, so the order is kept as it is.
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, nullptr, kConnectionCreateContext,
-                                    IID_IRequestParameterList, parameters.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !parameters);
-  parameters->AddString(Bstr(u"serverUrl").Get(), Bstr(m_url).Get());
-  parameters->AddString(Bstr(u"f").Get(), Bstr(u"json").Get());
-  parameters->AddLong(Bstr(u"expiration").Get(), kServerTokenMinutes);
+  RETURN_IF_FAILED(OrderedFieldList({{u"serverUrl", m_url},
+                                     {u"f", u"json"},
+                                     {u"expiration", String::Format(u"%d", kServerTokenMinutes)}},
+                                    parameters));
   Bstr serverToken, serverReferer;
   RETURN_IF_FAILED(platform::PortalHelper::GetServerToken(parameters.Get(), serverToken.Put(),
                                                           serverReferer.Put()));

@@ -10,9 +10,9 @@
 #include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/AdminRequest.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/LTVServerConnection.h"
-#include "connection/ResponseJson.h"
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
@@ -22,11 +22,7 @@
 #include "platform/com/IClone.h"
 #include "platform/core/DelimitedList.h"
 #include "platform/http/HttpComponents.h"
-#include "platform/http/IHttpRequest.h"
-#include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpResponse.h"
-#include "platform/http/IHttpSender.h"
-#include "platform/http/IJsonResponse.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/ServiceUtilities.h"
 #include "platform/xml/XmlNamespaceUtil.h"
@@ -532,19 +528,13 @@ HRESULT LTVServerConnection::SendProbe(const String& url, ComPtr<IJsonObject>& o
                                        bool& outSent) {
   outJson = nullptr;
   outSent = false;
-  ComPtr<IMessageChannel> channel;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_HttpRequester, nullptr, kConnectionCreateContext,
-                                    IID_IMessageChannel, channel.PutVoid()));
-  RETURN_HR_IF(E_FAIL, !channel);
-  channel->put_Properties(m_properties.Get());
-  ComPtr<IHttpRequesterOptions> options = channel.TryAs<IHttpRequesterOptions>();
-  ComPtr<IHttpSender> sender = channel.TryAs<IHttpSender>();
-  RETURN_HR_IF(E_FAIL, !options || !sender);
-  options->put_FollowRedirects(0);
-  ComPtr<IHttpRequest> prepared;
-  RETURN_IF_FAILED(NewJsonRequest(Bstr(url).Get(), 1, prepared.Put()));
+  // A redirection status must reach us: it says the token service lives elsewhere.
+  PreparedCallOptions options;
+  options.followRedirects = false;
   ComPtr<IHttpResponse> response;
-  RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));
+  bool handedOver = false;
+  RETURN_IF_FAILED(
+      SendPreparedAdminCall(m_properties.Get(), url, AdminCall{}, options, response, handedOver));
   outSent = true;
   RETURN_HR_IF(E_FAIL, !response);
   LONG status = 0;
@@ -554,9 +544,7 @@ HRESULT LTVServerConnection::SendProbe(const String& url, ComPtr<IJsonObject>& o
                                    IID_ILTVServerConnection);
   }
   m_supportsSoap = false;
-  ComPtr<IJsonResponse> json = response.TryAs<IJsonResponse>();
-  RETURN_HR_IF(E_FAIL, !json);
-  return GetResponseJson(json.Get(), outJson.Put());
+  return ReadPreparedJsonAnswer(response.Get(), E_FAIL, outJson);
 }
 
 HRESULT LTVServerConnection::QueryRsaPublicKey(bool* outSupportsRsa) try {

@@ -1,9 +1,7 @@
-// The connection's JSON exchanges: a request for an answer in JSON, and the answer as its JSON
-// object or its error.
+// The connection's JSON answers: the answer as its JSON object or its error.
 #pragma once
 
 #include "platform/data/IJsonObject.h"
-#include "platform/http/IHttpRequest.h"
 #include "platform/http/IJsonResponse.h"
 
 namespace ltv {
@@ -13,9 +11,5 @@ namespace ltv {
 // it names no failure); otherwise the parsed JSON object with a reference for the caller, or the
 // parse's failure.
 HRESULT GetResponseJson(IJsonResponse* response, IJsonObject** outJson);
-
-// A new REST request for `url` whose one parameter asks for the JSON form ("f=json");
-// `readRequest` as for IRESTParameters::Set. E_FAIL when a component lacks an interface.
-HRESULT NewJsonRequest(BSTR url, LONG readRequest, IHttpRequest** outRequest);
 
 }  // namespace ltv

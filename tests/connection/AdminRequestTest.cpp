@@ -15,6 +15,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/IHttpResponse.h"
 #include "platform/http/IRequestTimeout.h"
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
@@ -176,6 +177,131 @@ TEST_F(AdminRequestTest, NeedsARequester) {
   ComPtr<IJsonObject> answer;
   EXPECT_EQ(SendAdminCall(nullptr, Base(), 0, {.path = {u"x"}}, answer), E_FAIL);
   EXPECT_TRUE(m_server.Requests().empty());
+}
+
+// ---- Calls sent as prepared requests of their own ---------------------------------------------
+
+// Sends `call` below Base() as a prepared request; the result, and whether it was handed over.
+struct PreparedSend {
+  HRESULT result = E_FAIL;
+  bool sent = false;
+  ComPtr<IHttpResponse> response;
+  LONG Status() const {
+    LONG status = 0;
+    if (response) response->get_StatusCode(&status);
+    return status;
+  }
+};
+
+PreparedSend SendPrepared(const platform::String& base, const AdminCall& call,
+                          const PreparedCallOptions& options = {}) {
+  PreparedSend sent;
+  sent.result = SendPreparedAdminCall(nullptr, base, call, options, sent.response, sent.sent);
+  return sent;
+}
+
+TEST_F(AdminRequestTest, PreparedCallsSendThePathsUrlAndFieldsAndTheCallersAdditions) {
+  m_server.Answer("/admin/a b/x", 200, R"({"ok":true})");
+  const AdminCall call{.path = {u"a b", u"x"},
+                       .access = AdminAccess::Change,
+                       .fields = {{u"b", u"2"}, {u"a", u"1"}}};
+  PreparedCallOptions options;
+  options.beforeSend = [](IHttpRequest* request) {
+    return request->AddHeader(Bstr(u"X-Added").Get(), Bstr(u"yes").Get());
+  };
+  const PreparedSend sent = SendPrepared(Base(), call, options);
+  ASSERT_EQ(sent.result, S_OK);
+  EXPECT_TRUE(sent.sent);
+  ComPtr<IJsonObject> answer;
+  ASSERT_EQ(ReadPreparedJsonAnswer(sent.response.Get(), E_UNEXPECTED, answer), S_OK);
+  EXPECT_TRUE(answer);
+  const auto requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, "/admin/a b/x");
+  const NameValues expected = {{"f", "json"}, {"b", "2"}, {"a", "1"}};
+  EXPECT_EQ(requests[0].fields, expected);
+  EXPECT_EQ(requests[0].Header("X-Added"), "yes");
+}
+
+TEST_F(AdminRequestTest, PreparedCallsHandBackARedirectionOnlyWhenAskedAndGoBareWhenAsked) {
+  m_server.Redirect("/admin/old", 302, "/admin/new");
+  m_server.Answer("/admin/new", 200, R"({})");
+  struct Case {
+    const char* label;
+    bool followRedirects;
+    bool withoutFields;
+    LONG status;
+    std::size_t requests;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"followed", true, false, 200, 2, "f=json"},
+      {"handed back", false, false, 302, 1, "f=json"},
+      {"handed back, the URL alone", false, true, 302, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    m_server.ClearLog();
+    PreparedCallOptions options;
+    options.followRedirects = c.followRedirects;
+    options.withoutFields = c.withoutFields;
+    const PreparedSend sent = SendPrepared(Base(), {.path = {u"old"}}, options);
+    ASSERT_EQ(sent.result, S_OK);
+    EXPECT_EQ(sent.Status(), c.status);
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), c.requests);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].query, c.query);
+  }
+}
+
+TEST_F(AdminRequestTest, PreparedCallsStopBeforeAnyRequest) {
+  PreparedCallOptions refusing;
+  refusing.beforeSend = [](IHttpRequest*) { return E_ACCESSDENIED; };
+  struct Case {
+    const char* label;
+    AdminCall call;
+    PreparedCallOptions options;
+    HRESULT result;
+    bool described;
+  };
+  const Case cases[] = {
+      {"unsafe segment", {.path = {u"services", u".."}}, {}, E_INVALIDARG, true},
+      {"refused by the caller", {.path = {u"x"}}, refusing, E_ACCESSDENIED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetErrorInfo(0, nullptr);
+    const PreparedSend sent = SendPrepared(Base(), c.call, c.options);
+    EXPECT_EQ(sent.result, c.result);
+    EXPECT_FALSE(sent.sent);
+    EXPECT_FALSE(sent.response);
+    EXPECT_EQ(TakeThreadError().present, c.described);
+  }
+  EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(AdminRequestTest, PreparedCallsKeepTheRequestComponentsFailuresAndTimeout) {
+  m_server.AnswerSlowly("/admin/slow", 2500, R"({"ok":true})");
+  m_server.Answer("/admin/broken", 500, R"({"error":{"code":500,"message":"Broken here."}})");
+  // Nothing answers: the send's own failure and error object.
+  const PreparedSend unreachable = SendPrepared(u"http://127.0.0.1:1/admin", {.path = {u"x"}});
+  EXPECT_TRUE(FAILED(unreachable.result));
+  EXPECT_TRUE(unreachable.sent);
+  EXPECT_TRUE(TakeThreadError().present);
+  // The call's own time-out holds for its send.
+  const PreparedSend slow = SendPrepared(Base(), {.path = {u"slow"}, .timeoutSeconds = 1});
+  EXPECT_TRUE(FAILED(slow.result));
+  EXPECT_TRUE(slow.sent);
+  TakeThreadError();
+  // An error answer comes back as its code with the request component's error object.
+  const PreparedSend broken = SendPrepared(Base(), {.path = {u"broken"}});
+  ASSERT_EQ(broken.result, S_OK);
+  ComPtr<IJsonObject> answer;
+  EXPECT_TRUE(FAILED(ReadPreparedJsonAnswer(broken.response.Get(), E_UNEXPECTED, answer)));
+  EXPECT_FALSE(answer);
+  EXPECT_NE(TakeThreadError().description.find(u"Broken here."), std::u16string::npos);
 }
 
 }  // namespace

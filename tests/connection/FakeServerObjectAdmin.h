@@ -16,12 +16,12 @@
 #include "LTVClient/model/IServerObjectConfigurationStatus.h"
 #include "LTVClient/model/IServerObjectExtensionType.h"
 #include "LTVClient/portal/IEnumLHBFederatedServerInfo.h"
-#include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/LTVServerConnection.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
 #include "frame/ComPtr.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/PortalAdminSlots.h"
 #include "frame/ServerObjectAdminSlots.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonObject.h"
@@ -54,7 +54,7 @@ struct FakeAdminScript {
 // Answers the administration contract as the connection uses it and records what it was
 // asked; every other method answers E_NOTIMPL.
 class FakeServerObjectAdmin final
-    : public ComObject<FakeServerObjectAdmin, IRESTServerObjectAdminImpl, ILHBServerObjectAdmin,
+    : public ComObject<FakeServerObjectAdmin, IRESTServerObjectAdminImpl, PortalAdminSlots,
                        SiteAdminSlots> {
  public:
   static constexpr const OLECHAR* kClassName = u"FakeServerObjectAdmin";
@@ -126,8 +126,6 @@ class FakeServerObjectAdmin final
     listingRequests.push_back(u"infos:" + Text(folder));
     return Hand(m_script.infos, out);
   }
-  HRESULT GetServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo**) override { return E_NOTIMPL; }
-  HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override { return E_NOTIMPL; }
   HRESULT GetServiceItemMetadata(BSTR name, BSTR type, BSTR extra,
                                  IPropertySet** outMetadata) override {
     metadataRequests.push_back(Text(name) + u"/" + Text(type) + u"/" + Text(extra));
@@ -139,62 +137,11 @@ class FakeServerObjectAdmin final
     updatedMetadata = ComPtr<IPropertySet>(metadata);
     return S_OK;
   }
-  // ILHBServerObjectAdmin
-  HRESULT GetItemServiceConfiguration(IServerObjectConfiguration*,
-                                      IServerObjectConfiguration**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT IsPublisher(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetCancelTracker(ICancelTracker*) override { return E_NOTIMPL; }
-  HRESULT GetSignedInPortalString(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetStorageQuota(LONGLONG*) override { return E_NOTIMPL; }
-  HRESULT PublishServiceDefinition(IServerObjectConfiguration*, VARIANT_BOOL, VARIANT_BOOL, LONG,
-                                   BSTR*, BSTR*, BSTR) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetItemSharing(BSTR, BSTR, ILHBSharingOptions**) override { return E_NOTIMPL; }
-  HRESULT ShareServiceItem(BSTR, BSTR, ILHBSharingOptions*) override { return E_NOTIMPL; }
-  HRESULT ShareItems(BSTR, ILHBSharingOptions*) override { return E_NOTIMPL; }
-  HRESULT GetTilingServiceXml(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetUserGroups(IEnumLHBGroupInfo**) override { return E_NOTIMPL; }
-  HRESULT GetServiceDescriptionJson(IServerObjectConfiguration*, IJsonObject**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetJobs(IServerObjectConfiguration*, IJsonObject**) override { return E_NOTIMPL; }
-  HRESULT GetJob(IServerObjectConfiguration*, BSTR, IJsonObject**) override { return E_NOTIMPL; }
-  HRESULT CancelServiceOperation(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT CancelJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT RerunJob(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT RerunJobInErrorMode(IServerObjectConfiguration*, BSTR) override { return E_NOTIMPL; }
-  HRESULT GetJobsPage(IServerObjectConfiguration*, BSTR, BSTR, BSTR, BSTR, IJsonObject**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetUserAccountAndRole(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetPublishingCost(IStringList*, IStringList*, double*, double*, double*, VARIANT_BOOL*,
-                            VARIANT_BOOL*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT IsServiceNameAvailable(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetServiceScaleRange(IServerObjectConfiguration*, double, double, BSTR) override {
-    return E_NOTIMPL;
-  }
-  HRESULT SetExportTilesSettings(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT GetServiceScaleRange(IServerObjectConfiguration*, double*, double*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT FindRelatedServiceDefinition(BSTR, BSTR*) override { return E_NOTIMPL; }
-  HRESULT RefreshHostedService(IServerObjectConfiguration*) override { return E_NOTIMPL; }
-  HRESULT GetPortalFonts(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT GetServiceJson(IServerObjectConfiguration*, VARIANT_BOOL, IJsonObject**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override { return E_NOTIMPL; }
+  // ILHBServerObjectAdmin: the slots it scripts (the others come from PortalAdminSlots and
+  // answer E_NOTIMPL).
   HRESULT GetFederatedServers(IEnumLHBFederatedServerInfo** out) override {
     return Hand(m_script.federated, out);
   }
-  HRESULT GetUserPrivileges(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT GetUserFolders(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetUserContent(BSTR, IJsonObject**) override { return E_NOTIMPL; }
   // IServerObjectAdmin to IServerObjectAdmin6: the slots it scripts (the others come from
   // SiteAdminSlots and answer E_NOTIMPL).
   HRESULT GetConfigurations(IEnumServerObjectConfiguration** out) override {

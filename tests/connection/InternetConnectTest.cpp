@@ -348,6 +348,12 @@ TEST_F(InternetConnectTest, PublicKeyAnswersDecideBeforeTheTokenService) {
   ComPtr<ILTVServerConnection4> connection = Connection(SiteAdminSet(site, {}).Get());
   EXPECT_EQ(Connect(connection), E_UNEXPECTED);
   EXPECT_FALSE(IsConnected(connection));
+  // The probe asks for the JSON form and nothing else.
+  const auto probes = site.Server().RequestsTo("/site/admin/publicKey");
+  ASSERT_EQ(probes.size(), 1u);
+  EXPECT_EQ(probes[0].method, "GET");
+  EXPECT_EQ(probes[0].query, "f=json");
+  EXPECT_TRUE(probes[0].body.empty());
   ComPtr<IUnknown> requester;
   connection.TryAs<ILTVServerConnectionImpl2>()->get_Requester(requester.Put());
   EXPECT_FALSE(requester);
@@ -377,6 +383,7 @@ TEST_F(InternetConnectTest, WithoutAPublicKeyTheTokenServicesSslAnswerDecides) {
     ASSERT_EQ(site.Server().Requests().size(), 1u);
     EXPECT_EQ(site.Server().Requests()[0].path, "/site/admin/generateToken");
     EXPECT_EQ(site.Server().Requests()[0].method, "GET");
+    EXPECT_EQ(site.Server().Requests()[0].query, "f=json");
     EXPECT_FALSE(SupportsSoap(connection));
   }
 }
@@ -715,10 +722,13 @@ TEST_F(FederationTest, AFederatedSiteIsReachedWithTheServerToken) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].method, "POST");
   EXPECT_EQ(asked[0].query.find("k3y"), std::string::npos);
+  EXPECT_EQ(asked[0].body, "f=json&serverkey=k3y");
   const auto token = m_portal.Server().RequestsTo("/portal/sharing/rest/generateToken");
   ASSERT_EQ(token.size(), 1u);
-  EXPECT_EQ(token[0].Field("serverUrl"), m_target.Url("/services"));
-  EXPECT_EQ(token[0].Field("expiration"), "1440");
+  // The portal's token service reads "serverUrl" before "f".
+  const NameValues tokenFields = {
+      {"serverUrl", m_target.Url("/services")}, {"f", "json"}, {"expiration", "1440"}};
+  EXPECT_EQ(token[0].fields, tokenFields);
   // The whole connect then runs with the token.
   ASSERT_EQ(Connect(connection), S_OK);
 }

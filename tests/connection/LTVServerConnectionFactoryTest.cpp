@@ -982,6 +982,12 @@ TEST_F(LTVServerConnectionFactoryRedirectTest, LocationIsResolvedAndThePasswordS
                                           : ServerUrl(c.expectedPath);
     EXPECT_EQ(TextOf(set.Get(), u"URL"), expected);
     EXPECT_EQ(HasProperty(set.Get(), u"PASSWORD"), c.passwordKept);
+    // The probe is a GET of the URL alone.
+    const auto probes = s_server->RequestsTo("/dir/start");
+    ASSERT_FALSE(probes.empty());
+    EXPECT_EQ(probes.back().method, "GET");
+    EXPECT_EQ(probes.back().query, "");
+    EXPECT_TRUE(probes.back().body.empty());
     m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
   }
 }

@@ -12,6 +12,7 @@
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
+#include "frame/PortalAdminSlots.h"
 #include "frame/ServerObjectAdminSlots.h"
 #include "platform/com/ComApi.h"
 #include "support/AdminTestSupport.h"
@@ -39,6 +40,14 @@ class OtherServerSlots final : public ComObject<OtherServerSlots, StubAdminSlots
   ~OtherServerSlots() override = default;
 };
 
+class PortalSlots final : public ComObject<PortalSlots, PortalAdminSlots> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"PortalSlots";
+
+ private:
+  ~PortalSlots() override = default;
+};
+
 TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
   ComPtr<IServerObjectAdmin6> site = MakeObject<SiteSlots>().TryAs<IServerObjectAdmin6>();
   ComPtr<IServerObjectAdmin5> other = MakeObject<OtherServerSlots>().TryAs<IServerObjectAdmin5>();
@@ -46,6 +55,12 @@ TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
   auto* const machineMarker = reinterpret_cast<IServerMachine*>(0x10);
   IServerObjectConfiguration* configuration = configurationMarker;
   IServerMachine* machine = machineMarker;
+  ComPtr<ILHBServerObjectAdmin> portal = MakeObject<PortalSlots>().TryAs<ILHBServerObjectAdmin>();
+  ComPtr<IRESTServerObjectAdmin> portalRest = portal.TryAs<IRESTServerObjectAdmin>();
+  ASSERT_TRUE(portal && portalRest);
+  auto* const jsonMarker = reinterpret_cast<IJsonObject*>(0x10);
+  IJsonObject* json = jsonMarker;
+  double version = 7.5;
   struct Case {
     const char* label;
     std::function<HRESULT()> call;
@@ -62,6 +77,10 @@ TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
       {"reserved on a site", [&] { return site->ReservedSlot19(nullptr, nullptr); }, E_NOTIMPL,
        u"ReservedSlot19 is not offered by this kind of server."},
       {"nothing to do elsewhere", [&] { return other->GetMachine(nullptr, &machine); }, S_OK, u""},
+      {"portal slot set", [&] { return portal->GetJobs(configuration, &json); }, E_NOTIMPL,
+       u"GetJobs is not built yet in this version of the library."},
+      {"portal slot set, its base", [&] { return portalRest->GetServerVersion(&version); },
+       E_NOTIMPL, u"GetServerVersion is not built yet in this version of the library."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -73,6 +92,8 @@ TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
   }
   EXPECT_EQ(configuration, configurationMarker);
   EXPECT_EQ(machine, machineMarker);
+  EXPECT_EQ(json, jsonMarker);
+  EXPECT_EQ(version, 7.5);
 }
 
 TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
