@@ -62,15 +62,16 @@ HRESULT JsonFieldList(const std::vector<AdminField>& fields,
   return S_OK;
 }
 
+static constexpr char16_t kUnsafePathText[] =
+    u"The request names a path that cannot be sent (\".\", \"..\" or a \"/\" inside a name).";
+
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call,
                       ComPtr<IJsonObject>& outAnswer) try {
   outAnswer = nullptr;
   platform::String url;
   if (!AdminCallUrl(baseUrl, call, url)) {
-    InstallDescriptionOnly(
-        u"The request names a path that cannot be sent (\".\", \"..\" or a "
-        u"\"/\" inside a name).");
+    InstallDescriptionOnly(kUnsafePathText);
     return E_INVALIDARG;
   }
   RETURN_HR_IF(E_FAIL, !requester);
@@ -102,6 +103,35 @@ static bool ReadText(IJsonObject* object, const char16_t* name, platform::String
   if (!detail::FindString(object, name, text)) return false;
   outText = text.ToString();
   return true;
+}
+
+HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::String& baseUrl,
+                                    LONG timeoutSeconds, const AdminCall& call,
+                                    IRequestParameterList* parameters,
+                                    ComPtr<IJsonObject>& outAnswer) try {
+  outAnswer = nullptr;
+  platform::String url;
+  if (!AdminCallUrl(baseUrl, call, url)) {
+    InstallDescriptionOnly(kUnsafePathText);
+    return E_INVALIDARG;
+  }
+  RETURN_HR_IF(E_FAIL, !requester);
+  RETURN_IF_NULL_ARG(parameters);
+  std::optional<ScopedRequestTimeout> timeout;
+  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
+  if (seconds > 0) timeout.emplace(requester, seconds);
+  const Bstr target(url);
+  const LONG flag = static_cast<LONG>(call.access);
+  if (call.answer == AdminAnswer::CheckedStatus) {
+    return SendStatusCheckedRequest(requester, url, call.access, parameters);
+  }
+  if (call.answer == AdminAnswer::None) return requester->Send(target.Get(), flag, parameters, nullptr);
+  const HRESULT sent = requester->Send(target.Get(), flag, parameters, outAnswer.Put());
+  RETURN_IF_FAILED(sent);
+  RETURN_HR_IF(E_FAIL, !outAnswer);
+  return sent;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 // The non-empty strings of the array `name`; false when the answer has no such array.

@@ -270,7 +270,9 @@ TEST_F(MeridonAdminTest, ClassAnswersTheSiteInterfacesAndNarrowsErrorInfo) {
   }
   // The slots that are not built yet, like the reserved ones, answer E_NOTIMPL.
   EXPECT_EQ(sixth->ReservedSlot19(nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(sixth->StartConfiguration(Bstr(u"a").Get(), Bstr(u"MapServer").Get()), E_NOTIMPL);
+  ComPtr<IServerObjectConfigurationStatus> status;
+  EXPECT_EQ(sixth->GetConfigurationStatus(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), status.Put()),
+            E_NOTIMPL);
   EXPECT_EQ(site->ClearRestCache(), E_NOTIMPL);
 }
 
