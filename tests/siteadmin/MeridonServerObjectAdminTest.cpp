@@ -7,6 +7,7 @@
 #include "LTVClient/Clsids.h"
 #include "LTVClient/ResultCodes.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
+#include "LTVClient/model/IServerObjectConfigurationStatus.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
