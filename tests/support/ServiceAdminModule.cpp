@@ -2,6 +2,7 @@
 #include "support/ServiceAdminModule.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "support/LocalTestSite.h"
@@ -181,12 +182,22 @@ std::optional<Reply> ServiceAdminModule::Intercept(const RecordedRequest& reques
   return reply;
 }
 
+static bool SameNoCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// As a site does, names and types are matched without regard to letter case.
 ServiceAdminModule::Service* ServiceAdminModule::Find(const Captures& captures) {
   const std::string folder = Capture(captures, "folder");
   const std::string name = Capture(captures, "name");
   const std::string type = Capture(captures, "type");
   for (Service& service : m_state.services) {
-    if (service.folder == folder && service.name == name && service.type == type) return &service;
+    if (SameNoCase(service.folder, folder) && SameNoCase(service.name, name) &&
+        SameNoCase(service.type, type)) {
+      return &service;
+    }
   }
   return nullptr;
 }
