@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "LTVClient/ResultCodes.h"
+#include "LTVClient/model/IMeridonCluster.h"
+#include "LTVClient/model/IServerDirectory.h"
+#include "LTVClient/model/IServerMachine.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "SiteAdminTestSupport.h"
 
@@ -189,6 +192,31 @@ TEST_F(MeridonServicesTest, BadArgumentsChangeNothingOnTheSite) {
   }
   EXPECT_TRUE(Requests().empty());
   EXPECT_TRUE(Services().Services().empty());
+}
+
+TEST(MeridonCreators, HandOutNewValueObjectsWithoutARequest) {
+  ComPtr<IMeridonServerObjectAdmin> site =
+      CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin);
+  ComPtr<IServerObjectAdmin6> admin = site.TryAs<IServerObjectAdmin6>();
+  ComPtr<IServerObjectConfiguration> configuration;
+  ASSERT_EQ(admin->CreateConfiguration(configuration.Put()), S_OK);
+  LONG minimum = 0;
+  configuration.TryAs<IServerObjectConfiguration5>()->get_MinInstances(&minimum);
+  EXPECT_EQ(minimum, 1);
+  ComPtr<IServerMachine> machine;
+  EXPECT_EQ(admin->CreateMachine(machine.Put()), S_OK);
+  EXPECT_TRUE(machine);
+  ComPtr<IServerDirectory> directory;
+  EXPECT_EQ(admin->CreateServerDirectory(directory.Put()), S_OK);
+  EXPECT_TRUE(directory);
+  ComPtr<IMeridonCluster> cluster;
+  ASSERT_EQ(site->CreateCluster(cluster.Put()), S_OK);
+  ComPtr<IMeridonClusterProtocol> protocol;
+  cluster->get_ClusterProtocol(protocol.Put());
+  EXPECT_TRUE(protocol);
+  EXPECT_EQ(admin->CreateMachine(nullptr), E_POINTER);
+  EXPECT_EQ(admin->CreateServerDirectory(nullptr), E_POINTER);
+  EXPECT_EQ(site->CreateCluster(nullptr), E_POINTER);
 }
 
 }  // namespace
