@@ -37,11 +37,11 @@ static bool IsReservedFolder(BSTR folder, bool forDeletion) {
 }
 
 HRESULT MeridonServerObjectAdmin::CreateFolder(BSTR folder) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(folder));
+  if (IsEmpty(folder)) return RefuseWith(E_FAIL, refusal_texts::kName);
   // A folder whose information can be read exists already.
   ComPtr<IPropertySet> existing;
   GetFolderInfo(folder, existing.Put());
-  RETURN_HR_IF(E_FAIL, existing);
+  if (existing) return RefuseWith(E_FAIL, refusal_texts::kFolderExists);
   return m_context.SendPlain(
       AdminCall{.path = {u"services", u"createFolder"},
                 .access = AdminAccess::Change,
@@ -53,7 +53,7 @@ HRESULT MeridonServerObjectAdmin::CreateFolder(BSTR folder) try {
 
 HRESULT MeridonServerObjectAdmin::DeleteFolder(BSTR folder) try {
   RETURN_HR_IF(E_FAIL, IsReservedFolder(folder, true));
-  RETURN_HR_IF(E_FAIL, IsEmpty(folder));
+  if (IsEmpty(folder)) return RefuseWith(E_FAIL, refusal_texts::kName);
   return m_context.SendPlain(
       AdminCall{.path = {u"services", AdminPathSegment(folder, true), u"deleteFolder"},
                 .access = AdminAccess::Change,
@@ -70,7 +70,7 @@ HRESULT MeridonServerObjectAdmin::RenameFolder(BSTR oldName, BSTR newName) {
 }
 
 HRESULT MeridonServerObjectAdmin::GetFolders(BSTR parent, IEnumBSTR** outFolders) try {
-  RETURN_HR_IF(E_FAIL, !outFolders);
+  if (!outFolders) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outFolders = nullptr;
   // Every call lists the root's folders; the parent only tells the kept answers apart.
   const AnswerCacheKey key{u"Folders", parent};
@@ -84,7 +84,7 @@ HRESULT MeridonServerObjectAdmin::GetFolders(BSTR parent, IEnumBSTR** outFolders
 }
 
 HRESULT MeridonServerObjectAdmin::GetFolderInfo(BSTR folder, IPropertySet** outInfo) try {
-  RETURN_IF_NULL_ARG(outInfo);
+  if (!outInfo) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outInfo = nullptr;
   AdminCall call{.path = {u"services"}};
   if (!NamesTheRoot(folder)) call.path.emplace_back(platform::String(folder), true);
@@ -118,7 +118,7 @@ static HRESULT FolderInfoFields(IPropertySet* info, std::vector<AdminField>& out
 }
 
 HRESULT MeridonServerObjectAdmin::UpdateFolderInfo(BSTR folder, IPropertySet* info) try {
-  RETURN_IF_NULL_ARG(info);
+  if (!info) return RefuseWith(E_POINTER, refusal_texts::kProperties);
   AdminCall call{.path = {u"services"}, .access = AdminAccess::Change};
   if (!NamesTheRoot(folder)) call.path.emplace_back(platform::String(folder), true);
   call.path.emplace_back(u"editFolder");
@@ -147,7 +147,8 @@ static HRESULT FolderListText(IEnumBSTR* folders, platform::String& outText) {
 }
 
 HRESULT MeridonServerObjectAdmin::RegisterFolders(BSTR name, BSTR type, IEnumBSTR* folders) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !folders);
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!folders) return RefuseWith(E_FAIL, refusal_texts::kFolderList);
   platform::String text;
   RETURN_IF_FAILED(FolderListText(folders, text));
   // The one field, without "f" = "json".

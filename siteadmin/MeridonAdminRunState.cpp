@@ -7,7 +7,7 @@ namespace ltv {
 static bool IsEmpty(BSTR text) { return !text || !*text; }
 
 HRESULT MeridonServerObjectAdmin::StartConfiguration(BSTR name, BSTR type) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type));
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
   // The site's own verdict is in the answer's "status".
   ComPtr<IJsonObject> none;
   return m_context.Send(AdminCall{.path = ServicePath(name, type, {u"start"}),
@@ -20,7 +20,7 @@ HRESULT MeridonServerObjectAdmin::StartConfiguration(BSTR name, BSTR type) try {
 }
 
 HRESULT MeridonServerObjectAdmin::StopConfiguration(BSTR name, BSTR type) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type));
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
   return m_context.SendPlain(AdminCall{.path = ServicePath(name, type, {u"stop"}),
                                        .access = AdminAccess::Change,
                                        .trailingSlash = true});
@@ -31,7 +31,7 @@ HRESULT MeridonServerObjectAdmin::StopConfiguration(BSTR name, BSTR type) try {
 // "<kind>/<name>/<action>/" with "f" = "json" alone; E_FAIL for an empty name.
 static HRESULT SendNamedAction(const MeridonRestAdminContext& context, const char16_t* kind,
                                BSTR name, const char16_t* action) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name));
+  if (IsEmpty(name)) return RefuseWith(E_FAIL, refusal_texts::kName);
   return context.SendPlain(AdminCall{.path = {kind, platform::String(name), action},
                                      .access = AdminAccess::Change,
                                      .trailingSlash = true});

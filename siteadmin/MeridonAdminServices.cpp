@@ -16,8 +16,10 @@ static bool IsEmpty(BSTR text) { return !text || !*text; }
 // folder: E_FAIL for NULL, E_INVALIDARG without that interface, the helper's failure unchanged.
 static HRESULT ServiceJsonOf(IServerObjectConfiguration* configuration, Bstr& outFolder,
                              ComPtr<IJsonObject>& outJson) {
-  RETURN_HR_IF(E_FAIL, !configuration);
-  RETURN_HR_IF(E_INVALIDARG, !TryAs<IServerObjectConfiguration5>(configuration));
+  if (!configuration) return RefuseWith(E_FAIL, refusal_texts::kConfiguration);
+  if (!TryAs<IServerObjectConfiguration5>(configuration)) {
+    return RefuseWith(E_INVALIDARG, refusal_texts::kSiteConfiguration);
+  }
   ComPtr<IConfigurationHelper> helper;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_ConfigurationHelper, helper.Put()));
   RETURN_IF_FAILED(helper->ConfigurationToJSON(configuration, outFolder.Put(), outJson.Put()));
@@ -34,7 +36,7 @@ static HRESULT ServiceField(IJsonObject* json, std::vector<AdminField>& outField
 }
 
 HRESULT MeridonServerObjectAdmin::CreateConfiguration(IServerObjectConfiguration** outConfiguration) {
-  RETURN_IF_NULL_ARG(outConfiguration);
+  if (!outConfiguration) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outConfiguration = nullptr;
   ComPtr<IServerObjectConfiguration5> created;
   if (SUCCEEDED(BqCreateInstance(CLSID_MeridonServerObjectConfiguration, created.Put()))) {
@@ -59,7 +61,8 @@ HRESULT MeridonServerObjectAdmin::AddConfiguration(IServerObjectConfiguration* c
 
 HRESULT MeridonServerObjectAdmin::GetConfiguration(BSTR name, BSTR type,
                                                    IServerObjectConfiguration** outConfiguration) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outConfiguration);
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outConfiguration) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outConfiguration = nullptr;
   const AnswerCacheKey key{u"SOC", name, type};
   ComPtr<IJsonObject> answer;
@@ -77,8 +80,9 @@ HRESULT MeridonServerObjectAdmin::GetConfiguration(BSTR name, BSTR type,
   Bstr readName, readType;
   configuration->get_Name(readName.Put());
   configuration->get_TypeName(readType.Put());
-  RETURN_HR_IF(E_FAIL, !detail::EqualsNoCase(readName.Get(), name) ||
-                           !detail::EqualsNoCase(readType.Get(), type));
+  if (!detail::EqualsNoCase(readName.Get(), name) || !detail::EqualsNoCase(readType.Get(), type)) {
+    return RefuseWith(E_FAIL, refusal_texts::kOtherService);
+  }
   *outConfiguration = configuration.Detach();
   return S_OK;
 } catch (...) {
@@ -100,7 +104,7 @@ HRESULT MeridonServerObjectAdmin::UpdateConfiguration(IServerObjectConfiguration
   Bstr name, type;
   configuration->get_Name(name.Put());
   configuration->get_TypeName(type.Put());
-  RETURN_HR_IF(E_FAIL, name.Empty() || type.Empty());
+  if (name.Empty() || type.Empty()) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
   AdminCall call{.path = ServicePath(name.Get(), type.Get(), {u"edit"}),
                  .access = AdminAccess::Change,
                  .answer = AdminAnswer::CheckedStatus,
@@ -113,7 +117,7 @@ HRESULT MeridonServerObjectAdmin::UpdateConfiguration(IServerObjectConfiguration
 }
 
 HRESULT MeridonServerObjectAdmin::DeleteConfiguration(BSTR name, BSTR type) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type));
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
   return m_context.SendPlain(AdminCall{.path = ServicePath(name, type, {u"delete"}),
                                        .access = AdminAccess::Change,
                                        .trailingSlash = true});
@@ -122,7 +126,9 @@ HRESULT MeridonServerObjectAdmin::DeleteConfiguration(BSTR name, BSTR type) try 
 }
 
 HRESULT MeridonServerObjectAdmin::RenameService(BSTR name, BSTR type, BSTR newName) try {
-  RETURN_HR_IF(E_INVALIDARG, IsEmpty(name) || IsEmpty(type) || IsEmpty(newName));
+  if (IsEmpty(name) || IsEmpty(type) || IsEmpty(newName)) {
+    return RefuseWith(E_INVALIDARG, refusal_texts::kNameAndType);
+  }
   platform::String folder, shortName;
   SplitFolderAndName(name, folder, shortName);
   AdminCall call{.access = AdminAccess::Change};

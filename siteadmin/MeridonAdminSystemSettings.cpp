@@ -43,8 +43,8 @@ HRESULT MeridonServerObjectAdmin::EditConfigStore(IMeridonServerConfigStore*) {
 }
 
 HRESULT MeridonServerObjectAdmin::GetUserPrivilege(BSTR user, LONG* outPrivilege) try {
-  RETURN_IF_NULL_ARG(outPrivilege);
-  RETURN_HR_IF(E_INVALIDARG, !user || !*user);
+  if (!outPrivilege) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
+  if (!user || !*user) return RefuseWith(E_INVALIDARG, refusal_texts::kName);
   // The site takes the user first and "f" after it.
   ComPtr<IRequestParameterList> parameters;
   RETURN_IF_FAILED(ExactFieldList({{u"username", user}, {u"f", u"json"}}, parameters));
@@ -53,7 +53,9 @@ HRESULT MeridonServerObjectAdmin::GetUserPrivilege(BSTR user, LONG* outPrivilege
       AdminCall{.path = {u"security", u"users", u"getPrivilege"}, .access = AdminAccess::Change},
       nullptr, answer, false, parameters.Get()));
   Bstr privilege;
-  RETURN_HR_IF(E_FAIL, !detail::FindNonEmptyString(answer.Get(), u"privilege", privilege));
+  if (!detail::FindNonEmptyString(answer.Get(), u"privilege", privilege)) {
+    return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
+  }
   static constexpr const char16_t* kPrivileges[] = {u"ACCESS", u"PUBLISH", u"ADMINISTER"};
   for (LONG value = 0; value < static_cast<LONG>(std::size(kPrivileges)); ++value) {
     if (detail::EqualsNoCase(privilege.Get(), kPrivileges[value])) {
@@ -61,7 +63,7 @@ HRESULT MeridonServerObjectAdmin::GetUserPrivilege(BSTR user, LONG* outPrivilege
       return S_OK;
     }
   }
-  return E_FAIL;
+  return RefuseWith(E_FAIL, refusal_texts::kPrivilege);
 } catch (...) {
   return HresultFromCaughtException();
 }

@@ -81,20 +81,20 @@ static void AddExtensionType(IJsonObject* element, List& list) {
 }
 
 HRESULT MeridonServerObjectAdmin::GetServerObjectTypes(IEnumServerObjectType** outTypes) try {
-  RETURN_HR_IF(E_FAIL, !outTypes);
+  if (!outTypes) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outTypes = nullptr;
   const AnswerCacheKey key{u"ServiceTypes", nullptr, nullptr, 30};
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(m_context.SendForAnswer(
       AdminCall{.path = {u"services", u"types"}, .trailingSlash = true}, &key, answer));
   ComPtr<IJsonArray> types = detail::FindArray(answer.Get(), u"types");
-  RETURN_HR_IF(E_FAIL, !types);
+  if (!types) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
   ComPtr<CEnumServerObjectType> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
   const LONG count = detail::ElementCount(types.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element = detail::ElementObject(types.Get(), i);
-    RETURN_HR_IF(E_FAIL, !element);
+    if (!element) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
     ComPtr<IServerObjectType4> type;
     if (FAILED(BqCreateInstance(CLSID_MeridonServerObjectType, type.Put())) ||
         ServerObjectTypeFromJson(element.Get(), type.Get()) != S_OK) {
@@ -114,7 +114,8 @@ HRESULT MeridonServerObjectAdmin::GetServerObjectTypes(IEnumServerObjectType** o
 
 HRESULT MeridonServerObjectAdmin::GetExtensionTypes(BSTR type,
                                                     IEnumServerObjectExtensionType** outTypes) try {
-  RETURN_HR_IF(E_FAIL, !type || !*type || !outTypes);
+  if (!type || !*type) return RefuseWith(E_FAIL, refusal_texts::kName);
+  if (!outTypes) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outTypes = nullptr;
   const AnswerCacheKey key{u"ExtensionTypes", type};
   ComPtr<IJsonObject> answer;
@@ -123,13 +124,13 @@ HRESULT MeridonServerObjectAdmin::GetExtensionTypes(BSTR type,
                 .trailingSlash = true},
       &key, answer));
   ComPtr<IJsonArray> types = detail::FindArray(answer.Get(), u"ExtensionTypes");
-  RETURN_HR_IF(E_FAIL, !types);
+  if (!types) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
   ComPtr<CEnumServerObjectExtensionType> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
   const LONG count = detail::ElementCount(types.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element = detail::ElementObject(types.Get(), i);
-    RETURN_HR_IF(E_FAIL, !element);
+    if (!element) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
     AddExtensionType(element.Get(), *list);
   }
   return list->QueryInterface(IidOf<IEnumServerObjectExtensionType>(),
@@ -140,7 +141,7 @@ HRESULT MeridonServerObjectAdmin::GetExtensionTypes(BSTR type,
 
 HRESULT MeridonServerObjectAdmin::GetCustomExtensionTypes(
     IEnumServerObjectExtensionType** outTypes) try {
-  RETURN_IF_NULL_ARG(outTypes);
+  if (!outTypes) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outTypes = nullptr;
   const AnswerCacheKey key{u"CustomServerObjectExtensionTypes"};
   ComPtr<IJsonObject> answer;

@@ -88,6 +88,11 @@ HRESULT MeridonRestAdminContext::SendForAnswer(const AdminCall& call, const Answ
   return HresultFromCaughtException();
 }
 
+HRESULT RefuseWith(HRESULT hr, const char16_t* text) {
+  InstallDescriptionOnly(text);
+  return hr;
+}
+
 std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR* type,
                                           std::initializer_list<AdminPathSegment> tail) {
   platform::String folder, name;
@@ -125,11 +130,10 @@ bool IsPathSafeName(const platform::String& text, bool mayHoldSlashes) {
 
 HRESULT JsonStringArrayToEnum(IJsonObject* answer, const char16_t* member, const char16_t* skip,
                               IEnumBSTR** outEnum, ReturnedNames names) try {
-  RETURN_HR_IF(E_FAIL, !answer);
   RETURN_IF_NULL_ARG(outEnum);
   *outEnum = nullptr;
-  ComPtr<IJsonArray> array = detail::FindArray(answer, member);
-  RETURN_HR_IF(E_FAIL, !array);
+  ComPtr<IJsonArray> array = answer ? detail::FindArray(answer, member) : nullptr;
+  if (!array) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
   std::vector<Bstr> texts;
   const LONG count = detail::ElementCount(array.Get());
   for (LONG i = 0; i < count; ++i) {

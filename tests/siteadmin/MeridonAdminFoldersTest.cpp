@@ -102,6 +102,7 @@ TEST_F(MeridonFoldersTest, ListSkipsTheRootEmptyAndUnsafeNamesAndKeepsOneAnswerP
   Services().ScriptNext(Admin("/services/"), JsonTextReply(R"({"folders":"Maps"})"));
   EXPECT_EQ(m_sixth->GetFolders(nullptr, folders.Put()), E_FAIL);
   EXPECT_FALSE(folders);
+  EXPECT_EQ(TakeThreadError().description, u"The site's answer does not have the expected form.");
   EXPECT_EQ(m_sixth->GetFolders(nullptr, nullptr), E_FAIL);
 }
 

@@ -106,6 +106,7 @@ TEST_F(MeridonServicesTest, GetRefusesAnAnswerAboutAnotherService) {
                                       configuration.Put()),
             E_FAIL);
   EXPECT_FALSE(configuration);
+  EXPECT_EQ(TakeThreadError().description, u"The site's answer is about another service.");
   // An unknown service is the request component's failure.
   EXPECT_EQ(m_sixth->GetConfiguration(Bstr(u"Lakes").Get(), Bstr(u"MapServer").Get(),
                                       configuration.Put()),
@@ -192,6 +193,11 @@ TEST_F(MeridonServicesTest, BadArgumentsChangeNothingOnTheSite) {
   }
   EXPECT_TRUE(Requests().empty());
   EXPECT_TRUE(Services().Services().empty());
+  // Each refusal says why.
+  EXPECT_EQ(m_sixth->AddConfiguration(nullptr), E_FAIL);
+  EXPECT_EQ(TakeThreadError().description, u"A service configuration is needed.");
+  EXPECT_EQ(m_sixth->DeleteConfiguration(Bstr(u"Roads").Get(), nullptr), E_FAIL);
+  EXPECT_EQ(TakeThreadError().description, u"A service name and a service type are needed.");
 }
 
 TEST(MeridonCreators, HandOutNewValueObjectsWithoutARequest) {

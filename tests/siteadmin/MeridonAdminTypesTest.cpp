@@ -86,6 +86,7 @@ TEST_F(MeridonTypesTest, ServiceTypeElementsThatAreNotObjectsFailTheList) {
   ComPtr<IEnumServerObjectType> types;
   EXPECT_EQ(m_sixth->GetServerObjectTypes(types.Put()), E_FAIL);
   EXPECT_FALSE(types);
+  EXPECT_EQ(TakeThreadError().description, u"The site's answer does not have the expected form.");
   EXPECT_EQ(m_sixth->GetServerObjectTypes(nullptr), E_FAIL);
 }
 
