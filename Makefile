@@ -1,7 +1,7 @@
 # Everything a fresh Debian machine needs: `make demo` and `make check`.
 DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   nlohmann-json3-dev libxml2-dev libcurl4-openssl-dev libsodium-dev \
-  libcpp-httplib-dev libssl-dev libgsf-1-dev python3-olefile libxml2-utils
+  libcpp-httplib-dev libssl-dev libgsf-1-dev libarchive-dev python3-olefile libxml2-utils
 JOBS ?= $(shell nproc)
 CHECK_DIR := build/check
 RELEASE_DIR := build/release

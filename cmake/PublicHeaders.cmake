@@ -183,6 +183,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/servicedef/ISVCResource.h
   include/LTVClient/servicedef/ISVCResources.h
   include/LTVClient/servicedef/ISVCServerItem.h
+  include/LTVClient/servicedef/IServiceDefinitionIO.h
   include/LTVClient/servicedef/IXMLObjectArrayImpl.h
   include/LTVClient/servicedef/SVCEnums.h
   # The platform layer's COM runtime: types, result codes, the C API and the owning holders.

@@ -5,6 +5,7 @@
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 
 namespace ltv {
@@ -59,10 +60,7 @@ HRESULT RestAdminContext::AskServer(double* outVersion, const AdminCall& call, b
 
 HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
   double version = 0.0;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  const InlineBstr name(u"currentVersion");
-  RETURN_HR_IF(E_FAIL,
-               answer->GetDouble(name.Get(), &version, &found) != S_OK || found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer, u"currentVersion", version));
   // A version of 0 or less is not kept, so such a server is asked again next time.
   if (version > 0.0) m_version = version;
   *outVersion = version;
@@ -72,11 +70,7 @@ HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
 bool ReadJsonString(IJsonObject* answer, const char16_t* name, platform::String& outText) {
   outText.clear();
   Bstr text;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  const InlineBstr key(name);
-  if (answer->GetString(key.Get(), text.Put(), &found) != S_OK || found != VARIANT_TRUE) {
-    return false;
-  }
+  if (!detail::FindString(answer, name, text)) return false;
   outText = text.ToString();
   return true;
 }

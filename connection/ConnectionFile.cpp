@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -34,6 +36,35 @@ static constexpr SHORT kFileVersion = 1;
 // Far above any real connection file; a bigger stream is not one.
 static constexpr ULONGLONG kMaxStreamBytes = 1u << 20;
 static constexpr CLSID kConnectionFileClasses[] = {CLSID_LTVServerConnectionName};
+
+// What the user reads when a connection file cannot be read or written; %s is the file name.
+static constexpr const char16_t* kNotAConnectionFileName =
+    u"\"%s\" is not a connection file name: the name must hold \".ltv\".";
+static constexpr const char16_t* kFileMissing = u"The connection file \"%s\" does not exist.";
+static constexpr const char16_t* kFileIsFolder = u"\"%s\" is a folder, not a connection file.";
+static constexpr const char16_t* kFileEmpty = u"The connection file \"%s\" is empty.";
+static constexpr const char16_t* kFileUnreadable =
+    u"The connection file \"%s\" cannot be opened for reading.";
+static constexpr const char16_t* kNotCompoundFile =
+    u"\"%s\" is not a connection file: it is not a compound file.";
+static constexpr const char16_t* kOtherCompoundFile =
+    u"\"%s\" is not a connection file: it holds no \"LTVConnProperties\" stream.";
+static constexpr const char16_t* kStreamTooLarge =
+    u"\"%s\" is not a connection file: its stream is far larger than a connection's.";
+static constexpr const char16_t* kNewerFile =
+    u"The connection file \"%s\" was written by a newer version of the library.";
+static constexpr const char16_t* kTruncatedFile =
+    u"The connection file \"%s\" is truncated or damaged.";
+static constexpr const char16_t* kOtherObject =
+    u"\"%s\" is not a connection file: the object it holds is not a connection name.";
+static constexpr const char16_t* kFileNotWritten = u"The connection file \"%s\" cannot be written.";
+
+// Gives `hr` back, with the text for the user in *outFailure when the caller wants one.
+static HRESULT Refuse(HRESULT hr, const char16_t* format, std::u16string_view file,
+                      String* outFailure) {
+  if (outFailure) *outFailure = String::Format(format, String(file));
+  return hr;
+}
 
 template <class I>
 static ComPtr<I> ObjectProperty(IPropertySet* properties, const char16_t* key) {
@@ -72,10 +103,11 @@ static HRESULT WriteFileStream(IStream* stream, IPropertySet* fileProperties,
   return S_OK;
 }
 
-HRESULT SaveConnectionFileTo(const OLECHAR* file, IPropertySet* fileProperties) try {
+HRESULT SaveConnectionFileTo(const OLECHAR* file, IPropertySet* fileProperties,
+                             String* outFailure) try {
   RETURN_IF_NULL_ARG(fileProperties);
   const std::u16string_view target(file ? file : u"");
-  RETURN_HR_IF(E_FAIL, target.empty());
+  if (target.empty()) return Refuse(E_FAIL, kFileNotWritten, target, outFailure);
   const ComPtr<ILTVServerConnectionName> connectionName =
       ObjectProperty<ILTVServerConnectionName>(fileProperties, kConnectionKey);
   if (connectionName) {
@@ -108,8 +140,11 @@ HRESULT SaveConnectionFileTo(const OLECHAR* file, IPropertySet* fileProperties) 
     std::filesystem::rename(PathOf(temporary), PathOf(target), error);
     if (error) hr = E_FAIL;
   }
-  if (FAILED(hr)) std::filesystem::remove(PathOf(temporary), error);
-  return hr;
+  if (FAILED(hr)) {
+    std::filesystem::remove(PathOf(temporary), error);
+    return Refuse(hr, kFileNotWritten, target, outFailure);
+  }
+  return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
 }
@@ -134,31 +169,73 @@ static HRESULT ReadSelection(IStream* stream, ComPtr<IStringList>& outSelection)
   return S_OK;
 }
 
-HRESULT LoadConnectionFileFrom(const OLECHAR* file, IPropertySet** outFileProperties) try {
+// Why `file` cannot be opened as a compound file, told apart for the user.
+static HRESULT RefuseUnopenable(HRESULT openResult, std::u16string_view file, String* outFailure) {
+  std::error_code error;
+  const std::filesystem::path path = PathOf(file);
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return Refuse(E_FAIL, kFileMissing, file, outFailure);
+  }
+  if (status.type() == std::filesystem::file_type::directory) {
+    return Refuse(E_FAIL, kFileIsFolder, file, outFailure);
+  }
+  if (!error && std::filesystem::file_size(path, error) == 0 && !error) {
+    return Refuse(E_FAIL, kFileEmpty, file, outFailure);
+  }
+  if (openResult == STG_E_FILENOTFOUND) return Refuse(E_FAIL, kFileUnreadable, file, outFailure);
+  // A compound file's signature ahead of a structure that does not hold: cut short or damaged.
+  static constexpr char kSignature[] = {'\xD0', '\xCF', '\x11', '\xE0',
+                                        '\xA1', '\xB1', '\x1A', '\xE1'};
+  char head[sizeof kSignature] = {};
+  std::ifstream in(path, std::ios::binary);
+  const bool isCompound =
+      in.read(head, sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
+  return Refuse(E_FAIL, isCompound ? kTruncatedFile : kNotCompoundFile, file, outFailure);
+}
+
+HRESULT LoadConnectionFileFrom(const OLECHAR* file, IPropertySet** outFileProperties,
+                               String* outFailure) try {
   RETURN_IF_NULL_ARG(outFileProperties);
   *outFileProperties = nullptr;
   const std::u16string_view name(file ? file : u"");
-  RETURN_HR_IF(E_INVALIDARG, !NamesConnectionFile(name));
+  if (!NamesConnectionFile(name)) {
+    return Refuse(E_INVALIDARG, kNotAConnectionFileName, name, outFailure);
+  }
   ComPtr<IStorage> storage;
-  RETURN_HR_IF(E_FAIL, FAILED(StgOpenStorage(file, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE,
-                                             nullptr, 0, storage.Put())));
+  const HRESULT opened =
+      StgOpenStorage(file, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, storage.Put());
+  if (FAILED(opened)) return RefuseUnopenable(opened, name, outFailure);
   ComPtr<IStream> stream;
-  RETURN_HR_IF(E_FAIL, FAILED(storage->OpenStream(kStreamName, nullptr,
-                                                  STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                                  stream.Put())));
+  if (FAILED(storage->OpenStream(kStreamName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                 stream.Put()))) {
+    return Refuse(E_FAIL, kOtherCompoundFile, name, outFailure);
+  }
   ULONGLONG size = 0;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(platform::StreamBytesLeft(stream.Get(), &size)) || size > kMaxStreamBytes);
+  if (FAILED(platform::StreamBytesLeft(stream.Get(), &size)) || size > kMaxStreamBytes) {
+    return Refuse(E_FAIL, kStreamTooLarge, name, outFailure);
+  }
   SHORT version = 0;
-  RETURN_HR_IF(E_FAIL, FAILED(platform::StreamReadInt16(stream.Get(), &version)));
-  RETURN_HR_IF(E_FAIL, version > kFileVersion);
+  if (FAILED(platform::StreamReadInt16(stream.Get(), &version))) {
+    return Refuse(E_FAIL, kTruncatedFile, name, outFailure);
+  }
+  if (version > kFileVersion) return Refuse(E_FAIL, kNewerFile, name, outFailure);
   String displayName;
-  RETURN_HR_IF(E_FAIL, FAILED(platform::StringRead(stream.Get(), displayName)));
+  if (FAILED(platform::StringRead(stream.Get(), displayName))) {
+    return Refuse(E_FAIL, kTruncatedFile, name, outFailure);
+  }
   ComPtr<ILTVServerConnectionName> connectionName;
-  RETURN_IF_FAILED(platform::LoadObject(connectionName.PutVoid(), IID_ILTVServerConnectionName,
-                                        stream.Get(), nullptr, kConnectionFileClasses));
+  if (const HRESULT hr =
+          platform::LoadObject(connectionName.PutVoid(), IID_ILTVServerConnectionName, stream.Get(),
+                               nullptr, kConnectionFileClasses);
+      FAILED(hr)) {
+    return Refuse(hr, hr == platform::kClassNotAllowed ? kOtherObject : kTruncatedFile, name,
+                  outFailure);
+  }
   ComPtr<IStringList> selection;
-  RETURN_IF_FAILED(ReadSelection(stream.Get(), selection));
+  if (const HRESULT hr = ReadSelection(stream.Get(), selection); FAILED(hr)) {
+    return Refuse(hr, kTruncatedFile, name, outFailure);
+  }
   const Variant fileName = Variant::FromString(String(name).c_str());
   if (connectionName) {
     ComPtr<IPropertySet> nameProperties;

@@ -13,6 +13,7 @@
 #include "LTVClient/model/IServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfigurationInfo2.h"
 #include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
+#include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
@@ -32,6 +33,10 @@ static bool IsUnlistedExtensionType(const Bstr& type) {
   }
   return false;
 }
+
+// A copy of a text from the source: one that ran out of memory fails the entry instead of
+// listing it without that text; a source without the text (any other failure) gives none.
+static HRESULT Copied(HRESULT hr) { return hr == E_OUTOFMEMORY ? hr : S_OK; }
 
 struct LTVEnumServerObjectName::Texts {
   Bstr name, type, url, parentType, capabilities, description;
@@ -109,9 +114,9 @@ HRESULT LTVEnumServerObjectName::NextConfiguration(ILTVServerObjectName3* name, 
   ComPtr<IServerObjectConfiguration> configuration;
   const HRESULT hr = m_configurations->Next(configuration.Put());
   if (hr != S_OK || !configuration) return hr == S_OK ? S_FALSE : hr;
-  configuration->get_Name(texts.name.Put());
-  configuration->get_TypeName(texts.type.Put());
-  configuration->get_Description(texts.description.Put());
+  RETURN_IF_FAILED(Copied(configuration->get_Name(texts.name.Put())));
+  RETURN_IF_FAILED(Copied(configuration->get_TypeName(texts.type.Put())));
+  RETURN_IF_FAILED(Copied(configuration->get_Description(texts.description.Put())));
   if (ComPtr<ILHBServerObjectConfiguration> hosted =
           configuration.TryAs<ILHBServerObjectConfiguration>()) {
     hosted->get_ServiceURL(texts.url.Put());
@@ -126,9 +131,9 @@ HRESULT LTVEnumServerObjectName::NextEntry(Texts& texts) {
   ComPtr<IServerObjectConfigurationInfo> entry;
   const HRESULT hr = m_entries->Next(entry.Put());
   if (hr != S_OK || !entry) return hr == S_OK ? S_FALSE : hr;
-  entry->get_Name(texts.name.Put());
-  entry->get_TypeName(texts.type.Put());
-  entry->get_Description(texts.description.Put());
+  RETURN_IF_FAILED(Copied(entry->get_Name(texts.name.Put())));
+  RETURN_IF_FAILED(Copied(entry->get_TypeName(texts.type.Put())));
+  RETURN_IF_FAILED(Copied(entry->get_Description(texts.description.Put())));
   if (ComPtr<IServerObjectConfigurationInfo2> entry2 =
           entry.TryAs<IServerObjectConfigurationInfo2>()) {
     ComPtr<IUnknown> info;
@@ -170,10 +175,10 @@ HRESULT LTVEnumServerObjectName::NextExtension(Texts& texts) {
     if (hr != S_OK) return hr;
     if (!extension) continue;
     Bstr type;
-    extension->get_TypeName(type.Put());
+    RETURN_IF_FAILED(Copied(extension->get_TypeName(type.Put())));
     if (IsUnlistedExtensionType(type)) continue;
-    extension->get_ServerObjectName(texts.name.Put());
-    extension->get_ServerObjectType(texts.parentType.Put());
+    RETURN_IF_FAILED(Copied(extension->get_ServerObjectName(texts.name.Put())));
+    RETURN_IF_FAILED(Copied(extension->get_ServerObjectType(texts.parentType.Put())));
     texts.type = std::move(type);
     return S_OK;
   }
@@ -185,12 +190,12 @@ HRESULT LTVEnumServerObjectName::NextDescription(Texts& texts) try {
   m_descriptions->get_Element(m_descriptionIndex++, element.Put());
   ComPtr<IServiceDescription3> description = element.TryAs<IServiceDescription3>();
   if (!description) return S_OK;
-  description->get_Name(texts.name.Put());
-  description->get_Type(texts.type.Put());
-  description->get_Url(texts.url.Put());
-  description->get_ParentType(texts.parentType.Put());
-  description->get_Capabilities(texts.capabilities.Put());
-  description->get_Description(texts.description.Put());
+  RETURN_IF_FAILED(Copied(description->get_Name(texts.name.Put())));
+  RETURN_IF_FAILED(Copied(description->get_Type(texts.type.Put())));
+  RETURN_IF_FAILED(Copied(description->get_Url(texts.url.Put())));
+  RETURN_IF_FAILED(Copied(description->get_ParentType(texts.parentType.Put())));
+  RETURN_IF_FAILED(Copied(description->get_Capabilities(texts.capabilities.Put())));
+  RETURN_IF_FAILED(Copied(description->get_Description(texts.description.Put())));
   if (!texts.url.Empty()) texts.url = Bstr(ListedUrl(texts.url.ToString()));
   return S_OK;
 } catch (...) {
@@ -217,12 +222,23 @@ HRESULT LTVEnumServerObjectName::Next(ILTVServerObjectName** outName) {
   if (hr != S_OK) return hr;
 
   name->put_ServerConnectionName(m_connectionName.Get());
-  name->put_URL(texts.url.Get());
-  name->put_Name(texts.name.Get());
-  name->put_Type(texts.type.Get());
-  name->put_ParentType(texts.parentType.Get());
-  name->put_Capabilities(texts.capabilities.Get());
-  name->put_Description(texts.description.Get());
+  // A text the name object refuses (a name whose URL would leave the site's services) or cannot
+  // store ends this entry with the failure; the next call goes on with the next entry. An empty
+  // text is not a text to lose.
+  const auto refused = [](HRESULT stored, const Bstr& text) {
+    return !text.Empty() && (stored == E_INVALIDARG || stored == E_OUTOFMEMORY);
+  };
+  if (!texts.url.Empty()) hr = name->put_URL(texts.url.Get());
+  if (refused(hr, texts.url)) return RefusedEntry(hr, texts.name.View());
+  const std::pair<HRESULT, const Bstr*> stored[] = {
+      {name->put_Name(texts.name.Get()), &texts.name},
+      {name->put_Type(texts.type.Get()), &texts.type},
+      {name->put_ParentType(texts.parentType.Get()), &texts.parentType},
+      {name->put_Capabilities(texts.capabilities.Get()), &texts.capabilities},
+      {name->put_Description(texts.description.Get()), &texts.description}};
+  for (const auto& [result, text] : stored) {
+    if (refused(result, *text)) return RefusedEntry(result, texts.name.View());
+  }
   if (texts.hasStatus) {
     if (ComPtr<ILTVServerObjectNameImpl> impl = name.TryAs<ILTVServerObjectNameImpl>()) {
       impl->put_HasStatus(VARIANT_TRUE);
@@ -234,6 +250,13 @@ HRESULT LTVEnumServerObjectName::Next(ILTVServerObjectName** outName) {
   }
   *outName = name.Detach();
   return S_OK;
+}
+
+HRESULT LTVEnumServerObjectName::RefusedEntry(HRESULT hr, std::u16string_view name) {
+  return ReportRefusedEntry(hr,
+                            u"The listed service \"%s\" cannot be named: its name or type would "
+                            u"lead its URL away from the site's services.",
+                            name);
 }
 
 HRESULT LTVEnumServerObjectName::Reset() {

@@ -47,6 +47,8 @@ class LTVEnumServerObjectName final
 
   // The base URL and host of an internet connection's name.
   void InitBaseUrl();
+  // `hr` for an entry whose texts the name object refuses, with a text naming the entry.
+  static HRESULT RefusedEntry(HRESULT hr, std::u16string_view name);
   // The texts of one name object before it is filled.
   struct Texts;
   HRESULT NextConfiguration(ILTVServerObjectName3* name, Texts& texts);

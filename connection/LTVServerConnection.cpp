@@ -7,6 +7,7 @@
 #include "LTVClient/connection/ILTVServerConnectionName.h"
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
@@ -450,7 +451,15 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   RETURN_IF_FAILED(
       SendJsonRequest(requester.Get(), TextThen(restUrl, u"/info"), answer));
   Bstr owning;
-  if (detail::FindNonEmptyString(answer.Get(), u"owningSystemUrl", owning)) {
+  const bool named = detail::FindString(answer.Get(), u"owningSystemUrl", owning);
+  if (named && owning.Length() > kMaxAnswerTextLength) {
+    return ReportAnswerError(
+        E_FAIL, platform::String::Format(
+                    u"The site's owningSystemUrl holds %d characters; a URL the connection takes "
+                    u"has at most %d.",
+                    static_cast<LONG>(owning.Length()), static_cast<LONG>(kMaxAnswerTextLength)));
+  }
+  if (named && !owning.Empty()) {
     m_owningSystemUrl = owning.ToString();
     *outOwningSystemUrl = owning.Detach();
   } else {

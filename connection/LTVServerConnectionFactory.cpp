@@ -770,7 +770,6 @@ HRESULT LTVServerConnectionFactory::OpenFromFile(BSTR file, LONG parentWindow,
                                                  ILTVServerConnection** outConnection) {
   RETURN_HR_IF(E_INVALIDARG, !outConnection);
   *outConnection = nullptr;
-  RETURN_HR_IF(E_INVALIDARG, SysStringLen(file) == 0);
   ComPtr<IPropertySet> properties;
   RETURN_IF_FAILED(ReadConnectionPropertiesFromFile(file, properties.Put()));
   return Open(properties.Get(), parentWindow, outConnection);
@@ -780,7 +779,10 @@ HRESULT LTVServerConnectionFactory::ReadConnectionPropertiesFromFile(
     BSTR file, IPropertySet** outProperties) try {
   RETURN_HR_IF(E_INVALIDARG, !outProperties);
   *outProperties = nullptr;
-  RETURN_HR_IF(E_INVALIDARG, SysStringLen(file) == 0);
+  if (SysStringLen(file) == 0) {
+    return ReportErrorFromText(E_INVALIDARG, u"No connection file was named.", 0,
+                               IID_ILTVServerConnectionFactory2);
+  }
   ComPtr<IPropertySet> fileProperties;
   RETURN_IF_FAILED(LoadConnectionFile(file, fileProperties.Put()));
   Variant connection;
@@ -789,7 +791,12 @@ HRESULT LTVServerConnectionFactory::ReadConnectionPropertiesFromFile(
       connection.vt == VT_UNKNOWN && connection.punkVal
           ? TryAs<ILTVServerConnectionName>(connection.punkVal)
           : nullptr;
-  RETURN_HR_IF(E_INVALIDARG, !name);
+  if (!name) {
+    const platform::String text =
+        platform::String::Format(u"The connection file \"%s\" holds no connection.",
+                                 platform::String(file));
+    return ReportErrorFromText(E_INVALIDARG, text.c_str(), 0, IID_ILTVServerConnectionFactory2);
+  }
   return name->get_ConnectionProperties(outProperties);
 } catch (...) {
   return HresultFromCaughtException();
@@ -911,13 +918,27 @@ HRESULT LTVServerConnectionFactory::PrepareConnectionProperties(IPropertySet* pr
   return HresultFromCaughtException();
 }
 
-HRESULT LTVServerConnectionFactory::SaveConnectionFile(BSTR file, IPropertySet* fileProperties) {
-  return SaveConnectionFileTo(file, fileProperties);
+HRESULT LTVServerConnectionFactory::SaveConnectionFile(BSTR file, IPropertySet* fileProperties) try {
+  platform::String failure;
+  const HRESULT hr = SaveConnectionFileTo(file, fileProperties, &failure);
+  if (FAILED(hr) && !failure.empty()) {
+    return ReportErrorFromText(hr, failure.c_str(), 0, IID_ILTVServerConnectionFactoryImpl);
+  }
+  return hr;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnectionFactory::LoadConnectionFile(BSTR file,
-                                                       IPropertySet** outFileProperties) {
-  return LoadConnectionFileFrom(file, outFileProperties);
+                                                       IPropertySet** outFileProperties) try {
+  platform::String failure;
+  const HRESULT hr = LoadConnectionFileFrom(file, outFileProperties, &failure);
+  if (FAILED(hr) && !failure.empty()) {
+    return ReportErrorFromText(hr, failure.c_str(), 0, IID_ILTVServerConnectionFactoryImpl);
+  }
+  return hr;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnectionFactory::GetCachedConnectionFromFile(

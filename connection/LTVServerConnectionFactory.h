@@ -85,6 +85,8 @@ class LTVServerConnectionFactory final
   HRESULT CreateInServerConnectionName(VARIANT_BOOL useRequestIdentity,
                                        ILTVServerConnectionName** outName) override;
   HRESULT ClearConnectionCache() override;
+  // The thread's end (or the module's): the cache and its connections let go of each other.
+  void ThreadEnded() { ClearConnectionCache(); }
   // ISetDefaultLtvConnectionInfo
   HRESULT ResetConnectionInfo(IPropertySet* properties) override;
 

@@ -84,9 +84,8 @@ static HRESULT AskFederatedServers(LTVServerConnection& connection, const String
   RETURN_HR_IF(E_UNEXPECTED, !json);
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(GetResponseJson(json.Get(), answer.Put()));
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(answer->GetArray(Bstr(u"servers").Get(), outServers.Put(), &found));
-  RETURN_HR_IF(E_UNEXPECTED, found != VARIANT_TRUE || !outServers);
+  outServers = detail::FindArray(answer.Get(), u"servers");
+  RETURN_HR_IF(E_UNEXPECTED, !outServers);
   return S_OK;
 }
 

@@ -291,8 +291,15 @@ HRESULT LTVServerConnection::ConnectConsumer() {
   return S_OK;
 }
 
-HRESULT LTVServerConnection::ConnectRestOnly() {
-  RETURN_HR_IF(E_INVALIDARG, !detail::UrlHasRestSegment(m_url));
+HRESULT LTVServerConnection::ConnectRestOnly() try {
+  if (!detail::UrlHasRestSegment(m_url)) {
+    // The host answered, but not as a site at this path: most often a wrong site name.
+    const String text = String::Format(
+        u"No site answers at \"%s\": there is no service catalog at that path and the URL "
+        u"names no REST endpoint. Check the site's name in the URL.",
+        m_url);
+    return ReportErrorFromText(E_INVALIDARG, text.c_str(), 0, IID_ILTVServerConnection);
+  }
   WriteTextProperty(m_properties.Get(), keys::kRestUrl, m_url);
   // The hosted portal service is told by its host name: a URL that merely mentions the domain
   // somewhere in its path is no portal.
@@ -302,6 +309,8 @@ HRESULT LTVServerConnection::ConnectRestOnly() {
   RETURN_IF_FAILED(m_restServerInfo.Bind(static_cast<ILTVServerConnection4*>(this)));
   m_supportsSoap = false;
   return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT LTVServerConnection::BuildServerUrls(IPropertySet* properties) try {

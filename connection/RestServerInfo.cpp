@@ -12,11 +12,15 @@
 #include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"
 #include "connection/AdminRequest.h"
+#include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/RestServiceList.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
+#include "model/ValueFields.h"
 #include "model/ValueLists.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/LTVClientUtils.h"
@@ -65,6 +69,7 @@ HRESULT RestServerInfo::Bind(ILTVServerConnection4* connection) {
   m_connection = connection;
   m_requester = std::move(requester);
   m_restUrl = std::move(restUrl);
+  m_restOrigin = platform::RedirectPolicy::Origin(m_restUrl.ToUtf8());
   double version = 0.0;
   RETURN_IF_FAILED(GetCurrentVersion(&version));
   m_bound = true;
@@ -80,11 +85,8 @@ HRESULT RestServerInfo::GetCurrentVersion(double* outVersion) {
   RETURN_HR_IF(E_FAIL, !m_requester);
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(SendJsonRequest(m_requester.Get(), m_restUrl, answer));
-  const Bstr name(u"currentVersion");
   double version = 0.0;
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_IF_FAILED(answer->GetDouble(name.Get(), &version, &found));
-  RETURN_HR_IF(E_FAIL, found != VARIANT_TRUE);
+  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"currentVersion", version));
   m_version = version;
   *outVersion = version;
   return S_OK;
@@ -98,19 +100,11 @@ std::u16string_view ViewOf(BSTR text) {
   return std::u16string_view(text ? text : u"", text ? SysStringLen(text) : 0);
 }
 
-// A string member of `object` when it is found as one.
-bool ReadString(IJsonObject* object, const char16_t* name, Bstr& outText) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  return SUCCEEDED(object->GetString(InlineBstr(name).Get(), outText.Put(), &found)) &&
-         found == VARIANT_TRUE;
-}
-
 // The array member `name`; E_FAIL when it is absent or not an array.
 HRESULT ReadArray(IJsonObject* object, const char16_t* name, ComPtr<IJsonArray>& outArray,
                   LONG& outCount) {
-  VARIANT_BOOL found = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, FAILED(object->GetArray(InlineBstr(name).Get(), outArray.Put(), &found)) ||
-                           found != VARIANT_TRUE || !outArray);
+  outArray = detail::FindArray(object, name);
+  RETURN_HR_IF(E_FAIL, !outArray);
   outCount = 0;
   RETURN_HR_IF(E_FAIL, FAILED(outArray->get_Count(&outCount)));
   return S_OK;
@@ -189,64 +183,80 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
   ComPtr<IJsonArray> services;
   LONG count = 0;
   RETURN_IF_FAILED(ReadArray(answer.Get(), u"services", services, count));
-  ComPtr<CEnumServerObjectConfigurationInfo> list;
-  RETURN_IF_FAILED(MakeAtlObject(list));
+  if (count > kMaxListedServices) {
+    return ReportAnswerError(
+        E_FAIL, platform::String::Format(u"The site lists %d services; a listing keeps at most %d.",
+                                         count, kMaxListedServices));
+  }
+  std::vector<RestServiceList::Service> listed;
+  listed.reserve(static_cast<std::size_t>(count));
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element;
     VARIANT_BOOL found = VARIANT_FALSE;
     RETURN_HR_IF(E_FAIL, FAILED(services->GetObject(i, element.Put(), &found)) ||
                              found != VARIANT_TRUE || !element);
-    ComPtr<IServerObjectConfigurationInfo> entry;
-    RETURN_HR_IF(
-        E_FAIL, FAILED(BqCreateInstance(CLSID_VDPServerObjectConfigurationInfo, nullptr,
-                                        kConnectionCreateContext,
-                                        IidOf<IServerObjectConfigurationInfo>(), entry.PutVoid())));
-    RETURN_IF_FAILED(ReadEntry(element.Get(), entry.Get()));
-    RETURN_IF_FAILED(list->Add(entry.Get(), false));
+    RestServiceList::Service service;
+    RETURN_IF_FAILED(ReadEntry(element.Get(), service));
+    listed.push_back(std::move(service));
   }
-  return list->QueryInterface(IidOf<IEnumServerObjectConfigurationInfo>(),
-                              reinterpret_cast<void**>(outServices));
+  // The list keeps the texts alone; it makes each entry when it is handed out.
+  ComPtr<IEnumServerObjectConfigurationInfo> list = MakeObject<RestServiceList>(std::move(listed));
+  RETURN_IF_NULL_ALLOC(list);
+  *outServices = list.Detach();
+  return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
 }
 
-HRESULT RestServerInfo::ReadEntry(IJsonObject* element, IUnknown* entry) const {
-  RETURN_HR_IF(E_FAIL, !element || !entry);
+HRESULT RestServerInfo::ReadEntry(IJsonObject* element, RestServiceList::Service& outService) const {
+  RETURN_HR_IF(E_FAIL, !element);
   Bstr name;
   Bstr type;
-  RETURN_HR_IF(E_FAIL, !ReadString(element, u"name", name) || name.Empty());
-  RETURN_HR_IF(E_FAIL, !ReadString(element, u"type", type) || type.Empty());
+  RETURN_HR_IF(E_FAIL, !detail::FindString(element, u"name", name) || name.Empty());
+  RETURN_HR_IF(E_FAIL, !detail::FindString(element, u"type", type) || type.Empty());
   Bstr capabilities;
   Bstr url;
-  ReadString(element, u"capabilities", capabilities);
-  ReadString(element, u"url", url);
-  const ComPtr<IVDPServerObjectConfigurationInfo> vdp =
-      TryAs<IVDPServerObjectConfigurationInfo>(entry);
-  const ComPtr<IServerObjectConfigurationInfoImpl> impl =
-      TryAs<IServerObjectConfigurationInfoImpl>(entry);
-  RETURN_HR_IF(E_FAIL, !vdp || !impl);
-  vdp->put_Name(name.Get());
-  vdp->put_TypeName(type.Get());
+  detail::FindString(element, u"capabilities", capabilities);
+  detail::FindString(element, u"url", url);
+  for (const Bstr* text : {&name, &type, &capabilities, &url}) {
+    if (text->Length() > kMaxAnswerTextLength) {
+      return ReportAnswerError(
+          E_FAIL, platform::String::Format(
+                      u"The site's service list holds a text of %d characters for the service "
+                      u"\"%s\"; the longest a listing takes is %d.",
+                      static_cast<LONG>(text->Length()), ShownEntryName(name.View()),
+                      static_cast<LONG>(kMaxAnswerTextLength)));
+    }
+  }
+  // A name or type a list entry cannot hold is refused, never listed without it.
+  HRESULT hr = detail::CheckNameText(name.Get());
+  if (SUCCEEDED(hr)) hr = detail::CheckNameText(type.Get());
+  if (FAILED(hr)) return RefusedEntry(hr, name.View());
   // A URL the answer names elsewhere than the connection's own site is not taken over.
-  const std::string origin = platform::RedirectPolicy::Origin(m_restUrl.ToUtf8());
-  if (!url.Empty() && (origin.empty() || platform::RedirectPolicy::Origin(
-                                             platform::Utf16ToUtf8(url.View())) != origin)) {
+  if (!url.Empty() && (m_restOrigin.empty() || platform::RedirectPolicy::Origin(
+                                                   platform::Utf16ToUtf8(url.View())) !=
+                                                   m_restOrigin)) {
     url = Bstr();
   }
   if (url.Empty()) {
     const ComPtr<ILTVServerConnectionImpl2> connection =
         TryAs<ILTVServerConnectionImpl2>(m_connection);
     RETURN_HR_IF(E_FAIL, !connection);
-    RETURN_IF_FAILED(connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put()));
+    // A name or type with a "." or ".." segment or a NUL would lead the URL off the services.
+    const HRESULT composed =
+        connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put());
+    if (FAILED(composed)) return RefusedEntry(composed, name.View());
   }
-  impl->put_URL(url.Get());
-  ComPtr<IPropertySet> info;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, nullptr, kConnectionCreateContext,
-                                    IidOf<IPropertySet>(), info.PutVoid()));
-  RETURN_IF_FAILED(
-      info->SetProperty(Bstr(u"WebCapabilities").Get(),
-                        Variant::FromString(capabilities.Get() ? capabilities.Get() : u"")));
-  return vdp->put_Info(info.Get());
+  outService.name = std::move(name);
+  outService.type = std::move(type);
+  outService.url = std::move(url);
+  outService.capabilities = std::move(capabilities);
+  return S_OK;
+}
+
+HRESULT RestServerInfo::RefusedEntry(HRESULT hr, std::u16string_view name) {
+  return ReportRefusedEntry(
+      hr, u"The site's service list holds a service that cannot be listed: \"%s\".", name);
 }
 
 HRESULT RestServerInfo::ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
@@ -328,7 +338,7 @@ HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String&
       requester ? TryAs<IFileDownloader>(requester) : nullptr;
   RETURN_HR_IF(E_FAIL, !answer || !info || !downloader);
   Bstr thumbnail;
-  if (!ReadString(answer, u"thumbnail", thumbnail) || thumbnail.Empty()) return S_OK;
+  if (!detail::FindString(answer, u"thumbnail", thumbnail) || thumbnail.Empty()) return S_OK;
   // The server names the path: it stays below the item-information URL, segment by segment.
   std::u16string path;
   RETURN_HR_IF(E_INVALIDARG,

@@ -1,6 +1,10 @@
 // RestServerInfo: a connection's REST catalog record, and the JSON requests the connection sends.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "connection/RestServiceList.h"
 #include "frame/ComPtr.h"
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
@@ -41,11 +45,15 @@ class RestServerInfo {
   // The site's top-level folders (the answer's "folders" without "" and "/"), from the REST base
   // URL; `folder` is not used. E_FAIL for NULL, without a request object or without "folders".
   HRESULT GetFolders(BSTR folder, IEnumBSTR** outFolders);
-  // The services of `folder` (empty: the root) as spatial-data-server list entries; E_FAIL
-  // unbound, without "services", or for one element that is not a service with "name" and
-  // "type" (the whole list fails); E_POINTER for NULL. E_INVALIDARG for a folder with a "." or ".." segment. An
-  // entry's "url" is kept only under the connection's own scheme, host and port; otherwise the
-  // connection's REST URL of the service stands in.
+  // The services of `folder` (empty: the root) as spatial-data-server list entries, each made
+  // when the list hands it out; E_FAIL unbound, without "services", or for one element that is
+  // not a service with "name" and "type" (the whole list fails); E_POINTER for NULL.
+  // E_INVALIDARG for a folder with a "." or ".." segment. A service whose name or type an entry
+  // cannot hold (empty or longer than 120 characters, or with a "." or ".." segment that its URL
+  // would carry), a text longer than kMaxAnswerTextLength, or more than kMaxListedServices
+  // services fail the list with an error text that names the service. An entry's "url" is kept
+  // only under the connection's own scheme, host and port; otherwise the connection's REST URL
+  // of the service stands in.
   HRESULT GetServices(BSTR folder, IEnumServerObjectConfigurationInfo** outServices);
   // The item information of a service with its thumbnail. E_FAIL for an empty name or type or a
   // NULL out-pointer; the request's failure. S_OK with NULL when the answer cannot be taken.
@@ -61,11 +69,15 @@ class RestServerInfo {
   // the name's segments and the type percent-encoded; E_INVALIDARG for a "." or ".." segment.
   HRESULT ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
                          platform::String& outUrl) const;
-  HRESULT ReadEntry(IJsonObject* element, IUnknown* entry) const;
+  // The checked texts of one listed service.
+  HRESULT ReadEntry(IJsonObject* element, RestServiceList::Service& outService) const;
+  // `hr` for a listed service whose name or type cannot be kept, with a text naming it.
+  static HRESULT RefusedEntry(HRESULT hr, std::u16string_view name);
 
   ILTVServerConnection4* m_connection = nullptr;
   ComPtr<IRestRequester> m_requester;
   platform::String m_restUrl;
+  std::string m_restOrigin;  // scheme, host and port of m_restUrl
   bool m_bound = false;
   double m_version = -1.0;
 };

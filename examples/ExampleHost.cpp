@@ -1,7 +1,8 @@
-// The example host: registers the library, creates every class it registered by CLSID through
-// the platform's activation, prints what each creation returned, and unregisters again. Given
-// --site-from-stdin, it first reads a site's admin URL and a password (one line each, as the
-// demo's site prints them), opens an administration connection to it and prints what it learned.
+// The example host: registers the library, and, given --site-from-stdin (the demo's site hands
+// it its admin URL and a password, one line each), opens an administration connection to the
+// site through the factory, lists the site's folders and services, shows the text of a failed
+// connection, and tells the site to stop. Then it counts the classes it can create, lists the
+// installed service types and unregisters. It tells what it does in words, on one screen.
 // It is built as a host is: the installed headers only, linked with the platform library.
 #include <LTVClient/LTVClient.h>
 
@@ -13,79 +14,58 @@
 #include <vector>
 
 using ltv::platform::String;
+using ltv::platform::Utf16ToUtf8;
+using ltv::platform::Utf8ToUtf16;
 
 namespace {
 
 using RegisterFn = HRESULT (*)();
 
-struct RegisteredClass {
-  String progId;
-  CLSID clsid;
-};
+std::string Text(BSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
-// The version-independent ProgIDs of the library, in the order registration wrote them.
-std::vector<RegisteredClass> ListClasses(const String& prefix) {
-  std::vector<RegisteredClass> classes;
-  for (DWORD index = 0;; ++index) {
-    OLECHAR name[260];
-    if (RegEnumKeyW(HKEY_CLASSES_ROOT, index, name, 260) != ERROR_SUCCESS) break;
-    const String progId(name);
-    if (progId.rfind(prefix, 0) != 0 || progId.find(u'.', prefix.size()) != String::npos) continue;
-    CLSID clsid;
-    if (SUCCEEDED(CLSIDFromProgID(progId.c_str(), &clsid))) classes.push_back({progId, clsid});
-  }
-  return classes;
+// The text of the failure that the calling thread's error object holds.
+std::string ErrorText() {
+  IErrorInfo* error = nullptr;
+  if (GetErrorInfo(0, &error) != S_OK || !error) return "(no text)";
+  BSTR description = nullptr;
+  error->GetDescription(&description);
+  std::string text = description && *description ? Text(description) : "(no text)";
+  SysFreeString(description);
+  error->Release();
+  return text;
 }
 
-// Reads the installed server type catalog through MeridonDefaultServerTypes.
-void ListServerTypes() {
-  IMeridonDefaultServerTypes* catalog = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_MeridonDefaultServerTypes, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IMeridonDefaultServerTypes, reinterpret_cast<void**>(&catalog));
-  if (FAILED(hr)) {
-    std::printf("server type catalog: 0x%08X\n", static_cast<unsigned>(hr));
-    return;
-  }
-  IEnumServerObjectType* types = nullptr;
-  hr = catalog->GetServerObjectTypes(&types);
-  std::printf("server type catalog ($LTV_INSTALL_DIR/Bin/ServerTypes.dat): 0x%08X\n",
-              static_cast<unsigned>(hr));
-  if (types) {
-    IServerObjectType* type = nullptr;
-    while (types->Next(&type) == S_OK && type) {
-      BSTR name = nullptr;
-      type->get_Name(&name);
-      std::printf("  %s\n", ltv::platform::Utf16ToUtf8(name ? name : u"").c_str());
-      SysFreeString(name);
-      type->Release();
-      type = nullptr;
-    }
-    types->Release();
-  }
-  catalog->Release();
+void PrintFailure(const char* what, HRESULT hr) {
+  std::printf("  %s failed (0x%08X): %s\n", what, static_cast<unsigned>(hr), ErrorText().c_str());
 }
 
-// A VARIANT's value as text, for the printout.
-std::string Describe(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_I4: return std::to_string(value.lVal);
-    case VT_R8: return std::to_string(value.dblVal);
-    case VT_BOOL: return value.boolVal == VARIANT_TRUE ? "true" : "false";
-    case VT_BSTR: return ltv::platform::Utf16ToUtf8(value.bstrVal ? value.bstrVal : u"");
-    case VT_EMPTY: return "(none)";
-    default: return "(type " + std::to_string(value.vt) + ")";
-  }
+template <class I>
+I* Create(const CLSID& clsid, const IID& iid) {
+  I* object = nullptr;
+  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&object));
+  return object;
+}
+
+template <class I>
+I* Query(IUnknown* object, const IID& iid) {
+  I* result = nullptr;
+  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&result));
+  return result;
+}
+
+void Set(IPropertySet* set, const char16_t* name, VARIANT value) {
+  BSTR key = SysAllocString(name);
+  set->SetProperty(key, value);
+  SysFreeString(key);
+  VariantClear(&value);
 }
 
 void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
-  BSTR key = SysAllocString(name);
-  set->SetProperty(key, value);
-  SysFreeString(key);
-  VariantClear(&value);
+  value.bstrVal = SysAllocString(Utf8ToUtf16(text).c_str());
+  Set(set, name, value);
 }
 
 void SetInt(IPropertySet* set, const char16_t* name, LONG number) {
@@ -93,154 +73,196 @@ void SetInt(IPropertySet* set, const char16_t* name, LONG number) {
   VariantInit(&value);
   value.vt = VT_I4;
   value.lVal = number;
-  BSTR key = SysAllocString(name);
-  set->SetProperty(key, value);
-  SysFreeString(key);
+  Set(set, name, value);
 }
 
-// Opens a consumer connection to the site and prints its folders and the names of its services.
-void ListSite(ILTVServerConnectionFactory* factory, const std::string& url) {
-  IPropertySet* set = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
-                              reinterpret_cast<void**>(&set)))) {
-    return;
+// A version as its server gives it: 11.1, or a whole number.
+std::string VersionText(const VARIANT& value) {
+  char text[32];
+  switch (value.vt) {
+    case VT_I4:
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(value.lVal));
+      break;
+    case VT_R8:
+      std::snprintf(text, sizeof text, "%g", value.dblVal);
+      break;
+    case VT_BSTR:
+      return Text(value.bstrVal);
+    default:
+      return "unknown";
   }
-  SetText(set, u"URL", url);
+  return text;
+}
+
+const char* ServerTypeText(LONG type) {
+  switch (type) {
+    case 0:
+      return "a classic server";
+    case 1:
+      return "a site";
+    case 2:
+      return "a spatial data server";
+    case 3:
+      return "a portal";
+    default:
+      return "an unknown kind of server";
+  }
+}
+
+// Opens a connection through the thread's factory; prints the failure's text when it fails.
+ILTVServerConnection* Open(ILTVServerConnectionFactory* factory, IPropertySet* properties,
+                           const char* what) {
   ILTVServerConnection* connection = nullptr;
-  HRESULT hr = factory->Open(set, 0, &connection);
-  set->Release();
-  std::printf("Open (consumer) %s: 0x%08X\n", url.c_str(), static_cast<unsigned>(hr));
-  if (!connection) return;
-  ILTVServerConnection2* connection2 = nullptr;
-  connection->QueryInterface(IID_ILTVServerConnection2, reinterpret_cast<void**>(&connection2));
-  if (connection2) {
-    IEnumBSTR* folders = nullptr;
-    hr = connection2->GetFolders(nullptr, &folders);
-    std::printf("  folders: 0x%08X\n", static_cast<unsigned>(hr));
-    BSTR folder = nullptr;
-    while (folders && folders->Next(&folder) == S_OK) {
-      std::printf("    %s\n", ltv::platform::Utf16ToUtf8(folder ? folder : u"").c_str());
-      SysFreeString(folder);
-      folder = nullptr;
-    }
-    if (folders) folders->Release();
-    connection2->Release();
+  const HRESULT hr = factory->Open(properties, 0, &connection);
+  if (FAILED(hr)) PrintFailure(what, hr);
+  return connection;
+}
+
+// What the administration connection learned: server type, versions, the site's mode and the
+// administration object it bound.
+void DescribeAdministration(ILTVServerConnection* connection) {
+  ILTVServerConnectionImpl2* impl =
+      Query<ILTVServerConnectionImpl2>(connection, IID_ILTVServerConnectionImpl2);
+  ILTVServerConnection4* connection4 =
+      Query<ILTVServerConnection4>(connection, IID_ILTVServerConnection4);
+  LONG type = -1;
+  IPropertySet* working = nullptr;
+  if (impl) impl->get_ConnectionProperties(&working);
+  if (working) {
+    VARIANT value;
+    VariantInit(&value);
+    BSTR key = SysAllocString(u"SERVERTYPE");
+    if (SUCCEEDED(working->GetProperty(key, &value)) && value.vt == VT_I4) type = value.lVal;
+    SysFreeString(key);
+    VariantClear(&value);
+    working->Release();
   }
-  ILTVEnumServerObjectName* names = nullptr;
-  hr = connection->get_ServerObjectNames(&names);
-  std::printf("  services: 0x%08X\n", static_cast<unsigned>(hr));
+  std::string versions;
+  const char* names[] = {"message", "REST", "administration"};
+  for (LONG which = 0; which < 3 && connection4; ++which) {
+    VARIANT version;
+    VariantInit(&version);
+    connection4->GetServerVersion(which, &version);
+    versions += std::string(which ? ", " : "") + names[which] + " " + VersionText(version);
+    VariantClear(&version);
+  }
+  std::printf("  connected to %s; versions: %s\n", ServerTypeText(type), versions.c_str());
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  if (impl) impl->get_IsSiteReadOnly(&readOnly);
+  std::printf("  the site's mode: %s\n", readOnly == VARIANT_TRUE ? "read-only" : "editable");
+  ILTVServerConnectionAdmin* admin =
+      Query<ILTVServerConnectionAdmin>(connection, IID_ILTVServerConnectionAdmin);
+  IServerObjectAdmin* bound = nullptr;
+  if (admin) admin->get_ServerObjectAdmin(&bound);
+  IMeridonServerObjectAdmin* site =
+      Query<IMeridonServerObjectAdmin>(bound, IID_IMeridonServerObjectAdmin);
+  std::printf("  administration object: %s\n", site    ? "the site's (MeridonServerObjectAdmin)"
+                                               : bound ? "bound"
+                                                       : "none");
+  for (IUnknown* held : std::vector<IUnknown*>{site, bound, admin, connection4, impl}) {
+    if (held) held->Release();
+  }
+}
+
+// Prints the services that `names` lists, one line each.
+void PrintServices(ILTVEnumServerObjectName* names, const char* indent) {
   ILTVServerObjectName* name = nullptr;
-  while (names && names->Next(&name) == S_OK) {
+  int count = 0;
+  while (names && names->Next(&name) == S_OK && name) {
     BSTR text = nullptr;
     BSTR type = nullptr;
-    BSTR serviceUrl = nullptr;
     name->get_Name(&text);
     name->get_Type(&type);
-    name->get_URL(&serviceUrl);
-    std::printf("    %s (%s) %s\n", ltv::platform::Utf16ToUtf8(text ? text : u"").c_str(),
-                ltv::platform::Utf16ToUtf8(type ? type : u"").c_str(),
-                ltv::platform::Utf16ToUtf8(serviceUrl ? serviceUrl : u"").c_str());
+    std::printf("%s%s (%s)\n", indent, Text(text).c_str(), Text(type).c_str());
     SysFreeString(text);
     SysFreeString(type);
-    SysFreeString(serviceUrl);
     name->Release();
     name = nullptr;
+    ++count;
   }
-  if (names) names->Release();
-  connection->Release();
+  if (count == 0) std::printf("%s(no services)\n", indent);
 }
 
-// Opens an administration connection to the site through the factory, as a host does, and
-// prints the server type, the versions, the site's mode and the bound administration object.
-int ConnectToSite(const std::string& url, const std::string& password) {
-  ILTVServerConnectionFactory* factory = nullptr;
-  IPropertySet* set = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_LTVServerConnectionFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ILTVServerConnectionFactory, reinterpret_cast<void**>(&factory));
-  if (SUCCEEDED(hr)) {
-    hr = CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
-                          reinterpret_cast<void**>(&set));
+// The site's root folder and each folder below it, with the services inside each.
+void ListFoldersAndServices(ILTVServerConnection* connection) {
+  ILTVServerConnection2* browse =
+      Query<ILTVServerConnection2>(connection, IID_ILTVServerConnection2);
+  if (!browse) return;
+  ILTVEnumServerObjectName* names = nullptr;
+  HRESULT hr = browse->GetServerObjectNames(nullptr, &names);
+  std::printf("  the root folder:\n");
+  if (FAILED(hr)) PrintFailure("listing the root's services", hr);
+  PrintServices(names, "    ");
+  if (names) names->Release();
+  IEnumBSTR* folders = nullptr;
+  hr = browse->GetFolders(nullptr, &folders);
+  if (FAILED(hr)) PrintFailure("listing the folders", hr);
+  BSTR folder = nullptr;
+  while (folders && folders->Next(&folder) == S_OK) {
+    std::printf("  the folder %s:\n", Text(folder).c_str());
+    names = nullptr;
+    hr = browse->GetServerObjectNames(folder, &names);
+    if (FAILED(hr)) PrintFailure("listing the folder's services", hr);
+    PrintServices(names, "    ");
+    if (names) names->Release();
+    SysFreeString(folder);
+    folder = nullptr;
   }
-  if (FAILED(hr)) {
-    std::printf("connection factory: 0x%08X\n", static_cast<unsigned>(hr));
-    if (factory) factory->Release();
+  if (folders) folders->Release();
+  browse->Release();
+}
+
+// The demo's story with its site: administration, listing, a failure's text.
+int VisitSite(const std::string& url, const std::string& password) {
+  ILTVServerConnectionFactory* factory = Create<ILTVServerConnectionFactory>(
+      CLSID_LTVServerConnectionFactory, IID_ILTVServerConnectionFactory);
+  IPropertySet* properties = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
+  if (!factory || !properties) {
+    std::printf("cannot create the connection factory or a property set\n");
     return 1;
   }
-  SetText(set, u"URL", url);
-  SetText(set, u"USER", "demo");
-  SetText(set, u"PASSWORD", password);
-  SetInt(set, u"CONNECTIONMODE", 1);
-  SetInt(set, u"SERVERTYPE", 1);
-  // The demo's site serves plain http on this machine only.
+  std::printf("Opening an administration connection to %s as \"demo\":\n", url.c_str());
+  SetText(properties, u"URL", url);
+  SetText(properties, u"USER", "demo");
+  SetText(properties, u"PASSWORD", password);
+  SetInt(properties, u"CONNECTIONMODE", 1);  // administration
+  SetInt(properties, u"SERVERTYPE", 1);      // a site
+  // The demo's site serves plain http on this machine only, so its login may travel so too.
   VARIANT allow;
   VariantInit(&allow);
   allow.vt = VT_BOOL;
   allow.boolVal = VARIANT_TRUE;
-  BSTR allowKey = SysAllocString(u"ALLOWINSECURETOKENURL");
-  set->SetProperty(allowKey, allow);
-  SysFreeString(allowKey);
+  Set(properties, u"ALLOWINSECURETOKENURL", allow);
+  ILTVServerConnection* admin = Open(factory, properties, "opening the administration connection");
+  properties->Release();
+  if (admin) DescribeAdministration(admin);
 
-  ILTVServerConnection* connection = nullptr;
-  hr = factory->Open(set, 0, &connection);
-  std::printf("Open %s: 0x%08X\n", url.c_str(), static_cast<unsigned>(hr));
-  int result = FAILED(hr) ? 1 : 0;
-  if (connection) {
-    ILTVServerConnection4* connection4 = nullptr;
-    ILTVServerConnectionImpl2* impl = nullptr;
-    ILTVServerConnectionAdmin* admin = nullptr;
-    connection->QueryInterface(IID_ILTVServerConnection4, reinterpret_cast<void**>(&connection4));
-    connection->QueryInterface(IID_ILTVServerConnectionImpl2, reinterpret_cast<void**>(&impl));
-    connection->QueryInterface(IID_ILTVServerConnectionAdmin, reinterpret_cast<void**>(&admin));
-    if (impl) {
-      IPropertySet* working = nullptr;
-      impl->get_ConnectionProperties(&working);
-      if (working) {
-        for (const char16_t* key : {u"SERVERTYPE", u"AdminURL", u"SoapUrl", u"MESSAGEFORMAT"}) {
-          VARIANT value;
-          VariantInit(&value);
-          BSTR name = SysAllocString(key);
-          working->GetProperty(name, &value);
-          std::printf("  %-28s %s\n", ltv::platform::Utf16ToUtf8(key).c_str(),
-                      Describe(value).c_str());
-          SysFreeString(name);
-          VariantClear(&value);
-        }
-        working->Release();
-      }
-      VARIANT_BOOL readOnly = VARIANT_FALSE;
-      impl->get_IsSiteReadOnly(&readOnly);
-      std::printf("  %-28s %s\n", "site mode", readOnly == VARIANT_TRUE ? "read-only" : "editable");
-    }
-    if (connection4) {
-      const char* names[] = {"message version", "REST version", "administration version"};
-      for (LONG which = 0; which < 3; ++which) {
-        VARIANT version;
-        VariantInit(&version);
-        connection4->GetServerVersion(which, &version);
-        std::printf("  %-28s %s\n", names[which], Describe(version).c_str());
-        VariantClear(&version);
-      }
-    }
-    if (admin) {
-      IServerObjectAdmin* bound = nullptr;
-      hr = admin->get_ServerObjectAdmin(&bound);
-      IMeridonServerObjectAdmin* site = nullptr;
-      if (bound) bound->QueryInterface(IID_IMeridonServerObjectAdmin, reinterpret_cast<void**>(&site));
-      std::printf("  %-28s 0x%08X %s\n", "administration object", static_cast<unsigned>(hr),
-                  site ? "MeridonServerObjectAdmin, bound" : "(none)");
-      if (site) site->Release();
-      if (bound) bound->Release();
-      admin->Release();
-    }
-    if (impl) impl->Release();
-    if (connection4) connection4->Release();
-    connection->Release();
-  }
-  set->Release();
-  ListSite(factory, url);
+  // The administration connection does not list a site's services yet; a consumer
+  // connection (the URL alone, no login) lists them through the site's service catalog.
+  std::printf("Listing the folders and services through a second, consumer connection:\n");
+  properties = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
+  SetText(properties, u"URL", url);
+  ILTVServerConnection* consumer = Open(factory, properties, "opening the consumer connection");
+  properties->Release();
+  if (consumer) ListFoldersAndServices(consumer);
+
+  // A failure carries its text in the thread's error object.
+  std::string wrong = url;
+  const std::size_t site = wrong.rfind("/demo/");
+  if (site != std::string::npos) wrong.replace(site, 6, "/other/");
+  std::printf("Opening %s, where no site answers:\n", wrong.c_str());
+  properties = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
+  SetText(properties, u"URL", wrong);
+  ILTVServerConnection* failed = Open(factory, properties, "opening it");
+  properties->Release();
+  if (failed) failed->Release();
+
+  const int result = admin && consumer ? 0 : 1;
+  if (consumer) consumer->Release();
+  if (admin) admin->Release();
   // The factory's cache and its connections hold each other until the cache is cleared.
-  ILTVServerConnectionFactoryImpl3* cache = nullptr;
-  factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
+  ILTVServerConnectionFactoryImpl3* cache =
+      Query<ILTVServerConnectionFactoryImpl3>(factory, IID_ILTVServerConnectionFactoryImpl3);
   if (cache) {
     cache->ClearConnectionCache();
     cache->Release();
@@ -249,77 +271,123 @@ int ConnectToSite(const std::string& url, const std::string& password) {
   return result;
 }
 
+void StopSite(const std::string& siteUrl) {
+  IRestRequester* requester = Create<IRestRequester>(CLSID_HttpRequester, IID_IRestRequester);
+  if (!requester) return;
+  const std::string root = siteUrl.substr(0, siteUrl.find('/', siteUrl.find("://") + 3));
+  BSTR stop = SysAllocString(Utf8ToUtf16(root + "/demo/stop").c_str());
+  requester->Send(stop, 1, nullptr, nullptr);
+  SysFreeString(stop);
+  requester->Release();
+}
+
+// Creates every class registered under the library's ProgIDs; prints how many were built.
+void CountClasses() {
+  const String prefix = u"quorOrbClient.";
+  int registered = 0;
+  int created = 0;
+  for (DWORD index = 0;; ++index) {
+    OLECHAR name[260];
+    if (RegEnumKeyW(HKEY_CLASSES_ROOT, index, name, 260) != ERROR_SUCCESS) break;
+    const String progId(name);
+    if (progId.rfind(prefix, 0) != 0 || progId.find(u'.', prefix.size()) != String::npos) continue;
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(progId.c_str(), &clsid))) continue;
+    ++registered;
+    IUnknown* object = Create<IUnknown>(clsid, IID_IUnknown);
+    if (object) {
+      ++created;
+      object->Release();
+    }
+  }
+  std::printf("Of the %d classes registered, %d can be created; the other %d are not built yet.\n",
+              registered, created, registered - created);
+}
+
+// The service types of the installed catalog, on one line.
+void ListServerTypes() {
+  IMeridonDefaultServerTypes* catalog = Create<IMeridonDefaultServerTypes>(
+      CLSID_MeridonDefaultServerTypes, IID_IMeridonDefaultServerTypes);
+  IEnumServerObjectType* types = nullptr;
+  const HRESULT hr = catalog ? catalog->GetServerObjectTypes(&types) : E_FAIL;
+  if (FAILED(hr)) {
+    PrintFailure("reading the installed service types", hr);
+  } else {
+    std::string list;
+    IServerObjectType* type = nullptr;
+    while (types && types->Next(&type) == S_OK && type) {
+      BSTR name = nullptr;
+      type->get_Name(&name);
+      list += (list.empty() ? "" : ", ") + Text(name);
+      SysFreeString(name);
+      type->Release();
+      type = nullptr;
+    }
+    std::printf(
+        "Service types of the installed catalog ($LTV_INSTALL_DIR/Bin/ServerTypes.dat): %s\n",
+        list.empty() ? "none" : list.c_str());
+  }
+  if (types) types->Release();
+  if (catalog) catalog->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line by line, so that the story and the demo site's closing line keep their order.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const bool siteFromStdin = argc > 1 && std::string(argv[1]) == "--site-from-stdin";
   if (siteFromStdin) {
     --argc;
     ++argv;
   }
   const std::string libraryPath = argc > 1 ? argv[1] : LTV_LIBRARY_PATH;
-  HMODULE library = LoadLibraryW(ltv::platform::Utf8ToUtf16(libraryPath).c_str());
+  HMODULE library = LoadLibraryW(Utf8ToUtf16(libraryPath).c_str());
   if (!library) {
-    std::fprintf(stderr, "cannot load %s\n", libraryPath.c_str());
+    std::printf("cannot load %s\n", libraryPath.c_str());
     return 1;
   }
-  auto registerServer = reinterpret_cast<RegisterFn>(GetProcAddress(library, "quorDllRegisterServer"));
+  auto registerServer =
+      reinterpret_cast<RegisterFn>(GetProcAddress(library, "quorDllRegisterServer"));
   auto unregisterServer =
       reinterpret_cast<RegisterFn>(GetProcAddress(library, "quorDllUnregisterServer"));
   if (!registerServer || !unregisterServer) {
-    std::fprintf(stderr, "%s lacks the registration exports\n", libraryPath.c_str());
+    std::printf("%s lacks the registration exports\n", libraryPath.c_str());
     return 1;
   }
   std::printf("registry store: %s\n", ltv::platform::RegistryDirectory().c_str());
   HRESULT hr = registerServer();
-  std::printf("quorDllRegisterServer: 0x%08X\n", static_cast<unsigned>(hr));
-  if (FAILED(hr)) return 1;
+  if (FAILED(hr)) {
+    std::printf("Registering the library failed (0x%08X).\n", static_cast<unsigned>(hr));
+    return 1;
+  }
+  std::printf("Registered the library's classes there.\n");
 
   CoInitialize(nullptr);
   // Prompts (credentials, proxy, certificates) go to the controlling terminal when there is one.
-  ltv::platform::InstallDialogDriver(ltv::platform::TerminalDialogDriver::OpenControllingTerminal());
-  int connected = 0;
+  ltv::platform::InstallDialogDriver(
+      ltv::platform::TerminalDialogDriver::OpenControllingTerminal());
+  int visited = 0;
   if (siteFromStdin) {
     std::string siteUrl, password;
     std::getline(std::cin, siteUrl);
     std::getline(std::cin, password);
-    connected = ConnectToSite(siteUrl, password);
-    connected |= RunServiceDemo(siteUrl, password);
-    std::fflush(stdout);
-    // The demo's site stops when it is told to.
-    IRestRequester* requester = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_HttpRequester, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IRestRequester, reinterpret_cast<void**>(&requester)))) {
-      const std::string root = siteUrl.substr(0, siteUrl.find('/', siteUrl.find("://") + 3));
-      BSTR stop = SysAllocString(ltv::platform::Utf8ToUtf16(root + "/demo/stop").c_str());
-      requester->Send(stop, 1, nullptr, nullptr);
-      SysFreeString(stop);
-      requester->Release();
-    }
+    visited = VisitSite(siteUrl, password);
+    visited |= RunServiceDemo(siteUrl, password);
+    StopSite(siteUrl);
   }
-  int created = 0;
-  const std::vector<RegisteredClass> classes = ListClasses(u"quorOrbClient.");
-  for (const RegisteredClass& entry : classes) {
-    IUnknown* object = nullptr;
-    hr = CoCreateInstance(entry.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                          reinterpret_cast<void**>(&object));
-    const char* meaning = SUCCEEDED(hr)                         ? "created"
-                          : hr == CLASS_E_CLASSNOTAVAILABLE     ? "not built yet"
-                                                                : "failed";
-    std::printf("%-52s 0x%08X %s\n", entry.progId.ToUtf8().c_str(), static_cast<unsigned>(hr),
-                meaning);
-    if (object) {
-      ++created;
-      object->Release();
-    }
-  }
-  std::printf("%zu classes registered, %d created\n", classes.size(), created);
+  CountClasses();
   ListServerTypes();
   CoFreeUnusedLibraries();
   CoUninitialize();
 
   hr = unregisterServer();
-  std::printf("quorDllUnregisterServer: 0x%08X\n", static_cast<unsigned>(hr));
+  if (SUCCEEDED(hr)) {
+    std::printf("Unregistered the library again.\n");
+  } else {
+    std::printf("Unregistering the library failed (0x%08X).\n", static_cast<unsigned>(hr));
+  }
+  std::fflush(stdout);
   FreeLibrary(library);
-  return FAILED(hr) || connected != 0 ? 1 : 0;
+  return FAILED(hr) || visited != 0 ? 1 : 0;
 }

@@ -18,6 +18,5 @@ using UploadsClient = PendingClass<23>;
 using DataStoreHelper = PendingClass<25>;
 using VDPDataSourceMappingInfo = PendingClass<55>;
 using VDPDataSourceConfiguration = PendingClass<56>;
-using ServiceDefinitionIO = PendingClass<88>;
 
 }  // namespace ltv

@@ -1,4 +1,5 @@
-// ServerObjectAdminSlots: the error-info answer and the installed catalog's types of the admins.
+// The texts of the slots that do nothing, and the installed catalog's types as the portal and
+// spatial data server administrations give them.
 #include "frame/ServerObjectAdminSlots.h"
 
 #include <algorithm>
@@ -8,8 +9,27 @@
 #include "LTVClient/model/IMeridonDefaultServerTypes.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
+#include "platform/core/String.h"
 
 namespace ltv {
+
+HRESULT ReportUnavailableOperation(HRESULT hr, const char16_t* operation, REFIID iid,
+                                   bool notBuilt) try {
+  const platform::String text =
+      platform::String::Format(notBuilt ? u"%s is not built yet in this version of the library."
+                                        : u"%s is not offered by this kind of server.",
+                               platform::String(operation ? operation : u""));
+  ComPtr<ICreateErrorInfo> creator;
+  if (FAILED(CreateErrorInfo(creator.Put())) || !creator) return hr;
+  creator->SetGUID(iid);
+  creator->SetDescription(const_cast<LPOLESTR>(text.c_str()));
+  ComPtr<IErrorInfo> errorInfo;
+  if (SUCCEEDED(creator.As(errorInfo.Put()))) SetErrorInfo(0, errorInfo.Get());
+  return hr;
+} catch (...) {
+  // Out of memory for the text: the result stands without it.
+  return hr;
+}
 
 bool AdminSupportsErrorInfo(REFIID iid, std::initializer_list<IID> own) {
   static constexpr IID kShared[] = {IID_IServerObjectAdmin, IID_IServerObjectAdmin2,

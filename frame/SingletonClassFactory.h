@@ -6,6 +6,8 @@
 #include "frame/HashTable.h"
 #include "platform/kernel/Kernel.h"
 
+#include <pthread.h>
+
 namespace ltv {
 
 // One thread's object and the reference count it had right after construction.
@@ -21,7 +23,9 @@ class SingletonClassFactory final
   friend Base;
 
  public:
-  SingletonClassFactory() : m_instances(17) {}
+  SingletonClassFactory() : m_instances(17) {
+    m_hasThreadEnd = pthread_key_create(&m_threadEnd, &OnThreadEnd) == 0;
+  }
 
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** outObject) override {
     if (!outObject) return E_POINTER;
@@ -50,6 +54,8 @@ class SingletonClassFactory final
     }
     try {
       m_instances.SetAt(tid, new SingletonHolder{object, countAtCreation});
+      // The thread's end lets go of its object, also when the host never cleared it.
+      if (m_hasThreadEnd) pthread_setspecific(m_threadEnd, this);
     } catch (...) {
       static_cast<IUnknown*>(*outObject)->Release();
       *outObject = nullptr;
@@ -81,9 +87,41 @@ class SingletonClassFactory final
 
  private:
   ~SingletonClassFactory() override {
-    ReleaseThreadInstance();
-    // Other threads' objects are left alone; only the table's nodes go.
+    if (m_hasThreadEnd) pthread_key_delete(m_threadEnd);
+    // Destroyed at the module's end: this thread's object lets go of what it holds even when it
+    // is still in use. Other threads' objects are left alone; only the table's records go.
+    EndThreadInstance(GetCurrentThreadId());
+    for (auto position = m_instances.GetStartPosition(); !position.AtEnd();) {
+      DWORD tid = 0;
+      SingletonHolder* holder = nullptr;
+      m_instances.GetNextAssoc(position, tid, holder);
+      delete holder;
+    }
     m_instances.RemoveAll();
+  }
+
+  static void OnThreadEnd(void* factory) {
+    static_cast<SingletonClassFactory*>(factory)->EndThreadInstance(GetCurrentThreadId());
+  }
+
+  // The thread `tid` ended: its object lets go of what it holds for the thread (an object with
+  // `ThreadEnded`, such as the connection factory and its cache) and loses the table's
+  // reference; references a host still holds keep it alive.
+  void EndThreadInstance(DWORD tid) {
+    SingletonHolder* removed = nullptr;
+    {
+      platform::BqAutoLock lock(m_lock);
+      SingletonHolder* holder = nullptr;
+      if (m_instances.Lookup(tid, holder)) {
+        m_instances.RemoveKey(tid);
+        removed = holder;
+      }
+    }
+    if (!removed) return;
+    T* object = static_cast<T*>(removed->object);
+    if constexpr (requires { object->ThreadEnded(); }) object->ThreadEnded();
+    removed->object->InternalRelease();
+    delete removed;
   }
 
   bool QueryExtra(REFIID iid, void** outObject) {
@@ -94,6 +132,8 @@ class SingletonClassFactory final
 
   HashTable<DWORD, SingletonHolder*> m_instances;
   platform::BqCriticalSection m_lock;
+  pthread_key_t m_threadEnd{};
+  bool m_hasThreadEnd = false;
 };
 
 }  // namespace ltv

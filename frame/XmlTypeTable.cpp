@@ -5,11 +5,15 @@
 #include <new>
 
 #include "LTVClient/Clsids.h"
+#include "frame/ComObject.h"
 #include "frame/ComPtr.h"
 #include "frame/Result.h"
 #include "platform/data/IExtent.h"
+#include "platform/data/IItemInfo.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/data/IReplicaDescription.h"
 #include "platform/data/IStringList.h"
+#include "platform/xml/XmlFragment.h"
 
 namespace ltv {
 
@@ -45,6 +49,8 @@ constexpr XmlTypeRow kXmlTypes[] = {
     {u"PropertySet", &CLSID_PropertySet, kModel},
     {u"StringList", &CLSID_StringList, kModel},
     {u"Extent", &CLSID_Extent, kModel},
+    {u"ItemInfo", &CLSID_ItemInfo, kModel},
+    {u"ReplicaDescription", &CLSID_ReplicaDescription, kModel},
     {u"ArrayOfSVCConfiguration", &CLSID_SVCConfigurations, kModel},
     {u"ArrayOfSVCDatabase", &CLSID_SVCDatabases, kModel},
     {u"ArrayOfSVCDataset", &CLSID_SVCDatasets, kModel},
@@ -56,11 +62,39 @@ constexpr XmlTypeRow kXmlTypes[] = {
     {u"ArrayOfSVCResource", &CLSID_SVCResources, kModel},
 };
 
+// A service definition's types the model does not know (a cache schema, a tiling scheme) are
+// read into a holder that writes them back unchanged; nothing else is ever created.
+class KeepUnknownTypes final : public ComObject<KeepUnknownTypes, IXmlTypeResolver> {
+ public:
+  explicit KeepUnknownTypes(ComPtr<IXmlTypeResolver> known) : m_known(std::move(known)) {}
+
+  HRESULT ResolveType(BSTR typeNamespace, BSTR typeName, CLSID* outClsid) override {
+    RETURN_IF_NULL_ARG(outClsid);
+    if (m_known->ResolveType(typeNamespace, typeName, outClsid) == S_OK) return S_OK;
+    *outClsid = CLSID_XmlFragment;
+    return S_OK;
+  }
+
+ private:
+  ~KeepUnknownTypes() override = default;
+  ComPtr<IXmlTypeResolver> m_known;
+};
+
 HRESULT CreateResolver(XmlRead read, IXmlTypeResolver** outResolver) try {
   RETURN_IF_NULL_ARG(outResolver);
   *outResolver = nullptr;
   const std::vector<platform::XmlTypeEntry> types = XmlTypesFor(read);
   return platform::CreateXmlTypeTable(types.data(), static_cast<ULONG>(types.size()), outResolver);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT CreateFileResolver(IXmlTypeResolver** outResolver) try {
+  RETURN_IF_NULL_ARG(outResolver);
+  *outResolver = nullptr;
+  ComPtr<IXmlTypeResolver> table;
+  RETURN_IF_FAILED(CreateServiceDefinitionTypeResolver(table.Put()));
+  return MakeObject<KeepUnknownTypes>(std::move(table)).CopyTo(outResolver);
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
 }
@@ -101,6 +135,18 @@ HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver) {
 HRESULT CreateServiceDefinitionTypeResolver(IXmlTypeResolver** outResolver) {
   static const ComPtr<IXmlTypeResolver> s_serviceDefinition = Built(XmlRead::ServiceDefinition);
   return HandOut(XmlRead::ServiceDefinition, s_serviceDefinition, outResolver);
+}
+
+HRESULT CreateServiceDefinitionFileTypeResolver(IXmlTypeResolver** outResolver) {
+  static const ComPtr<IXmlTypeResolver> s_files = [] {
+    ComPtr<IXmlTypeResolver> resolver;
+    if (FAILED(CreateFileResolver(resolver.Put()))) resolver = nullptr;
+    return resolver;
+  }();
+  RETURN_IF_NULL_ARG(outResolver);
+  *outResolver = nullptr;
+  if (!s_files) return CreateFileResolver(outResolver);
+  return s_files.CopyTo(outResolver);
 }
 
 }  // namespace ltv

@@ -13,7 +13,8 @@ enum class XmlRead : unsigned {
   // "ArrayOfString").
   CatalogAnswer = 1,
   // A service definition: the model's classes, the collections' "ArrayOf" types and the
-  // platform components the model holds (PropertySet, StringList, Extent).
+  // platform components the model holds (PropertySet, StringList, Extent, ItemInfo,
+  // ReplicaDescription).
   ServiceDefinition = 2,
 };
 
@@ -26,5 +27,9 @@ HRESULT CreateLibraryXmlTypes(IXmlTypeResolver** outResolver);
 
 // A resolver over XmlTypesFor(XmlRead::ServiceDefinition), for IXmlSerializer::Deserialize.
 HRESULT CreateServiceDefinitionTypeResolver(IXmlTypeResolver** outResolver);
+
+// The resolver of the service-definition files (folders, drafts, packages): the same classes,
+// and an XmlFragment, which writes the element back unchanged, for every other type name.
+HRESULT CreateServiceDefinitionFileTypeResolver(IXmlTypeResolver** outResolver);
 
 }  // namespace ltv

@@ -114,10 +114,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1 || size > (1u << 16)) return 0;
-  const std::uint8_t flags = data[0];
-  ltv::fuzz::SetScriptedAnswers(
-      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  std::uint8_t flags = 0;
+  if (!ltv::fuzz::TakeFlagsAndAnswers(data, size, flags)) return 0;
   ComPtr<IServerEnvironment> environment;
   if (flags & 4) environment = MakeEnvironment();
   ltv::platform::HxCoreUtil::SetServerEnvironment(environment.Get());

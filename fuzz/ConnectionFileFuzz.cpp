@@ -72,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       asStream ? WriteCompoundFile(data + 1, size - 1) : WriteRawFile(data + 1, size - 1);
   if (!ready) return 0;
   IPropertySet* properties = nullptr;
-  if (SUCCEEDED(ltv::LoadConnectionFileFrom(g_path.c_str(), &properties))) {
+  if (SUCCEEDED(ltv::LoadConnectionFileFrom(g_path.c_str(), &properties, nullptr))) {
     // What saves again must load again.
-    if (SUCCEEDED(ltv::SaveConnectionFileTo(g_path.c_str(), properties))) {
+    if (SUCCEEDED(ltv::SaveConnectionFileTo(g_path.c_str(), properties, nullptr))) {
       IPropertySet* again = nullptr;
-      const HRESULT reloaded = ltv::LoadConnectionFileFrom(g_path.c_str(), &again);
+      const HRESULT reloaded = ltv::LoadConnectionFileFrom(g_path.c_str(), &again, nullptr);
       if (FAILED(reloaded)) {
         std::fprintf(stderr, "reload failed: 0x%08x\n", static_cast<unsigned>(reloaded));
         std::abort();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -30,6 +31,16 @@ inline void SetScriptedAnswers(std::string_view text) {
     if (separator == std::string_view::npos) break;
     text.remove_prefix(separator + 7);
   }
+}
+
+// Takes an input of a flag byte followed by the scripted answers; false for one to skip (empty
+// or larger than 64 KiB).
+inline bool TakeFlagsAndAnswers(const std::uint8_t* data, std::size_t size,
+                                std::uint8_t& outFlags) {
+  if (size < 1 || size > (1u << 16)) return false;
+  outFlags = data[0];
+  SetScriptedAnswers(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  return true;
 }
 
 // Answers each exchange with the next answer, line by line as a server would.

@@ -64,6 +64,7 @@
 #include "servicedef/SVCManifest.h"
 #include "servicedef/SVCReplica.h"
 #include "servicedef/SVCResource.h"
+#include "servicedef/ServiceDefinitionIO.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
 #include "vdpadmin/VDPServerObjectAdmin.h"
 #include "vdpadmin/VDPServerObjectConfiguration.h"

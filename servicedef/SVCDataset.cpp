@@ -1,14 +1,14 @@
 // SVCDataset: its XML form (with the dataset-type converter) and copy.
 #include "servicedef/SVCDataset.h"
 
-#include "LTVClient/servicedef/IDatasetTypeNames.h"
-
 namespace ltv {
 
 namespace {
 
-// A new converter for one read or write; NULL when the installation has none.
-ComPtr<IDatasetTypeNames> CreateConverter() {
+thread_local IDatasetTypeNames* t_scopeConverter = nullptr;
+
+// A new converter; NULL when the installation has none.
+ComPtr<IDatasetTypeNames> NewConverter() {
   ComPtr<IDatasetTypeNames> converter;
   if (FAILED(BqCreateInstance(CLSID_DatasetTypeNames, converter.Put(),
                               CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
@@ -18,7 +18,28 @@ ComPtr<IDatasetTypeNames> CreateConverter() {
   return converter;
 }
 
+// The converter of the thread's scope, else a new one for this read or write.
+ComPtr<IDatasetTypeNames> CreateConverter() {
+  if (t_scopeConverter) return ComPtr<IDatasetTypeNames>(t_scopeConverter);
+  return NewConverter();
+}
+
 }  // namespace
+
+namespace detail {
+
+DatasetTypeScope::DatasetTypeScope() : m_previous(t_scopeConverter) {
+  if (!m_previous) {
+    m_converter = NewConverter();
+    t_scopeConverter = m_converter.Get();
+  }
+}
+
+DatasetTypeScope::~DatasetTypeScope() { t_scopeConverter = m_previous; }
+
+IDatasetTypeNames* DatasetTypeScope::Current() { return t_scopeConverter; }
+
+}  // namespace detail
 
 HRESULT SVCDataset::Serialize(IXMLSerializeData* data) try {
   RETURN_HR_IF(E_INVALIDARG, !data);

@@ -2,12 +2,35 @@
 #pragma once
 
 #include "LTVClient/Clsids.h"
+#include "LTVClient/servicedef/IDatasetTypeNames.h"
 #include "LTVClient/servicedef/ISVCDataset.h"
 #include "frame/ComObject.h"
+#include "frame/ComPtr.h"
 #include "platform/xml/IXMLSerialize.h"
 #include "servicedef/ModelConventions.h"
 
 namespace ltv {
+
+namespace detail {
+
+// While one lives on a thread, every dataset written or read there shares its one dataset-type
+// converter instead of making its own; scopes nest, the outermost converter serves.
+class DatasetTypeScope {
+ public:
+  DatasetTypeScope();
+  ~DatasetTypeScope();
+  DatasetTypeScope(const DatasetTypeScope&) = delete;
+  DatasetTypeScope& operator=(const DatasetTypeScope&) = delete;
+
+  // The converter of the thread's scope; NULL outside any.
+  static IDatasetTypeNames* Current();
+
+ private:
+  ComPtr<IDatasetTypeNames> m_converter;
+  IDatasetTypeNames* m_previous;
+};
+
+}  // namespace detail
 
 // A dataset entry; its XML form carries the dataset type as the name that the outside
 // dataset-type converter gives.

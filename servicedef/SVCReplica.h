@@ -4,14 +4,12 @@
 #include "LTVClient/Clsids.h"
 #include "LTVClient/servicedef/ISVCReplica.h"
 #include "frame/ComObject.h"
+#include "platform/data/IReplicaDescription.h"
 #include "platform/xml/IXMLSerialize.h"
 #include "servicedef/ModelConventions.h"
 
 namespace ltv {
 
-// The IID of the outside replica description, which the replica only stores and copies.
-inline constexpr IID IID_IReplicaDescription = {
-    0xA64E67F0, 0x91D2, 0x4B3F, {0x85, 0x53, 0xBC, 0x9F, 0x64, 0x1C, 0xBC, 0x37}};
 
 // A replica entry: identity, the datasets it covers, its update direction and description.
 class SVCReplica final

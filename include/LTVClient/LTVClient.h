@@ -233,6 +233,7 @@
 #include "LTVClient/servicedef/ISVCResource.h"
 #include "LTVClient/servicedef/ISVCResources.h"
 #include "LTVClient/servicedef/ISVCServerItem.h"
+#include "LTVClient/servicedef/IServiceDefinitionIO.h"
 #include "LTVClient/servicedef/IXMLObjectArrayImpl.h"
 #include "LTVClient/servicedef/SVCEnums.h"
 #include "LTVClient/siteadmin/IEnumCustomServerObjectExtensionType.h"

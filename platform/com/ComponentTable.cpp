@@ -1,8 +1,11 @@
 // The platform's component table.
 #include "platform/com/ComponentTable.h"
 
+#include "platform/archive/IServiceDefinitionArchive.h"
 #include "platform/com/Categories.h"
+#include "LTVClient/servicedef/IDatasetTypeNames.h"
 #include "platform/data/DataComponents.h"
+#include "platform/data/DatasetTypeNames.h"
 #include "platform/data/IExtent.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IJsonArray.h"
@@ -28,6 +31,8 @@
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlWriter.h"
 #include "platform/xml/XmlComponents.h"
+#include "platform/xml/XmlFragment.h"
+#include "platform/data/IReplicaDescription.h"
 
 namespace ltv::platform {
 
@@ -62,6 +67,10 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_UidValue, &UidValueFactory},
     {&CLSID_PortalSignIn, &PortalSignInFactory},
     {&CLSID_PortalAppUpdater, &PortalAppUpdaterFactory},
+    {&CLSID_ServiceDefinitionArchive, &ServiceDefinitionArchiveFactory},
+    {&CLSID_DatasetTypeNames, &DatasetTypeNamesFactory},
+    {&CLSID_XmlFragment, &XmlFragmentFactory},
+    {&CLSID_ReplicaDescription, &ReplicaDescriptionFactory},
 };
 
 std::span<const ComponentEntry> PlatformComponents() { return kComponents; }

@@ -8,16 +8,21 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
+#include "platform/com/Holders.h"
+#include "platform/com/IClone.h"
 #include "platform/core/String.h"
 #include "platform/data/DataComponents.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/data/PersistHolders.h"
+#include "platform/xml/IXMLSerialize.h"
+#include "platform/xml/IXMLSerializeData.h"
 #include "platform/xml/IXmlReader.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlWriter.h"
 #include "platform/xml/XmlComponents.h"
+#include "platform/xml/XmlNamespaceUtil.h"
 
 namespace ltv::platform {
 
@@ -67,8 +72,11 @@ constexpr std::array<const char16_t*, kTextCount> kMembers = {u"title",
 
 // The document element of an item-information file; its children are named as the members.
 constexpr const char16_t* kFileElement = u"ItemInfo";
+// The XML element that carries the thumbnail's bytes inside a manifest.
+constexpr const char16_t* kThumbnailData = u"thumbnailData";
 
-class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO> {
+class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO, IClone,
+                                              IXMLSerialize> {
  public:
   HRESULT get_Title(BSTR* outText) override { return CopyOut(m_texts[kTitle], outText); }
   HRESULT put_Title(BSTR text) override { return CopyIn(m_texts[kTitle], text); }
@@ -206,6 +214,118 @@ class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO> 
     file.write(reinterpret_cast<const char*>(m_thumbnail.data()),
                static_cast<std::streamsize>(m_thumbnail.size()));
     return file ? S_OK : STG_E_WRITEFAULT;
+  }
+
+  // IClone: a copy holds the same texts and thumbnail.
+  HRESULT Clone(IClone** outCopy) override {
+    if (!outCopy) return E_POINTER;
+    *outCopy = nullptr;
+    persist::Ref<IClone> copy;
+    HRESULT hr = ItemInfoFactory()->CreateInstance(nullptr, IID_IClone, copy.PutVoid());
+    if (SUCCEEDED(hr)) hr = copy->Assign(this);
+    if (FAILED(hr)) return hr;
+    *outCopy = copy.Detach();
+    return S_OK;
+  }
+
+  HRESULT Assign(IClone* source) override try {
+    if (!source) return E_POINTER;
+    const auto* other = dynamic_cast<const ItemInfo*>(source);
+    if (!other) return E_INVALIDARG;
+    m_texts = other->m_texts;
+    m_thumbnail = other->m_thumbnail;
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* outEqual) override {
+    if (!outEqual) return E_POINTER;
+    const auto* item = other ? dynamic_cast<const ItemInfo*>(other) : nullptr;
+    *outEqual = item && item->m_texts == m_texts && item->m_thumbnail == m_thumbnail
+                    ? VARIANT_TRUE
+                    : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  HRESULT IsIdentical(IClone* other, VARIANT_BOOL* outIdentical) override {
+    return holders::AnswerIsIdentical(static_cast<IItemInfo*>(this), other, outIdentical);
+  }
+
+  // IXMLSerialize: the element "ItemInfo" with one text child per member and the thumbnail's
+  // bytes, when it has one.
+  HRESULT Serialize(IXMLSerializeData* data) override try {
+    if (!data) return E_POINTER;
+    const persist::BstrHolder typeNamespace(
+        XmlNamespaceUtil::GetDocumentNamespace(data).MakeBSTR());
+    const persist::BstrHolder typeName(SysAllocString(kFileElement));
+    if (!typeNamespace.Get() || !typeName.Get()) return E_OUTOFMEMORY;
+    HRESULT hr = data->SetTypeName(typeName.Get());
+    if (SUCCEEDED(hr)) hr = data->SetTypeNamespace(typeNamespace.Get());
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < kTextCount; ++i) {
+      const persist::BstrHolder name(SysAllocString(kMembers[i]));
+      const persist::BstrHolder text(
+          SysAllocStringLen(m_texts[i].data(), static_cast<UINT>(m_texts[i].size())));
+      if (!name.Get() || !text.Get()) return E_OUTOFMEMORY;
+      hr = data->WriteString(name.Get(), text.Get());
+    }
+    if (FAILED(hr) || m_thumbnail.empty()) return hr;
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(m_thumbnail.size()));
+    if (!bytes) return E_OUTOFMEMORY;
+    void* target = nullptr;
+    hr = SafeArrayAccessData(bytes, &target);
+    if (SUCCEEDED(hr)) {
+      std::copy(m_thumbnail.begin(), m_thumbnail.end(), static_cast<unsigned char*>(target));
+      SafeArrayUnaccessData(bytes);
+      const persist::BstrHolder name(SysAllocString(kThumbnailData));
+      hr = name.Get() ? data->WriteBinary(name.Get(), bytes) : E_OUTOFMEMORY;
+    }
+    SafeArrayDestroy(bytes);
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+
+  // A member that is absent leaves its text empty; a thumbnail larger than a thumbnail file may
+  // be is refused.
+  HRESULT Deserialize(IXMLSerializeData* data) override try {
+    if (!data) return E_POINTER;
+    std::array<std::u16string, kTextCount> texts;
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+      const persist::BstrHolder name(SysAllocString(kMembers[i]));
+      LONG index = -1;
+      if (!name.Get()) return E_OUTOFMEMORY;
+      if (data->Find(name.Get(), &index) != S_OK) continue;
+      persist::BstrHolder text;
+      if (const HRESULT hr = data->GetString(index, text.Put()); FAILED(hr)) return hr;
+      texts[i] = text.Text();
+    }
+    std::vector<unsigned char> thumbnail;
+    const persist::BstrHolder name(SysAllocString(kThumbnailData));
+    LONG index = -1;
+    if (name.Get() && data->Find(name.Get(), &index) == S_OK) {
+      SAFEARRAY* bytes = nullptr;
+      if (const HRESULT hr = data->GetBinary(index, &bytes); FAILED(hr)) return hr;
+      HRESULT hr = S_OK;
+      LONG upper = -1;
+      void* source = nullptr;
+      if (bytes && SUCCEEDED(SafeArrayGetUBound(bytes, 1, &upper)) && upper >= 0) {
+        if (static_cast<std::size_t>(upper) + 1 > kMaxThumbnailBytes) {
+          hr = E_INVALIDARG;
+        } else if (SUCCEEDED(hr = SafeArrayAccessData(bytes, &source))) {
+          const auto* first = static_cast<const unsigned char*>(source);
+          thumbnail.assign(first, first + upper + 1);
+          SafeArrayUnaccessData(bytes);
+        }
+      }
+      if (bytes) SafeArrayDestroy(bytes);
+      if (FAILED(hr)) return hr;
+    }
+    m_texts = std::move(texts);
+    m_thumbnail = std::move(thumbnail);
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
   }
 
  private:

@@ -11,8 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/http/HttpResults.h"
+#include <strings.h>
+
+#include "platform/core/DiagnosticLog.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/http/HttpResults.h"
 
 namespace ltv::platform {
 
@@ -37,6 +40,7 @@ struct Exchange {
   HRESULT sinkFailure = S_OK;
   bool timedOut = false;
   bool pinRefused = false;
+  bool readingHead = false;  // from the first byte of an answer's head to its end
   std::chrono::steady_clock::time_point lastActivity;
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
@@ -87,8 +91,10 @@ static void EnsureGlobalInit() {
 
 static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  exchange->readingHead = line != "\r\n" && line != "\n";
   exchange->sinkFailure =
-      ReadAnswerHeadLine(std::string_view(data, size * count), *exchange->head, *exchange->sink);
+      ReadAnswerHeadLine(line, *exchange->head, *exchange->sink);
   return FAILED(exchange->sinkFailure) ? 0 : size * count;
 }
 
@@ -185,8 +191,16 @@ static int OnConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// Verbose output, should it ever be turned on, goes to the diagnostic log, never to stderr;
+// only libcurl's own texts, not headers or data, which may carry credentials.
+static int RouteVerboseText(CURL*, curl_infotype type, char* data, size_t size, void*) {
+  if (type == CURLINFO_TEXT && data) LogDiagnostic("libcurl", std::string_view(data, size));
+  return 0;
+}
+
 // The options of every exchange that are the same for all of them.
 static void ApplyFixed(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &RouteVerboseText);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -342,6 +356,10 @@ struct OptionShape {
 
 static bool IsHttps(const std::string& url) { return url.rfind("https:", 0) == 0; }
 
+static bool IsHttpScheme(const std::string& url) {
+  return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
 static OptionShape ShapeOf(const HttpRequest& request) {
   OptionShape shape;
   if (request.method == "GET")
@@ -459,6 +477,10 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
 
   HeaderList headers;
   for (const HttpHeader& header : request.headers) {
+    if (HoldsControlCharacter(header.name) || HoldsControlCharacter(header.value)) {
+      outHead.failureText = "A request header holds a control character.";
+      return E_HTTP_BAD_HEADER_VALUE;
+    }
     std::string line;
     line.reserve(header.name.size() + 2 + header.value.size());
     line.append(header.name).append(": ").append(header.value);
@@ -507,8 +529,10 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
-  // Zero, libcurl's default, is no limit.
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
+  // Every exchange is bounded as a whole, also one whose sender named no limit.
+  const auto whole = request.totalTimeout.count() > 0 ? request.totalTimeout.count()
+                                                      : HttpRequest{}.totalTimeout.count();
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(whole));
 
   if (shape.pinned) {
     // The pin is the whole check: the one accepted certificate, compared on every new
@@ -546,6 +570,11 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
     return exchange.sourceFailure;
   }
   HRESULT hr = HresultFromCurl(code);
+  // For an http or https URL, libcurl names the protocol unsupported only for what came back:
+  // an answer without an HTTP status line, which it would take as HTTP/0.9.
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && IsHttpScheme(request.url)) hr = E_HTTP_NOT_HTTP;
+  // libcurl refuses a head line beyond its limit as if memory had run out.
+  if (code == CURLE_OUT_OF_MEMORY && exchange.readingHead) hr = E_HTTP_HEADER_TOO_LARGE;
   if (hr == E_HTTP_CERTIFICATE_ERROR) {
     if (outHead.failureText.find("target host name") != std::string::npos ||
         outHead.failureText.find("hostname mismatch") != std::string::npos) {

@@ -830,6 +830,11 @@ class HttpRequester final
     RedirectPolicy redirects(follow, request.url);
     for (;;) {
       ProxyPolicy::Apply(request);
+      // No header is built from a text (the caller's, a server's, the proxy store's) that could
+      // end it and start another.
+      if (HoldsUnsafeHeader(request)) {
+        return Report(E_HTTP_BAD_HEADER_VALUE, HttpResultText(E_HTTP_BAD_HEADER_VALUE), iid);
+      }
       CertificatePolicy::Apply(props, settings.verifyPeer, caFile, request);
       // The transport trusts an added CA file for https only.
       if (IsHttps(request.url))
@@ -857,6 +862,14 @@ class HttpRequester final
       if (FAILED(next)) return Report(next, HttpResultText(next), iid);
       if (next == S_FALSE) return S_OK;
     }
+  }
+
+  static bool HoldsUnsafeHeader(const HttpRequest& request) {
+    for (const HttpHeader& header : request.headers) {
+      if (HoldsControlCharacter(header.name) || HoldsControlCharacter(header.value)) return true;
+    }
+    return HoldsControlCharacter(request.proxy.user) ||
+           HoldsControlCharacter(request.proxy.password.View());
   }
 
   void DropToken() {
@@ -916,6 +929,16 @@ class HttpRequester final
     if (!found || token.Text().empty()) {
       return Report(E_UNAUTHORIZED, u"The token service answered without a token.", iid);
     }
+    // The token goes into a header of every later request: it may neither end that header nor
+    // outgrow what a server takes as one.
+    const std::u16string_view tokenText(token.Get(), SysStringLen(token.Get()));
+    if (tokenText.size() > kMaxTokenLength) {
+      return Report(E_HTTP_BAD_TOKEN,
+                    u"The token service answered with a token that is too large.", iid);
+    }
+    for (const char16_t c : tokenText) {
+      if (c < 0x20 || c == 0x7f) return Report(E_HTTP_BAD_TOKEN, HttpResultText(E_HTTP_BAD_TOKEN), iid);
+    }
     BstrHolder expiresName(u"expires");
     DOUBLE expires = 0;
     found = VARIANT_FALSE;
@@ -940,6 +963,10 @@ class HttpRequester final
     *outToken = m_token;
     return S_OK;
   }
+
+  // Longer than any token a token service hands out, and within what a server takes as the
+  // value of one header.
+  static constexpr std::size_t kMaxTokenLength = 64 * 1024;
 
   std::mutex m_sendMutex;   // one exchange at a time over the one transport
   std::mutex m_stateMutex;  // the fields below

@@ -32,6 +32,10 @@ static constexpr ResultText kResultTexts[] = {
     {E_HTTP_BAD_URL, u"The request URL is not valid."},
     {E_HTTP_BAD_ANSWER, u"The server's answer could not be read."},
     {E_HTTP_TRANSPORT_ERROR, u"The request could not be completed."},
+    {E_HTTP_BAD_HEADER_VALUE, u"A request header would hold a control character."},
+    {E_HTTP_BAD_TOKEN, u"The token service answered with a token that is not valid."},
+    {E_HTTP_NOT_HTTP, u"The server's answer is not HTTP."},
+    {E_HTTP_HEADER_TOO_LARGE, u"A header of the server's answer is too large."},
 };
 
 const char16_t* HttpResultText(HRESULT hr) {

@@ -28,6 +28,12 @@ inline constexpr HRESULT E_HTTP_INSECURE_REDIRECT = MakeHresult(0x80040257);
 inline constexpr HRESULT E_HTTP_BAD_URL = MakeHresult(0x80040258);
 inline constexpr HRESULT E_HTTP_BAD_ANSWER = MakeHresult(0x80040259);
 inline constexpr HRESULT E_HTTP_TRANSPORT_ERROR = MakeHresult(0x8004025A);
+// A header of the request would hold a control character (CR, LF, NUL, any other C0 or DEL).
+inline constexpr HRESULT E_HTTP_BAD_HEADER_VALUE = MakeHresult(0x8004025B);
+// The token service's token cannot go into a header: a control character, or too large.
+inline constexpr HRESULT E_HTTP_BAD_TOKEN = MakeHresult(0x8004025C);
+inline constexpr HRESULT E_HTTP_NOT_HTTP = MakeHresult(0x8004025D);
+inline constexpr HRESULT E_HTTP_HEADER_TOO_LARGE = MakeHresult(0x8004025E);
 
 // The text of one of the codes above (or a general text for any other failure); never NULL.
 LTV_PLATFORM_API const char16_t* HttpResultText(HRESULT hr);

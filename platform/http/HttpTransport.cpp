@@ -19,6 +19,14 @@ const HttpHeader* FindHeader(const std::vector<HttpHeader>& headers, std::string
   return nullptr;
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
 static std::string_view Trim(std::string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();

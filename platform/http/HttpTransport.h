@@ -42,8 +42,9 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;
   BodySource* body = nullptr;
   std::chrono::milliseconds connectTimeout{60000};
-  // Whole exchange; zero means none (large transfers use the idle limit instead).
-  std::chrono::milliseconds totalTimeout{0};
+  // Whole exchange; the transport takes the 60 s default for zero or less, so that no exchange
+  // goes unbounded.
+  std::chrono::milliseconds totalTimeout{60000};
   // Longest time without any byte moving in either direction; zero means none.
   std::chrono::milliseconds idleTimeout{0};
   ProxySettings proxy;
@@ -59,6 +60,10 @@ struct HttpResponseHead {
   // The transport's own text for a failed exchange (never carries secrets).
   std::string failureText;
 };
+
+// Whether `text` holds a control character (CR, LF, NUL, any other C0, DEL), which no header
+// name or value may carry: it would end the header or the head.
+bool HoldsControlCharacter(std::string_view text);
 
 // The first header of that name (without regard to case), or NULL.
 LTV_PLATFORM_API const HttpHeader* FindHeader(const std::vector<HttpHeader>& headers,

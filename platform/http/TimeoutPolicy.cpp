@@ -7,7 +7,7 @@ void TimeoutPolicy::Apply(LONG seconds, bool bulkTransfer, HttpRequest& request)
   const std::chrono::milliseconds limit(
       static_cast<std::int64_t>(seconds > 0 ? seconds : kDefaultSeconds) * 1000);
   request.connectTimeout = limit;
-  request.totalTimeout = bulkTransfer ? std::chrono::milliseconds(0) : limit;
+  request.totalTimeout = limit;
   request.idleTimeout = bulkTransfer ? limit : std::chrono::milliseconds(0);
 }
 

@@ -5,8 +5,9 @@
 
 namespace ltv::platform {
 
-// A request whose body and answer are small is limited as a whole; a bulk transfer (an upload
-// from disk or a download) may take longer and is limited by how long nothing moves.
+// Every exchange is limited as a whole, so that an answer dripping in byte by byte ends at the
+// time-out too; a bulk transfer (an upload from disk or a download) is also stopped as soon as
+// nothing moves for that long. Callers that move large bodies raise the time-out.
 class LTV_PLATFORM_API TimeoutPolicy {
  public:
   static constexpr LONG kDefaultSeconds = 60;

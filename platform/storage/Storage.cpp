@@ -18,6 +18,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
+#include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
 
 namespace ltv::platform {
@@ -25,9 +26,29 @@ namespace ltv::platform {
 static constexpr std::size_t kMaxElementName = 31;
 static constexpr DWORD kAccessMask = 0x3;
 
+static GLogFunc s_previousLogHandler = nullptr;
+
+// libgsf reports a damaged file through GLib's log ("CRITICAL" assertions among them): its
+// domains go to the diagnostic log, every other domain to the handler that was there before.
+static void RouteGsfLog(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                        gpointer data) {
+  if (domain && std::strncmp(domain, "libgsf", 6) == 0) {
+    LogDiagnostic("libgsf", message ? message : "");
+    return;
+  }
+  if (s_previousLogHandler) {
+    s_previousLogHandler(domain, level, message, data);
+  } else {
+    g_log_default_handler(domain, level, message, data);
+  }
+}
+
 static void InitGsf() {
   static std::once_flag s_once;
-  std::call_once(s_once, [] { gsf_init(); });
+  std::call_once(s_once, [] {
+    s_previousLogHandler = g_log_set_default_handler(&RouteGsfLog, nullptr);
+    gsf_init();
+  });
 }
 
 // The UTF-8 form of an element name; empty for a name the format cannot hold.

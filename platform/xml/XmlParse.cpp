@@ -1,10 +1,15 @@
 // Parsing a document with libxml2 into the element tree, with no DTD, entity or network access.
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <utility>
 
+#include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
 #include "platform/xml/XmlNode.h"
 
@@ -12,7 +17,47 @@ namespace ltv::platform::xml {
 
 static void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*);
 
+static void RouteGenericError(void*, const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length > 0) LogDiagnostic("libxml2", text);
+}
+
+static void RouteStructuredError(void*, xmlErrorPtr error) {
+  if (error && error->message) LogDiagnostic("libxml2", error->message);
+}
+
 namespace {
+
+// For one parse on this thread, libxml2's error channels (encoding and I/O errors among them,
+// which the parser options do not silence) go to the diagnostic log instead of stderr; the
+// handlers the thread had before, a host's own included, come back afterwards.
+class RoutedErrors {
+ public:
+  RoutedErrors()
+      : m_generic(xmlGenericError),
+        m_genericContext(xmlGenericErrorContext),
+        m_structured(xmlStructuredError),
+        m_structuredContext(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &RouteGenericError);
+    xmlSetStructuredErrorFunc(nullptr, &RouteStructuredError);
+  }
+  RoutedErrors(const RoutedErrors&) = delete;
+  RoutedErrors& operator=(const RoutedErrors&) = delete;
+  ~RoutedErrors() {
+    xmlSetGenericErrorFunc(m_genericContext, m_generic);
+    xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+  }
+
+ private:
+  xmlGenericErrorFunc m_generic;
+  void* m_genericContext;
+  xmlStructuredErrorFunc m_structured;
+  void* m_structuredContext;
+};
 
 // Marks the parse refused when the document declares a DTD, and stops the parser at once, so
 // that no entity (internal or external) is ever declared, expanded or fetched.
@@ -34,6 +79,9 @@ class Parse {
     if (!m_context) return;
     if (m_keep && xmlDictSize(m_context->dict) <= kMaxKeptNames && !t_keptGone &&
         !Kept().context) {
+      // The document's input goes now: a kept context holds only its names until the next
+      // parse, not the last document's bytes.
+      xmlCtxtReset(m_context);
       Kept().context = m_context;
     } else {
       xmlFreeParserCtxt(m_context);
@@ -159,6 +207,7 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
   }
   static const bool s_initialized = (xmlInitParser(), true);
   (void)s_initialized;
+  const RoutedErrors routed;
   Parse parse;
   if (!parse.Context()) return E_OUTOFMEMORY;
   ParseGuard guard;

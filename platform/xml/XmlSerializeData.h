@@ -36,6 +36,8 @@ class XmlSerializeData final : public ComponentObject<XmlSerializeData, IXMLSeri
 
   // The element built so far (write mode).
   XmlNode& Written() { return m_written; }
+  // The element being read (read mode), else the one built so far.
+  const XmlNode& Current() const { return Element(); }
 
   HRESULT GetTypeName(BSTR* outTypeName) override;
   HRESULT GetTypeNamespace(BSTR* outTypeNamespace) override;

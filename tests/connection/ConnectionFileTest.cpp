@@ -18,9 +18,11 @@
 #include "LTVClient/connection/ILTVServerConnectionFactory3.h"
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
 #include "LTVClient/connection/ILTVServerConnectionName2.h"
+#include "platform/core/DiagnosticLog.h"
 #include "platform/data/IStringList.h"
 #include "platform/data/Persist.h"
 #include "platform/storage/Storage.h"
+#include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
 
 namespace ltv::test {
@@ -345,6 +347,85 @@ TEST_F(ConnectionFileTest, RefusesNewerTruncatedForeignAndOversizedFiles) {
   EXPECT_EQ(Load(PathOf("huge.ltv"), read), E_FAIL);
 }
 
+int g_gsfMessages = 0;
+
+void CountGsfMessages(std::string_view library, std::string_view) {
+  if (library == "libgsf") ++g_gsfMessages;
+}
+
+// Every way a file can fail to be a connection file has its own text, naming the file, and
+// nothing of it (libgsf's assertions on a cut file among them) reaches stderr.
+TEST_F(ConnectionFileTest, EachRefusalHasItsOwnTextAndStderrStaysEmpty) {
+  g_gsfMessages = 0;
+  const auto previousSink = platform::SetDiagnosticSink(&CountGsfMessages);
+  ASSERT_EQ(Save(PathOf("source.ltv"), FileProperties({{u"URL", Text(u"https://h/a")}}).Get()),
+            S_OK);
+  const Bytes good = ReadStream(PathOf("source.ltv"));
+  const Bytes wholeFile = FileBytes(PathOf("source.ltv"));
+  ASSERT_GT(wholeFile.size(), 2048u);
+  auto writeBytes = [&](const char* name, const Bytes& bytes) {
+    std::ofstream out(m_folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  };
+  Bytes newer = good;
+  newer[0] = 2;
+  WriteCompoundFile(PathOf("newer.ltv"), newer);
+  WriteCompoundFile(PathOf("cutstream.ltv"), Bytes(good.begin(), good.begin() + 9));
+  WriteCompoundFile(PathOf("otherstream.ltv"), good, u"Other");
+  writeBytes("empty.ltv", {});
+  writeBytes("text.ltv", Bytes{'U', 'R', 'L', '=', 'x', '\n'});
+  // The whole file cut after its header and first blocks.
+  writeBytes("cutfile.ltv", Bytes(wholeFile.begin(), wholeFile.begin() + 2048));
+  fs::create_directory(m_folder / "folder.ltv");
+
+  struct Refusal {
+    const char* file;
+    HRESULT expected;
+    const char16_t* text;
+  };
+  const Refusal refusals[] = {
+      {"missing.ltv", E_FAIL, u"does not exist"},
+      {"empty.ltv", E_FAIL, u"is empty"},
+      {"folder.ltv", E_FAIL, u"is a folder"},
+      {"text.ltv", E_FAIL, u"is not a compound file"},
+      {"cutfile.ltv", E_FAIL, u"is truncated or damaged"},
+      {"cutstream.ltv", E_FAIL, u"is truncated or damaged"},
+      {"otherstream.ltv", E_FAIL, u"holds no \"LTVConnProperties\" stream"},
+      {"newer.ltv", E_FAIL, u"newer version"},
+      {"source.dat", E_INVALIDARG, u"must hold \".ltv\""},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.file);
+    ComPtr<IPropertySet> read;
+    ::testing::internal::CaptureStderr();
+    const HRESULT hr = Load(PathOf(refusal.file), read);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    const ThreadError error = TakeThreadError();
+    EXPECT_EQ(hr, refusal.expected);
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.description.find(refusal.text), std::u16string::npos)
+        << platform::Utf16ToUtf8(error.description);
+    EXPECT_NE(error.description.find(PathOf(refusal.file)), std::u16string::npos);
+    EXPECT_EQ(stderrText, "");
+  }
+  platform::SetDiagnosticSink(previousSink);
+  EXPECT_GT(g_gsfMessages, 0);  // the cut file's assertions went to the diagnostic log
+  // The methods built on the reading pass the text on.
+  auto factory2 = m_factory.TryAs<ILTVServerConnectionFactory2>();
+  ComPtr<ILTVServerConnection> connection;
+  EXPECT_EQ(factory2->OpenFromFile(Bstr(PathOf("empty.ltv")).Get(), 0, connection.Put()), E_FAIL);
+  EXPECT_NE(TakeThreadError().description.find(u"is empty"), std::u16string::npos);
+  EXPECT_EQ(factory2->OpenFromFile(Bstr(u"").Get(), 0, connection.Put()), E_INVALIDARG);
+  EXPECT_TRUE(TakeThreadError().present);
+  // A well-formed file that holds no connection name.
+  ASSERT_EQ(Save(PathOf("noconnection.ltv"), MakeProperties({{u"NAME", Text(u"x")}}).Get()), S_OK);
+  ComPtr<IPropertySet> properties;
+  EXPECT_EQ(factory2->ReadConnectionPropertiesFromFile(Bstr(PathOf("noconnection.ltv")).Get(),
+                                                       properties.Put()),
+            E_INVALIDARG);
+  EXPECT_NE(TakeThreadError().description.find(u"holds no connection"), std::u16string::npos);
+}
+
 TEST_F(ConnectionFileTest, AnotherStoredClassIsRefusedWithoutBeingCreated) {
   ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(u"https://h/a")}});
   ComPtr<IStream> stream;
@@ -363,6 +444,7 @@ TEST_F(ConnectionFileTest, AnotherStoredClassIsRefusedWithoutBeingCreated) {
   ComPtr<IPropertySet> read;
   EXPECT_EQ(Load(PathOf("foreign.ltv"), read), platform::kClassNotAllowed);
   EXPECT_FALSE(read);
+  EXPECT_NE(TakeThreadError().description.find(u"is not a connection name"), std::u16string::npos);
 }
 
 TEST_F(ConnectionFileTest, FailedSaveLeavesTheEarlierFileAndNothingElse) {

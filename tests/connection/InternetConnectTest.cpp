@@ -235,8 +235,21 @@ TEST_F(InternetConnectTest, RefusedCatalogTakesTheRestOnlyRoadOnlyWithARestSegme
     ComPtr<IPropertySet> plain = MakeProperties({{u"URL", Text(U16(site.Url("/services")).c_str())}});
     ComPtr<ILTVServerConnection4> other = Connection(plain.Get());
     EXPECT_EQ(Connect(other), E_INVALIDARG);
+    EXPECT_NE(TakeThreadError().description.find(u"No site answers at"), std::u16string::npos);
     EXPECT_TRUE(SupportsSoap(other));
   }
+}
+
+TEST_F(InternetConnectTest, AWrongSitePathOnTheRightHostSaysWhereNoSiteAnswers) {
+  LocalTestSite site(ServerTls::None, "/site");
+  std::string url = site.Url("/admin");
+  url.replace(url.find("/site/"), 6, "/other/");
+  ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(U16(url).c_str())}});
+  ComPtr<ILTVServerConnection4> connection = Connection(set.Get());
+  EXPECT_EQ(Connect(connection), E_INVALIDARG);
+  const std::u16string text = TakeThreadError().description;
+  EXPECT_NE(text.find(u"No site answers at \"" + U16(url) + u"\""), std::u16string::npos)
+      << platform::Utf16ToUtf8(text);
 }
 
 TEST_F(InternetConnectTest, ACatalogThatIsNotXmlIsAClassicServer) {

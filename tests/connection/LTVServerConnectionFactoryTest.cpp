@@ -31,6 +31,7 @@
 #include "connection/LTVServerConnectionFactory.h"
 #include "connection/UserInterfaceGate.h"
 #include "frame/ComObject.h"
+#include "frame/ComponentModule.h"
 #include "frame/Registration.h"
 #include "platform/crypto/Encrypt.h"
 #include "platform/http/HttpComponents.h"
@@ -408,6 +409,23 @@ TEST_F(LTVServerConnectionFactoryTest, FactoriesArePerThreadWithTheirOwnCaches) 
   EXPECT_NE(otherFactory, m_factory.Get());
   EXPECT_NE(otherConnection, here.Get());
   EXPECT_EQ(m_script.created, 2);
+}
+
+TEST_F(LTVServerConnectionFactoryTest, AThreadThatNeverClearsTheCacheLeavesNothingBehind) {
+  const platform::String url = UniqueUrl();
+  const LONG live = ComponentModule::LiveObjectCount();
+  HRESULT opened = E_FAIL;
+  std::thread([&] {
+    ComPtr<ILTVServerConnectionFactory> factory =
+        CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(url.c_str())}});
+    ComPtr<ILTVServerConnection> connection;
+    opened = factory->Open(set.Get(), 0, connection.Put());
+    // The host lets go of both and ends the thread without clearing the cache.
+  }).join();
+  ASSERT_EQ(opened, S_OK);
+  EXPECT_EQ(m_script.created, 1);
+  EXPECT_EQ(ComponentModule::LiveObjectCount(), live);
 }
 
 TEST_F(LTVServerConnectionFactoryTest, DetailedTracingChangesNothingTheCallerSees) {

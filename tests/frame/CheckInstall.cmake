@@ -1,8 +1,9 @@
 # Installs the build, moves the installation elsewhere, and uses it as a host would: the public
 # headers (exactly those, each usable alone, all in the umbrella), a host found with find_package
 # and one built with pkg-config, both linked --as-needed with their own run path and nothing of
-# ours, a host calling only the six exports, and a program loading the library by its path alone.
-# Inputs: BINARY_DIR, SOURCE_DIR, CXX, FLAGS, LIBDIR, INCLUDEDIR.
+# ours, a host calling only the six exports, a program loading the library by its path alone,
+# and the README's two host snippets, the second run against the demo's site.
+# Inputs: BINARY_DIR, SOURCE_DIR, CXX, FLAGS, LIBDIR, INCLUDEDIR, DEMO_SITE.
 cmake_policy(VERSION 3.25)
 set(work ${BINARY_DIR}/install-check)
 file(REMOVE_RECURSE ${work})
@@ -158,3 +159,59 @@ run(WHAT "building the loading program"
 run(WHAT "loading ${libdir}/libLTVClient.so.1" COMMAND ${work}/load-by-path ${libdir}/libLTVClient.so.1
     OUTPUT out)
 message(STATUS "loaded by path: ${out}")
+
+# The README's host snippets, exactly as a reader copies them: each is the ```cpp block after
+# its marker line.
+file(READ ${SOURCE_DIR}/README.md readme)
+function(readme_snippet marker outFile)
+  string(FIND "${readme}" "<!-- installed-host: ${marker} -->" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "README.md has no snippet marked ${marker}")
+  endif()
+  string(SUBSTRING "${readme}" ${at} -1 rest)
+  string(FIND "${rest}" "```cpp\n" start)
+  math(EXPR start "${start} + 7")
+  string(SUBSTRING "${rest}" ${start} -1 rest)
+  string(FIND "${rest}" "```" end)
+  string(SUBSTRING "${rest}" 0 ${end} code)
+  file(WRITE ${outFile} "${code}")
+endfunction()
+foreach(snippet register site)
+  readme_snippet(${snippet} ${work}/readme-${snippet}.cpp)
+  run(WHAT "building the README's ${snippet} snippet"
+      COMMAND ${CXX} ${flags} -Wall -Wextra -Werror ${cflags} ${work}/readme-${snippet}.cpp
+              -o ${work}/readme-${snippet} ${libs} ${host_link})
+endforeach()
+run(WHAT "the README's register snippet" COMMAND ${work}/readme-register OUTPUT out)
+if(NOT out MATCHES "registered the library into ${work}/registry: 0x00000000" OR
+   NOT out MATCHES "reads back as \"Field office\"")
+  message(FATAL_ERROR "the README's register snippet said:\n${out}")
+endif()
+# A host that never clears the factory's cache, sanitized when the build is: its exit shows
+# whether anything the library held for its thread is left.
+run(WHAT "building the host that keeps its cache"
+    COMMAND ${CXX} ${flags} ${cflags} ${SOURCE_DIR}/tests/fixtures/consumer/KeepsItsCache.cpp
+            -o ${work}/keeps-its-cache ${libs} ${host_link})
+# The demo's site hands out its URL; the snippet lists it, then a path where no site answers,
+# the host that keeps its cache opens it, and the site is told to stop.
+file(WRITE ${work}/readme-site.sh [=[
+read url
+read password
+"$1" "$url"
+listed=$?
+"$1" "${url%/demo/admin}/other/admin"
+refused=$?
+"$2" "$url"
+kept=$?
+python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1]).read()' "${url%/admin}/stop"
+echo "listed: $listed refused: $refused kept: $kept"
+]=])
+execute_process(COMMAND ${DEMO_SITE}
+                COMMAND sh ${work}/readme-site.sh ${work}/readme-site ${work}/keeps-its-cache
+                RESULTS_VARIABLE results OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+if(NOT out MATCHES "the root folder:\n  Parcels \\(MapServer\\)\nthe folder Transport:\n  Transport/Roads \\(FeatureServer\\)" OR
+   NOT out MATCHES "/other/admin: 0x80070057 No site answers at" OR
+   NOT out MATCHES "listed: 0 refused: 1 kept: 0" OR NOT results STREQUAL "0;0")
+  message(FATAL_ERROR "the README's site snippet (${results}) said:\n${out}\n${errors}")
+endif()
+message(STATUS "README's site snippet:\n${out}")

@@ -175,6 +175,58 @@ TEST_F(SingletonFactoryTest, RefusesAggregationAndUnknownInterfaces) {
   EXPECT_EQ(Widget::s_live, 1);
 }
 
+// Holds a reference to itself once its value is 1, as the connection factory and the
+// connections in its cache hold each other, until it is told that its thread ended.
+class SelfHeldWidget final : public Widget {
+ public:
+  using Widget::Widget;
+  static inline int s_threadEnds = 0;
+
+  HRESULT put_Value(LONG value) override {
+    if (value == 1) m_self = ComPtr<ITestWidget>(this);
+    return Widget::put_Value(value);
+  }
+  void ThreadEnded() {
+    ++s_threadEnds;
+    m_self = nullptr;
+  }
+
+ private:
+  ~SelfHeldWidget() override = default;
+  ComPtr<ITestWidget> m_self;
+};
+
+TEST_F(SingletonFactoryTest, ThreadEndReleasesItsInstance) {
+  std::thread([&] { Create(); }).join();
+  EXPECT_EQ(Widget::s_live, 0);
+
+  // A reference the host still holds keeps the object alive past its thread.
+  ComPtr<ITestWidget> kept;
+  std::thread([&] { kept = Create(); }).join();
+  EXPECT_EQ(Widget::s_live, 1);
+  kept = nullptr;
+  EXPECT_EQ(Widget::s_live, 0);
+}
+
+TEST_F(SingletonFactoryTest, ThreadEndAndFactoryEndBreakWhatAnObjectHoldsOfItself) {
+  ComPtr<IClassFactory> factory = MakeFactory<SingletonClassFactory<SelfHeldWidget>>();
+  SelfHeldWidget::s_threadEnds = 0;
+  auto createHeld = [&] {
+    ComPtr<ITestWidget> widget;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ITestWidget, widget.PutVoid()), S_OK);
+    widget->put_Value(1);
+  };
+  std::thread(createHeld).join();
+  EXPECT_EQ(SelfHeldWidget::s_threadEnds, 1);
+  EXPECT_EQ(Widget::s_live, 0);
+
+  createHeld();
+  EXPECT_EQ(Widget::s_live, 1);
+  factory = nullptr;  // as at the process's end
+  EXPECT_EQ(SelfHeldWidget::s_threadEnds, 2);
+  EXPECT_EQ(Widget::s_live, 0);
+}
+
 TEST_F(SingletonFactoryTest, DestroyingTheFactoryReleasesThisThreadsIdleInstance) {
   Create();
   EXPECT_EQ(Widget::s_live, 1);

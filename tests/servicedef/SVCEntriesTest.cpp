@@ -5,11 +5,13 @@
 #include "LTVClient/servicedef/IDatasetTypeNames.h"
 #include "LTVClient/servicedef/ISVCConfiguration.h"
 #include "LTVClient/servicedef/ISVCDatabase.h"
+#include "LTVClient/servicedef/ISVCDatasets.h"
 #include "LTVClient/servicedef/ISVCResource.h"
 #include "LTVClient/servicedef/ISVCServerItem.h"
 #include "frame/ComObject.h"
 #include "frame/Variant.h"
 #include "platform/data/IStringList.h"
+#include "servicedef/SVCDataset.h"
 #include "servicedef/ServiceDefinitionTestSupport.h"
 
 namespace ltv::test {
@@ -197,10 +199,11 @@ class FakeDatasetTypeNames final : public ComObject<FakeDatasetTypeNames, IDatas
   ~FakeDatasetTypeNames() override = default;
 };
 
-// Serves FakeDatasetTypeNames under its class id while it lives.
+// Serves FakeDatasetTypeNames under its class id while it lives; with `serves` false it stands
+// for an installation without a converter (every creation fails).
 class FakeConverterFactory final : public IClassFactory {
  public:
-  FakeConverterFactory() {
+  explicit FakeConverterFactory(bool serves = true) : m_serves(serves) {
     RegisterLibraryClasses();
     CoRegisterClassObject(CLSID_DatasetTypeNames, this, CLSCTX_INPROC_SERVER, 0, &m_cookie);
   }
@@ -213,11 +216,18 @@ class FakeConverterFactory final : public IClassFactory {
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
   HRESULT CreateInstance(IUnknown*, REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!m_serves) return CLASS_E_CLASSNOTAVAILABLE;
+    ++m_created;
     return MakeObject<FakeDatasetTypeNames>()->QueryInterface(iid, out);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
+  // How many converters were made.
+  int Created() const { return m_created; }
 
  private:
+  bool m_serves;
+  int m_created = 0;
   DWORD m_cookie = 0;
 };
 
@@ -232,6 +242,7 @@ std::u16string DatasetTypeText(ISVCDataset* dataset) {
 }
 
 TEST(SVCDataset, WithoutAConverterTheTypeIsWrittenEmptyAndReadAsItWas) {
+  const FakeConverterFactory none(false);
   const ComPtr<ISVCDataset> dataset = New<ISVCDataset>(CLSID_SVCDataset);
   EXPECT_EQ(DatasetTypeText(dataset.Get()), u"");
   const ComPtr<ISVCDataset> back = RoundTrip<ISVCDataset>(dataset.Get());
@@ -239,6 +250,22 @@ TEST(SVCDataset, WithoutAConverterTheTypeIsWrittenEmptyAndReadAsItWas) {
   LONG type = 0;
   back->get_DatasetType(&type);
   EXPECT_EQ(type, 1);
+}
+
+TEST(SVCDataset, OneConverterServesEveryDatasetOfARead) {
+  const FakeConverterFactory converter;
+  const auto datasets = New<ISVCDatasets>(CLSID_SVCDatasets);
+  for (int i = 0; i < 3; ++i) datasets->Add(New<ISVCDataset>(CLSID_SVCDataset).Get());
+  const std::u16string xml = WriteModelXml(datasets.Get());
+  EXPECT_EQ(converter.Created(), 3) << "without a scope each dataset makes its own";
+  {
+    const detail::DatasetTypeScope scope;
+    ComPtr<ISVCDatasets> back;
+    ASSERT_EQ(ReadModelXml(xml, back), S_OK);
+    WriteModelXml(back.Get());
+  }
+  EXPECT_EQ(converter.Created(), 4);
+  EXPECT_EQ(detail::DatasetTypeScope::Current(), nullptr);
 }
 
 TEST(SVCDataset, TheConverterNamesTheTypeBothWays) {

@@ -179,7 +179,18 @@ void LocalHttpServer::Impl::Handle(const httplib::Request& req, httplib::Respons
   if (reply.delayMs > 0) Wait(reply.delayMs);
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  res.set_content(reply.body, reply.contentType);
+  if (reply.dripMs <= 0) {
+    res.set_content(reply.body, reply.contentType);
+    return;
+  }
+  res.set_content_provider(
+      reply.body.size(), reply.contentType,
+      [this, body = std::move(reply.body), dripMs = reply.dripMs](std::size_t offset,
+                                                                  std::size_t,
+                                                                  httplib::DataSink& sink) {
+        Wait(dripMs);
+        return !stopping && sink.write(body.data() + offset, 1);
+      });
 }
 
 LocalHttpServer::LocalHttpServer(ServerTls tls, int port) : m_impl(std::make_unique<Impl>()) {

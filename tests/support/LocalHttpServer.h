@@ -55,6 +55,8 @@ struct Reply {
   std::string contentType = "application/json";
   NameValues headers;
   int delayMs = 0;  // waits this long before answering (cut short when the server stops)
+  // Sends the body one byte at a time, this long apart (0: at once); a hostile server's drip.
+  int dripMs = 0;
 };
 using RouteHandler = std::function<Reply(const RecordedRequest&)>;
 // What a pattern's "{name}" parts matched, by name.

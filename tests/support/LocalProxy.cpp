@@ -1,4 +1,4 @@
-// The test proxy and the dropping server: one thread per connection, poll-based relaying.
+// The test proxy, the dropping server and the raw answer server: one thread per connection, poll-based relaying.
 #include "support/LocalProxy.h"
 
 #include <arpa/inet.h>
@@ -283,6 +283,26 @@ DroppingServer::~DroppingServer() = default;
 int DroppingServer::Port() const { return m_impl->listener->Port(); }
 std::string DroppingServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(Port()) + path;
+}
+
+struct RawAnswerServer::Impl {
+  std::string answer;
+  std::unique_ptr<Listener> listener;
+};
+
+RawAnswerServer::RawAnswerServer(std::string answer) : m_impl(std::make_unique<Impl>()) {
+  m_impl->answer = std::move(answer);
+  const std::string* bytes = &m_impl->answer;
+  m_impl->listener =
+      std::make_unique<Listener>([bytes](int client, const std::atomic<bool>& stopping) {
+        std::string head, rest;
+        if (ReadHead(client, stopping, head, rest)) SendAll(client, *bytes);
+      });
+}
+
+RawAnswerServer::~RawAnswerServer() = default;
+std::string RawAnswerServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_impl->listener->Port()) + path;
 }
 
 int UnusedLocalPort() {

@@ -1,5 +1,6 @@
 // Raw-socket helpers on 127.0.0.1: a forward proxy that demands Basic authentication (plain
-// requests and CONNECT tunnels, to 127.0.0.1 only) and a server that drops every connection.
+// requests and CONNECT tunnels, to 127.0.0.1 only), a server that drops every connection and
+// one that answers with fixed bytes.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,21 @@ class DroppingServer {
   DroppingServer(const DroppingServer&) = delete;
   DroppingServer& operator=(const DroppingServer&) = delete;
   int Port() const;
+  std::string Url(const std::string& path) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// Reads each request's head and answers it with fixed bytes, whatever they are (a garbage
+// status line, an HTTP/0.9 body, a head too large to take), then closes the connection.
+class RawAnswerServer {
+ public:
+  explicit RawAnswerServer(std::string answer);
+  ~RawAnswerServer();
+  RawAnswerServer(const RawAnswerServer&) = delete;
+  RawAnswerServer& operator=(const RawAnswerServer&) = delete;
   std::string Url(const std::string& path) const;
 
  private:

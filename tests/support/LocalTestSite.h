@@ -42,6 +42,7 @@ class LocalTestSite {
 
   LocalHttpServer& Server() { return m_server; }
   const LocalHttpServer& Server() const { return m_server; }
+  // The base path that prefixes every resource ("" or "/instance").
   const std::string& BasePath() const { return m_base; }
   // The site's URL (server URL and base path) followed by `path`.
   std::string Url(std::string_view path = "") const;

@@ -5,7 +5,11 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +47,55 @@ class FolderRemover {
   std::string m_path;
 };
 
+// The files a signal handler removes: paths copied into fixed storage up front, since the
+// handler may only call async-signal-safe functions (unlink, rmdir, signal, raise).
+struct SignalCleanup {
+  static constexpr std::size_t kMaxFiles = 16;
+  static constexpr std::size_t kMaxPath = 512;
+  std::array<std::array<char, kMaxPath>, kMaxFiles> files{};
+  std::size_t fileCount = 0;
+  std::array<char, kMaxPath> directory{};
+};
+
 }  // namespace
+
+static SignalCleanup s_signalCleanup;
+
+static void CopyPath(std::array<char, SignalCleanup::kMaxPath>& to, const std::string& path) {
+  if (path.size() >= to.size()) return;
+  path.copy(to.data(), path.size());
+  to[path.size()] = '\0';
+}
+
+static void RemoveCertificatesAndStop(int signalNumber) {
+  for (std::size_t i = 0; i < s_signalCleanup.fileCount; ++i) {
+    unlink(s_signalCleanup.files[i].data());
+  }
+  rmdir(s_signalCleanup.directory.data());
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// A run stopped by Ctrl-C or SIGTERM (the demo's site, a test run cut short) removes its
+// certificates and keys too; a handler the program installed itself is left in place.
+static void RemoveOnSignals(const TestCertificates& certs) {
+  for (const CertificateFiles* files : {&certs.authority, &certs.server, &certs.wrongHost,
+                                        &certs.selfSigned, &certs.otherSelfSigned}) {
+    for (const std::string* path : {&files->certificate, &files->key}) {
+      if (s_signalCleanup.fileCount == SignalCleanup::kMaxFiles) break;
+      CopyPath(s_signalCleanup.files[s_signalCleanup.fileCount++], *path);
+    }
+  }
+  CopyPath(s_signalCleanup.directory, certs.directory);
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction cleanup {};
+    cleanup.sa_handler = &RemoveCertificatesAndStop;
+    sigemptyset(&cleanup.sa_mask);
+    sigaction(signalNumber, &cleanup, nullptr);
+  }
+}
 
 static void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("certificate generation failed: ") + what);
@@ -99,7 +151,11 @@ static CertificateFiles WriteFiles(const std::string& directory, const std::stri
   Check(certFile != nullptr, "open certificate file");
   PEM_write_X509(certFile, issued.cert.get());
   std::fclose(certFile);
-  FILE* keyFile = std::fopen(files.key.c_str(), "w");
+  // Only the owner may read a private key, from its first byte on.
+  const int keyDescriptor = open(files.key.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  Check(keyDescriptor >= 0, "open key file");
+  FILE* keyFile = fdopen(keyDescriptor, "w");
+  if (!keyFile) close(keyDescriptor);
   Check(keyFile != nullptr, "open key file");
   PEM_write_PrivateKey(keyFile, issued.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
   std::fclose(keyFile);
@@ -108,6 +164,7 @@ static CertificateFiles WriteFiles(const std::string& directory, const std::stri
 
 static TestCertificates Generate() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ltv-certs-XXXXXX").string();
+  // mkdtemp makes the folder 0700.
   Check(mkdtemp(pattern.data()) != nullptr, "temporary folder");
   TestCertificates out;
   out.directory = pattern;
@@ -129,6 +186,8 @@ static TestCertificates Generate() {
 const TestCertificates& TestCertificates::Get() {
   static const TestCertificates s_certificates = Generate();
   static const FolderRemover s_remover(s_certificates.directory);
+  static const bool s_onSignals = (RemoveOnSignals(s_certificates), true);
+  (void)s_onSignals;
   return s_certificates;
 }
 

@@ -9,6 +9,7 @@
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/IClone.h"
 #include "platform/core/LTVClientUtils.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IPropertySet.h"
@@ -98,6 +99,34 @@ TEST(ItemInfo, FileFormKeepsEveryText) {
   EXPECT_EQ(Text(read.Get(), &IItemInfo::get_Title), u"Roads & <Rails>");
   std::filesystem::remove(path.ToUtf8());
   EXPECT_TRUE(FAILED(readIo->LoadFromFile(Bstr(path).Get())));
+}
+
+TEST(ItemInfo, XmlFormAndCopyKeepTextsAndThumbnail) {
+  ComPtr<IItemInfoIO> io = NewItemInfo();
+  ComPtr<IItemInfo> info = io.TryAs<IItemInfo>();
+  info->put_Title(Bstr(u"Roads & <bridges>").Get());
+  info->put_Tags(Bstr(u"roads,county").Get());
+  platform::String image;
+  ASSERT_EQ(platform::LTVClientUtils::GenerateTempFile(u".png", image), S_OK);
+  std::ofstream(image.ToUtf8(), std::ios::binary) << std::string("\x89PNG\0\x01", 6);
+  ASSERT_EQ(io->LoadThumbnail(Bstr(image).Get()), S_OK);
+  std::filesystem::remove(image.ToUtf8());
+
+  const platform::XmlTypeEntry types[] = {{u"ItemInfo", &CLSID_ItemInfo}};
+  ComPtr<IItemInfo> back;
+  ASSERT_EQ(ReadXml<IItemInfo>(WriteXml(info.Get()), types, back), S_OK);
+  EXPECT_EQ(Text(back.Get(), &IItemInfo::get_Title), u"Roads & <bridges>");
+  EXPECT_EQ(Text(back.Get(), &IItemInfo::get_Tags), u"roads,county");
+  ComPtr<IClone> copy;
+  ASSERT_EQ(info.TryAs<IClone>()->Clone(copy.Put()), S_OK);
+  ExpectEqualButNotIdentical(info.TryAs<IClone>().Get(), copy.Get());
+  ExpectEqualButNotIdentical(info.TryAs<IClone>().Get(), back.TryAs<IClone>().Get());
+  // A copy is independent of its source.
+  copy.TryAs<IItemInfo>()->put_Title(Bstr(u"other").Get());
+  EXPECT_EQ(Text(info.Get(), &IItemInfo::get_Title), u"Roads & <bridges>");
+  VARIANT_BOOL equal = VARIANT_TRUE;
+  info.TryAs<IClone>()->IsEqual(copy.Get(), &equal);
+  EXPECT_EQ(equal, VARIANT_FALSE);
 }
 
 TEST(ItemMetadata, LoadsXmlAndRefusesOtherText) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "RequesterTestSupport.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
 #include "platform/crypto/Encrypt.h"
@@ -57,31 +58,9 @@ Ref<IRequestParameterList> Fields(
   return list;
 }
 
-void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
-  BstrHolder n(name), v(Utf8ToUtf16(text));
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = v.Get();
-  ASSERT_EQ(set->SetProperty(n.Get(), value), S_OK);
-}
-
-void SetBool(IPropertySet* set, const char16_t* name, bool on) {
-  BstrHolder n(name);
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BOOL;
-  value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-  ASSERT_EQ(set->SetProperty(n.Get(), value), S_OK);
-}
-
-std::u16string ErrorDescription() {
-  Ref<IErrorInfo> info;
-  if (GetErrorInfo(0, info.Put()) != S_OK || !info) return {};
-  BstrHolder text;
-  info->GetDescription(text.Put());
-  return text.Text();
-}
+using test_support::ErrorDescription;
+using test_support::SetBool;
+using test_support::SetText;
 
 // A requester wired to a property set, trusting the test CA.
 struct Requester {

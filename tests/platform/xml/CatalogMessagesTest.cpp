@@ -125,6 +125,10 @@ TEST(CatalogMessagesTest, AnswersThatAreNotSoapMessagesAreRefused) {
                             u"<R>&e;</R>" + std::u16string(kEnd),
        E_XML_SYNTAX_ERROR},
       {"deeply nested", deep, E_XML_SYNTAX_ERROR},
+      {"bytes the declared encoding cannot convert",
+       u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + std::u16string(kEnvelope) +
+           u"<R>\u00ff\u0081 \u00ff</R>" + std::u16string(kEnd),
+       E_XML_SYNTAX_ERROR},
       {"oversized", std::u16string(kEnvelope) + u"<R>" +
                         std::u16string(ltv::platform::kMaxMessageBytes / 2, u'x') + u"</R>" +
                         std::u16string(kEnd),
@@ -133,7 +137,10 @@ TEST(CatalogMessagesTest, AnswersThatAreNotSoapMessagesAreRefused) {
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.label);
     Ref<IResponseMessage> answer;
+    // Whatever the parser makes of an answer, nothing of it reaches stderr.
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReadResponseMessage(Bstr(c.text).Get(), answer.Put()), c.hr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(answer);
   }
 }

@@ -1,12 +1,14 @@
 // Parsing documents on a thread's kept parser context: what a document gives does not depend
 // on the documents the thread parsed before, well formed or not, nor on other threads.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
 #include "platform/xml/XmlNode.h"
 
@@ -94,6 +96,71 @@ TEST(XmlParseTest, ManyNamesAndThreadsKeepResultsApart) {
   }
   for (std::thread& thread : threads) thread.join();
   for (std::size_t t = 0; t < mismatches.size(); ++t) EXPECT_EQ(mismatches[t], 0) << t;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_diagnostics;
+
+void KeepDiagnostic(std::string_view library, std::string_view message) {
+  g_diagnostics.push_back(std::string(library) + ": " + std::string(message));
+}
+
+// libxml2 reports bytes it cannot convert through its error channels, which the parser's
+// options do not silence: they reach the diagnostic log, never the host's stderr.
+TEST(XmlParseTest, ConversionErrorsGoToTheDiagnosticLogNotToStderr) {
+  g_diagnostics.clear();
+  const auto previous = ltv::platform::SetDiagnosticSink(&KeepDiagnostic);
+  const std::string documents[] = {
+      "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x81\x20\xff\xff</a>",
+      "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>\x8e\xff</a>",
+  };
+  for (const std::string& document : documents) {
+    ::testing::internal::CaptureStderr();
+    const std::string result = Parsed(document);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(result.rfind(std::to_string(E_INVALIDARG) + ":", 0), 0u) << result;
+  }
+  ltv::platform::SetDiagnosticSink(previous);
+  ASSERT_FALSE(g_diagnostics.empty());
+  EXPECT_NE(g_diagnostics.front().find("libxml2: input conversion failed"), std::string::npos)
+      << ::testing::PrintToString(g_diagnostics);
+}
+
+}  // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime count of the bytes allocated and not freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the process has allocated and not freed, under the sanitizer's allocator too.
+std::size_t BytesInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The parser context a thread keeps between documents holds none of the last document: after a
+// large document is parsed and let go, the memory in use is what it was before.
+TEST(XmlParseTest, TheKeptContextHoldsNothingOfTheLastDocument) {
+  std::string large = "<?xml version=\"1.0\"?><root>";
+  while (large.size() < (std::size_t{4} << 20)) large += "<item name=\"n\">some text</item>";
+  large += "</root>";
+  std::shared_ptr<const ltv::platform::xml::XmlNode> root;
+  ASSERT_EQ(ParseDocument("<?xml version=\"1.0\"?><warm/>", root), S_OK);
+  root.reset();
+  const std::size_t before = BytesInUse();
+  ASSERT_EQ(ParseDocument(large, root), S_OK);
+  root.reset();
+  const std::size_t after = BytesInUse();
+  EXPECT_LT(after, before + (std::size_t{256} << 10)) << "held " << (after - before) << " bytes";
 }
 
 }  // namespace

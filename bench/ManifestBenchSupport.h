@@ -1,0 +1,119 @@
+// What the manifest benchmarks share: a manifest with many datasets, the timed read with the
+// memory it leaves held, xmllint on the same file as the baseline, and the closing figures.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "LTVClient/Clsids.h"
+#include "LTVClient/servicedef/ISVCDatabases.h"
+#include "LTVClient/servicedef/ISVCDatasets.h"
+#include "LTVClient/servicedef/ISVCManifest.h"
+#include "LTVClient/servicedef/ISVCServerItem.h"
+#include "frame/Bstr.h"
+#include "frame/ComPtr.h"
+#include "support/LibraryClasses.h"
+
+namespace ltv::bench {
+
+constexpr int kDatasets = 10000;
+
+template <class I>
+ComPtr<I> Create(const CLSID& clsid) {
+  return test::CreateByClsid<I>(clsid);
+}
+
+// A manifest named "Parcels" with one database of kDatasets datasets, each with all its paths.
+inline ComPtr<ISVCManifest> BigManifest() {
+  const ComPtr<ISVCManifest> manifest = Create<ISVCManifest>(CLSID_SVCManifest);
+  manifest.TryAs<ISVCServerItem>()->put_Name(Bstr(u"Parcels").Get());
+  const ComPtr<ISVCDatabase> database = Create<ISVCDatabase>(CLSID_SVCDatabase);
+  ComPtr<ISVCDatasets> datasets;
+  database->get_Datasets(datasets.Put());
+  for (int i = 0; i < kDatasets; ++i) {
+    const ComPtr<ISVCDataset> dataset = Create<ISVCDataset>(CLSID_SVCDataset);
+    const ComPtr<ISVCServerItem> item = dataset.TryAs<ISVCServerItem>();
+    const std::u16string n = platform::Utf8ToUtf16(std::to_string(i));
+    item->put_ID(Bstr(u"{4C1A0F2E-0000-4000-8000-" + n + u"}").Get());
+    item->put_Name(Bstr(u"owner.dataset_" + n).Get());
+    item->put_OnPremisePath(Bstr(u"C:\\data\\county\\parcels.gdb\\dataset_" + n).Get());
+    item->put_ServerPath(Bstr(u"/data/county/parcels.gdb/dataset_" + n).Get());
+    item->put_InPackagePath(Bstr(u"v101/parcels.gdb/dataset_" + n).Get());
+    item->put_OnServerName(Bstr(u"dataset_" + n).Get());
+    datasets->Add(dataset.Get());
+  }
+  ComPtr<ISVCDatabases> databases;
+  manifest->get_Databases(databases.Put());
+  databases->Add(database.Get());
+  return manifest;
+}
+
+// The best times and the largest memory ratio seen in one run.
+struct Figures {
+  double readSeconds = 0;
+  double xmllintSeconds = 0;
+  double memoryRatio = 0;
+};
+
+inline double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline void NoteBest(double& best, double seconds) {
+  if (best == 0 || seconds < best) best = seconds;
+}
+
+// Times `read` (which fills the manifest from `path`) and notes what the manifest holds once the
+// document it came from is gone, per byte of the file.
+inline void MeasureRead(benchmark::State& state, const std::string& path,
+                        const std::function<HRESULT(ComPtr<ISVCManifest>&)>& read,
+                        Figures& figures) {
+  const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    const auto start = std::chrono::steady_clock::now();
+    ComPtr<ISVCManifest> manifest;
+    if (FAILED(read(manifest))) state.SkipWithError("read failed");
+    NoteBest(figures.readSeconds, Since(start));
+    const double held = static_cast<double>(mallinfo2().uordblks - before);
+    manifest.Reset();
+    figures.memoryRatio = std::max(figures.memoryRatio, held / fileBytes);
+  }
+  state.counters["held_per_file_byte"] = figures.memoryRatio;
+}
+
+inline void MeasureXmllint(benchmark::State& state, const std::string& path, Figures& figures) {
+  const std::string command = "xmllint --noout '" + path + "'";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("xmllint failed");
+    NoteBest(figures.xmllintSeconds, Since(start));
+  }
+}
+
+// Runs the benchmarks, prints the figures against their goals and removes the file.
+inline int RunAndReport(int argc, char** argv, const char* what, const Figures& figures,
+                        double timeGoal, double memoryGoal, const std::string& path) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (figures.xmllintSeconds > 0 && figures.readSeconds > 0) {
+    std::printf(
+        "%s read: %.1f ms, xmllint --noout: %.1f ms, ratio %.2f (goal <= %.1f); "
+        "memory held by the read manifest: %.2f x the file (goal <= %.0f)\n",
+        what, figures.readSeconds * 1e3, figures.xmllintSeconds * 1e3,
+        figures.readSeconds / figures.xmllintSeconds, timeGoal, figures.memoryRatio, memoryGoal);
+  }
+  std::filesystem::remove(path);
+  return 0;
+}
+
+}  // namespace ltv::bench

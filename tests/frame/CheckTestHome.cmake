@@ -1,0 +1,30 @@
+# Runs a whole test program as a user would run it by hand, with nothing of the suite's set up
+# around it, and checks that nothing in the user's home (configuration, key, registry store)
+# changed. Inputs: BINARY_DIR, PROGRAM (a test program), HELPER (ltv_test_helper), LIBRARY.
+cmake_policy(VERSION 3.25)
+get_filename_component(name ${PROGRAM} NAME)
+set(work ${BINARY_DIR}/test-home-check/${name})
+file(REMOVE_RECURSE ${work})
+set(home ${work}/home)
+set(ENV{HOME} ${home})
+foreach(variable XDG_CONFIG_HOME LTV_REGISTRY_DIR LTV_ENCRYPTION_KEY LTV_INSTALL_DIR)
+  unset(ENV{${variable}})
+endforeach()
+# The user's own registration in the default store, as the demo check prepares it.
+set(ENV{LTV_REGISTRY_DIR} ${home}/.config/ltvclient/registry)
+execute_process(COMMAND ${HELPER} register ${LIBRARY} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "preparing the user's store failed")
+endif()
+unset(ENV{LTV_REGISTRY_DIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/HomeSnapshot.cmake)
+home_snapshot(${home} before)
+execute_process(COMMAND ${PROGRAM} --gtest_brief=1 RESULT_VARIABLE result OUTPUT_VARIABLE out
+                ERROR_VARIABLE out)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${name} failed:\n${out}")
+endif()
+home_snapshot(${home} after)
+require_same_home("${before}" "${after}" "${name}")
+file(REMOVE_RECURSE ${work})

@@ -1,0 +1,25 @@
+# home_snapshot(home outVar): every folder and file under `home`, the files with their digests,
+# sorted, so that two snapshots compare equal only when nothing under it changed.
+function(home_snapshot home outVar)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${home} ${home}/*)
+  list(SORT entries)
+  set(lines)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${home}/${entry})
+      list(APPEND lines "${entry}/")
+    else()
+      file(SHA256 ${home}/${entry} digest)
+      list(APPEND lines "${entry} ${digest}")
+    endif()
+  endforeach()
+  set(${outVar} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Fails with both listings when they differ.
+function(require_same_home before after what)
+  if(NOT before STREQUAL after)
+    string(REPLACE ";" "\n  " before "${before}")
+    string(REPLACE ";" "\n  " after "${after}")
+    message(FATAL_ERROR "${what} changed the user's home\nbefore:\n  ${before}\nafter:\n  ${after}")
+  endif()
+endfunction()
