@@ -7,6 +7,7 @@
 #include "frame/ComObject.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/http/IRequestParameterList.h"
+#include "platform/http/IRequestTimeout.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/ui/ScriptedDialogDriver.h"
 #include "siteadmin/MeridonRestAdminContext.h"
@@ -144,6 +145,24 @@ TEST(MeridonServerMessageWarning, ShowsTheFirstMessageOfASuccessOnly) {
   BqCreateInstance(CLSID_JsonObject, answer.Put());
   answer->Parse(Bstr(u"{\"status\":\"success\",\"messages\":[\"m\"]}").Get());
   ShowServerMessageWarning(answer.Get());
+}
+
+TEST(MeridonScriptedFailures, ASlowSiteIsCutOffByTheRequestTimeOutOnce) {
+  LocalTestSite site;
+  site.Module<ServiceAdminModule>().ScriptNext("/admin/services/types/",
+                                               ServiceAdminModule::SlowReply(4000));
+  ComPtr<IPropertySet> properties;
+  BqCreateInstance(CLSID_PropertySet, properties.Put());
+  ComPtr<IRestRequester> requester;
+  ASSERT_EQ(CreateRequester(properties.Get(), requester), S_OK);
+  ASSERT_EQ(requester.TryAs<IRequestTimeout>()->put_Timeout(1), S_OK);
+  const Bstr url(platform::Utf8ToUtf16(site.Url("/admin/services/types/")));
+  ComPtr<IRequestParameterList> none;
+  ASSERT_EQ(ExactFieldList({}, none), S_OK);
+  ComPtr<IJsonObject> answer;
+  EXPECT_EQ(requester->Send(url.Get(), 1, none.Get(), answer.Put()), platform::E_HTTP_TIMEOUT);
+  EXPECT_EQ(requester->Send(url.Get(), 1, none.Get(), answer.Put()), S_OK);
+  EXPECT_TRUE(answer);
 }
 
 }  // namespace
