@@ -195,6 +195,32 @@ static bool ReadText(IJsonObject* object, const char16_t* name, platform::String
   return true;
 }
 
+HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::String& baseUrl,
+                                    LONG timeoutSeconds, const AdminCall& call,
+                                    IRequestParameterList* parameters,
+                                    ComPtr<IJsonObject>& outAnswer) try {
+  outAnswer = nullptr;
+  platform::String url;
+  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
+  RETURN_HR_IF(E_FAIL, !requester);
+  RETURN_IF_NULL_ARG(parameters);
+  std::optional<ScopedRequestTimeout> timeout;
+  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
+  if (seconds > 0) timeout.emplace(requester, seconds);
+  const Bstr target(url);
+  const LONG flag = static_cast<LONG>(call.access);
+  if (call.answer == AdminAnswer::CheckedStatus) {
+    return SendStatusCheckedRequest(requester, url, call.access, parameters);
+  }
+  if (call.answer == AdminAnswer::None) return requester->Send(target.Get(), flag, parameters, nullptr);
+  const HRESULT sent = requester->Send(target.Get(), flag, parameters, outAnswer.Put());
+  RETURN_IF_FAILED(sent);
+  RETURN_HR_IF(E_FAIL, !outAnswer);
+  return sent;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
 // The non-empty strings of the array `name`; false when the answer has no such array.
 static bool ReadStringLines(IJsonObject* object, const char16_t* name,
                             std::vector<platform::String>& lines) {

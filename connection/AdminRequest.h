@@ -66,6 +66,14 @@ struct AdminCall {
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call, ComPtr<IJsonObject>& outAnswer);
 
+// SendAdminCall with a parameter list the caller built, sent as it is (for the few calls whose
+// fields do not begin with "f" = "json"; `call.fields` is not read), and the request
+// component's own success code returned unchanged, so that a caller can tell an exact S_OK.
+HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::String& baseUrl,
+                                    LONG timeoutSeconds, const AdminCall& call,
+                                    IRequestParameterList* parameters,
+                                    ComPtr<IJsonObject>& outAnswer);
+
 // The URL of `call` below `baseUrl`; false (outUrl empty) for a segment that is "." or "..", or
 // a single value that holds "/".
 bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call, platform::String& outUrl);

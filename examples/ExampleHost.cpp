@@ -7,6 +7,7 @@
 #include <LTVClient/LTVClient.h>
 
 #include "DemoPortal.h"
+#include "DemoServices.h"
 #include "DemoUploads.h"
 
 #include <cstdio>
@@ -374,6 +375,7 @@ int main(int argc, char** argv) {
     std::getline(std::cin, siteUrl);
     std::getline(std::cin, password);
     visited = VisitSite(siteUrl, password);
+    visited |= RunServiceDemo(siteUrl, password);
     if (visited == 0) visited = DemoUploads(siteUrl, password);
     visited |= DemoPortal(siteUrl, password);
     StopSite(siteUrl);

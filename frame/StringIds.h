@@ -22,18 +22,21 @@
   ROW(kStringInsecureDeclined, 14)         \
   ROW(kStringCancelled, 15)                \
   ROW(kStringGeocodingCategory, 17)        \
+  ROW(kStringFolderCannotBeDeleted, 24)    \
   ROW(kStringRedirected, 25)               \
   ROW(kStringUploadTooLarge, 27)           \
   ROW(kStringUploadStarting, 28)           \
   ROW(kStringUploadSent, 29)               \
   ROW(kStringUploadCommitting, 30)         \
   ROW(kStringUploadFinished, 31)           \
+  ROW(kStringCannotOverwriteFolder, 32)    \
   ROW(kStringUtilityCategory, 33)          \
   ROW(kStringRouteCategory, 34)            \
   ROW(kStringLogisticsCategory, 35)        \
   ROW(kStringAnalysisCategory, 36)         \
   ROW(kStringTrafficCategory, 37)          \
   ROW(kStringElevationCategory, 38)        \
+  ROW(kStringWarningCaption, 39)           \
   ROW(kStringInvalidUrl, 40)               \
   ROW(kStringProxyOnlyForSite, 41)         \
   ROW(kStringHydroCategory, 42)

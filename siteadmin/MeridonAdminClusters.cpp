@@ -1,4 +1,7 @@
 // MeridonAdminClusters: clusters: list, read, create, add, delete, protocol, their machines.
+#include "LTVClient/model/IMeridonCluster.h"
+#include "frame/Result.h"
+#include "platform/com/ComApi.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
 
 namespace ltv {
@@ -11,7 +14,19 @@ HRESULT MeridonServerObjectAdmin::EditClusterProtocol(BSTR, IMeridonClusterProto
   return NotAvailableYet();
 }
 
-HRESULT MeridonServerObjectAdmin::CreateCluster(IMeridonCluster**) { return NotAvailableYet(); }
+HRESULT MeridonServerObjectAdmin::CreateCluster(IMeridonCluster** outCluster) {
+  RETURN_IF_NULL_ARG(outCluster);
+  *outCluster = nullptr;
+  ComPtr<IMeridonCluster> cluster;
+  if (SUCCEEDED(BqCreateInstance(CLSID_MeridonCluster, cluster.Put()))) {
+    // The cluster gets its protocol object, or none when that cannot be made.
+    ComPtr<IMeridonClusterProtocol> protocol;
+    BqCreateInstance(CLSID_MeridonClusterProtocol, protocol.Put());
+    cluster->put_ClusterProtocol(protocol.Get());
+    *outCluster = cluster.Detach();
+  }
+  return S_OK;
+}
 
 HRESULT MeridonServerObjectAdmin::AddCluster(IMeridonCluster*) { return NotAvailableYet(); }
 

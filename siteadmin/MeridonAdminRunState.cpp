@@ -1,19 +1,59 @@
 // MeridonAdminRunState: starting and stopping services, clusters and machines; their status.
+#include "frame/Result.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
 
 namespace ltv {
 
-HRESULT MeridonServerObjectAdmin::StartConfiguration(BSTR, BSTR) { return NotAvailableYet(); }
+static bool IsEmpty(BSTR text) { return !text || !*text; }
 
-HRESULT MeridonServerObjectAdmin::StopConfiguration(BSTR, BSTR) { return NotAvailableYet(); }
+HRESULT MeridonServerObjectAdmin::StartConfiguration(BSTR name, BSTR type) try {
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  // The site's own verdict is in the answer's "status".
+  ComPtr<IJsonObject> none;
+  return m_context.Send(AdminCall{.path = ServicePath(name, type, {u"start"}),
+                                  .access = AdminAccess::Change,
+                                  .answer = AdminAnswer::CheckedStatus,
+                                  .trailingSlash = true},
+                        none);
+} catch (...) {
+  return HresultFromCaughtException();
+}
 
-HRESULT MeridonServerObjectAdmin::StartCluster(BSTR) { return NotAvailableYet(); }
+HRESULT MeridonServerObjectAdmin::StopConfiguration(BSTR name, BSTR type) try {
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  return m_context.SendPlain(AdminCall{.path = ServicePath(name, type, {u"stop"}),
+                                       .access = AdminAccess::Change,
+                                       .trailingSlash = true});
+} catch (...) {
+  return HresultFromCaughtException();
+}
 
-HRESULT MeridonServerObjectAdmin::StopCluster(BSTR) { return NotAvailableYet(); }
+// "<kind>/<name>/<action>/" with "f" = "json" alone; E_FAIL for an empty name.
+static HRESULT SendNamedAction(const MeridonRestAdminContext& context, const char16_t* kind,
+                               BSTR name, const char16_t* action) try {
+  if (IsEmpty(name)) return RefuseWith(E_FAIL, refusal_texts::kName);
+  return context.SendPlain(AdminCall{.path = {kind, platform::String(name), action},
+                                     .access = AdminAccess::Change,
+                                     .trailingSlash = true});
+} catch (...) {
+  return HresultFromCaughtException();
+}
 
-HRESULT MeridonServerObjectAdmin::StartMachine(BSTR) { return NotAvailableYet(); }
+HRESULT MeridonServerObjectAdmin::StartCluster(BSTR cluster) {
+  return SendNamedAction(m_context, u"clusters", cluster, u"start");
+}
 
-HRESULT MeridonServerObjectAdmin::StopMachine(BSTR) { return NotAvailableYet(); }
+HRESULT MeridonServerObjectAdmin::StopCluster(BSTR cluster) {
+  return SendNamedAction(m_context, u"clusters", cluster, u"stop");
+}
+
+HRESULT MeridonServerObjectAdmin::StartMachine(BSTR machine) {
+  return SendNamedAction(m_context, u"machines", machine, u"start");
+}
+
+HRESULT MeridonServerObjectAdmin::StopMachine(BSTR machine) {
+  return SendNamedAction(m_context, u"machines", machine, u"stop");
+}
 
 HRESULT MeridonServerObjectAdmin::GetConfigurationStatus(BSTR, BSTR,
                                                          IServerObjectConfigurationStatus**) {

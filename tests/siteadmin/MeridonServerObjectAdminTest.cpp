@@ -7,6 +7,7 @@
 #include "LTVClient/Clsids.h"
 #include "LTVClient/ResultCodes.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
+#include "LTVClient/model/IServerObjectConfigurationStatus.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
@@ -270,7 +271,9 @@ TEST_F(MeridonAdminTest, ClassAnswersTheSiteInterfacesAndNarrowsErrorInfo) {
   }
   // The slots that are not built yet, like the reserved ones, answer E_NOTIMPL.
   EXPECT_EQ(sixth->ReservedSlot19(nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(sixth->StartConfiguration(Bstr(u"a").Get(), Bstr(u"MapServer").Get()), E_NOTIMPL);
+  ComPtr<IServerObjectConfigurationStatus> status;
+  EXPECT_EQ(sixth->GetConfigurationStatus(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), status.Put()),
+            E_NOTIMPL);
   EXPECT_EQ(site->ClearRestCache(), E_NOTIMPL);
 }
 

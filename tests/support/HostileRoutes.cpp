@@ -8,8 +8,7 @@ namespace ltv::test {
 
 void HostileRoutes::Answer(const std::string& path, std::string body, int status,
                            std::string contentType) {
-  m_site.Server().Answer(m_site.BasePath() + path, status, std::move(body),
-                         std::move(contentType));
+  m_site.Server().Answer(m_site.BasePath() + path, status, std::move(body), std::move(contentType));
 }
 
 void HostileRoutes::Drip(const std::string& path, std::string body, int msPerByte) {
@@ -22,9 +21,11 @@ void HostileRoutes::Drip(const std::string& path, std::string body, int msPerByt
 }
 
 void HostileRoutes::ServeToken(const std::string& token) {
-  m_site.Server().Route(m_site.BasePath() + kToken, [token](const RecordedRequest&) {
-    return Reply{200, TokenAnswer(token), "application/json", {}, 0};
-  });
+  // Built once: a huge token must not make each answer slow to start.
+  m_site.Server().Route(m_site.BasePath() + kToken,
+                        [answer = TokenAnswer(token)](const RecordedRequest&) {
+                          return Reply{200, answer, "application/json", {}, 0};
+                        });
 }
 
 std::string HostileRoutes::TokenAnswer(const std::string& token) {
@@ -43,10 +44,10 @@ std::string HostileRoutes::TokenAnswer(const std::string& token) {
       quoted += c;
     }
   }
-  const auto expires = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch() +
-                           std::chrono::hours(1))
-                           .count();
+  const auto expires =
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))
+          .count();
   return "{\"token\":\"" + quoted + "\",\"expires\":" + std::to_string(expires) + "}";
 }
 

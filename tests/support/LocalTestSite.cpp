@@ -4,6 +4,7 @@
 #include "support/JsonReply.h"
 #include "support/PortalContentModule.h"
 #include "support/UploadsModule.h"
+#include "support/ServiceAdminModule.h"
 
 namespace ltv::test {
 
@@ -17,6 +18,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<SpatialDataServerModule>();
   Add<PortalContentModule>();
   Add<UploadsModule>();
+  Add<ServiceAdminModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {

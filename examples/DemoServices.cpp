@@ -1,0 +1,126 @@
+// The example host's administration step: creates, starts, stops and deletes a service on the
+// demo's site through the administration object of a connection, as a host does.
+#include "DemoServices.h"
+
+#include <LTVClient/LTVClient.h>
+
+#include <cstdio>
+
+namespace {
+
+BSTR Text(const char16_t* text) { return SysAllocString(text); }
+
+void SetProperty(IPropertySet* set, const char16_t* name, const VARIANT& value) {
+  BSTR key = Text(name);
+  set->SetProperty(key, value);
+  SysFreeString(key);
+}
+
+void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
+  SetProperty(set, name, value);
+  VariantClear(&value);
+}
+
+void SetNumber(IPropertySet* set, const char16_t* name, LONG number) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = number;
+  SetProperty(set, name, value);
+}
+
+// One line for a step: what was done, or why it could not be.
+bool Report(HRESULT hr, const char* done, const char* failed) {
+  if (SUCCEEDED(hr)) {
+    std::printf("  %s\n", done);
+    return true;
+  }
+  std::string reason;
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) == S_OK && info) {
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    if (description) reason = ": " + ltv::platform::Utf16ToUtf8(description);
+    SysFreeString(description);
+    info->Release();
+  }
+  std::printf("  %s (0x%08X%s)\n", failed, static_cast<unsigned>(hr), reason.c_str());
+  return false;
+}
+
+// The service's life: created from a new configuration, started, stopped and deleted.
+bool LiveAndDelete(IServerObjectAdmin* admin) {
+  IServerObjectConfiguration* configuration = nullptr;
+  admin->CreateConfiguration(&configuration);
+  if (!configuration) return Report(E_FAIL, "", "could not make a service configuration");
+  BSTR name = Text(u"Lakes");
+  BSTR type = Text(u"MapServer");
+  configuration->put_Name(name);
+  configuration->put_TypeName(type);
+  bool ok = Report(admin->AddConfiguration(configuration), "created the map service Lakes",
+                   "could not create the service Lakes");
+  configuration->Release();
+  ok = ok && Report(admin->StartConfiguration(name, type), "started it", "could not start it");
+  ok = ok && Report(admin->StopConfiguration(name, type), "stopped it", "could not stop it");
+  ok = ok && Report(admin->DeleteConfiguration(name, type), "deleted it", "could not delete it");
+  SysFreeString(name);
+  SysFreeString(type);
+  return ok;
+}
+
+}  // namespace
+
+int RunServiceDemo(const std::string& adminUrl, const std::string& password) {
+  std::printf("A service's life on the site:\n");
+  ILTVServerConnectionFactory* factory = nullptr;
+  IPropertySet* set = nullptr;
+  CoCreateInstance(CLSID_LTVServerConnectionFactory, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_ILTVServerConnectionFactory, reinterpret_cast<void**>(&factory));
+  CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                   reinterpret_cast<void**>(&set));
+  if (!factory || !set) {
+    if (factory) factory->Release();
+    if (set) set->Release();
+    return Report(E_FAIL, "", "the library's classes are not there") ? 0 : 1;
+  }
+  SetText(set, u"URL", adminUrl);
+  SetText(set, u"USER", "demo");
+  SetText(set, u"PASSWORD", password);
+  SetNumber(set, u"CONNECTIONMODE", 1);
+  SetNumber(set, u"SERVERTYPE", 1);
+  // The demo's site serves plain http on this machine only.
+  VARIANT allow;
+  VariantInit(&allow);
+  allow.vt = VT_BOOL;
+  allow.boolVal = VARIANT_TRUE;
+  SetProperty(set, u"ALLOWINSECURETOKENURL", allow);
+
+  bool ok = false;
+  ILTVServerConnection* connection = nullptr;
+  if (Report(factory->Open(set, 0, &connection), "connected for administration",
+             "could not connect")) {
+    ILTVServerConnectionAdmin* holder = nullptr;
+    IServerObjectAdmin* admin = nullptr;
+    connection->QueryInterface(IID_ILTVServerConnectionAdmin, reinterpret_cast<void**>(&holder));
+    if (holder) holder->get_ServerObjectAdmin(&admin);
+    ok = admin ? LiveAndDelete(admin)
+               : Report(E_ACCESSDENIED, "", "the connection has no administration object");
+    if (admin) admin->Release();
+    if (holder) holder->Release();
+    connection->Release();
+  }
+  set->Release();
+  // The factory's cache and its connections hold each other until the cache is cleared.
+  ILTVServerConnectionFactoryImpl3* cache = nullptr;
+  factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
+  if (cache) {
+    cache->ClearConnectionCache();
+    cache->Release();
+  }
+  factory->Release();
+  return ok ? 0 : 1;
+}
