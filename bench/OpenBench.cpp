@@ -148,6 +148,15 @@ ComPtr<IPropertySet> NewSet(const char16_t* user, const char16_t* password, bool
   return set;
 }
 
+// The measured call, kept out of line so that an instruction counter can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*OpenAgain*').
+[[gnu::noinline]] HRESULT OpenAgain(ILTVServerConnectionFactory* factory, IPropertySet* set,
+                                    ILTVServerConnection** outConnection) {
+  const HRESULT hr = factory->Open(set, 0, outConnection);
+  benchmark::DoNotOptimize(hr);  // no tail call: the counter sees the whole call
+  return hr;
+}
+
 // Median microseconds of each benchmark, by name, for the summary printed at the end.
 std::map<std::string, double> g_medians;
 
@@ -174,7 +183,7 @@ void BM_CachedOpen(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     ComPtr<ILTVServerConnection> again;
-    const HRESULT hr = factory->Open(mine.Get(), 0, again.Put());
+    const HRESULT hr = OpenAgain(factory.Get(), mine.Get(), again.Put());
     samples.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());

@@ -15,7 +15,7 @@
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
-#include "platform/crypto/SecretDigest.h"
+#include "platform/crypto/EncryptedForm.h"
 
 namespace ltv {
 
@@ -53,7 +53,7 @@ struct LTVServerConnection::ParsedFields {
   SecretBuffer password;
   platform::String managerUrl;
   platform::String stagingFolder;
-  platform::SecretDigest encryptedPassword;
+  platform::EncryptedForm encryptedPassword;
 };
 
 LTVServerConnection::LTVServerConnection(IUnknown* outer)
@@ -185,7 +185,7 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
           if (FAILED(m_encrypt.DecryptString(value, clear.Put()))) break;
           parsed.password.Assign(clear.View());
           platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
-          parsed.encryptedPassword = platform::SecretDigest::OfByteArray(value);
+          parsed.encryptedPassword.Assign(value);
         } else {
           if (!IsEmptyOrNull(value)) break;
           dropPassword = true;
@@ -217,7 +217,7 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
   m_url.swap(parsed.url);
   m_user.swap(parsed.user);
   m_password = parsed.password;
-  m_encryptedPassword = parsed.encryptedPassword;
+  m_encryptedPassword = std::move(parsed.encryptedPassword);
   m_managerUrl.swap(parsed.managerUrl);
   m_stagingFolder.swap(parsed.stagingFolder);
   return S_OK;
@@ -314,28 +314,31 @@ static bool ExternalKeyMatches(IPropertySet* mySet, IPropertySet* theirs, const 
 }
 
 bool LTVServerConnection::PasswordsMatch(IPropertySet* theirs) {
-  Variant value;
-  if (!ReadProperty(theirs, keys::kPassword, value)) return true;
-  if (value.vt == VT_BSTR) {
-    const bool equal = m_password == TextOf(value);
-    WipeVariantText(value);
-    return equal;
-  }
-  if (value.vt == (VT_ARRAY | VT_UI1)) {
-    // An encrypted password is compared too: skipping it would let a wrong password reuse a
-    // connection that is logged in with another one. The same bytes always decrypt to the same
-    // text under our key, so an encrypted form seen to hold my password is recognised by its
-    // digest; any other form is decrypted and compared.
-    const platform::SecretDigest digest = platform::SecretDigest::OfByteArray(value);
-    if (digest.Equals(m_encryptedPassword)) return true;
-    Bstr clear;
-    if (FAILED(m_encrypt.DecryptString(value, clear.Put()))) return false;
-    const bool equal = m_password == clear.View();
-    platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
-    if (equal && !digest.Empty()) m_encryptedPassword = digest;
-    return equal;
-  }
-  return true;
+  // Their password is lent, not copied: no copy of it is left to wipe.
+  static constexpr platform::PropertyName kNames[] = {keys::kPassword};
+  bool equal = true;
+  ReadProperties(theirs, kNames, [&](std::size_t, const VARIANT& value) {
+    equal = PasswordMatches(value);
+    return false;
+  });
+  return equal;
+}
+
+bool LTVServerConnection::PasswordMatches(const VARIANT& theirs) {
+  if (theirs.vt == VT_BSTR) return m_password == TextOf(theirs);
+  if (theirs.vt != (VT_ARRAY | VT_UI1)) return true;
+  // An encrypted password is compared too: skipping it would let a wrong password reuse a
+  // connection that is logged in with another one. The same bytes always decrypt to the same
+  // text under our key, so an encrypted form seen to hold my password is recognised by its
+  // bytes; any other form is decrypted and compared.
+  if (m_encryptedPassword.Matches(theirs)) return true;
+  Bstr clear;
+  if (FAILED(m_encrypt.DecryptString(theirs, clear.Put()))) return false;
+  const bool equal = m_password == clear.View();
+  platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+  // Only a shortcut: a form that could not be kept is decrypted again next time.
+  if (equal) m_encryptedPassword.Assign(theirs);
+  return equal;
 }
 
 bool LTVServerConnection::MatchesProperties(IPropertySet* theirs, bool trace) {

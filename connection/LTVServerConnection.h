@@ -16,7 +16,7 @@
 #include "frame/ComObject.h"
 #include "platform/core/CExpiringCache.h"
 #include "platform/crypto/Encrypt.h"
-#include "platform/crypto/SecretDigest.h"
+#include "platform/crypto/EncryptedForm.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/IMessageChannel.h"
 #include "platform/ui/ComponentLocator.h"
@@ -260,6 +260,7 @@ class LTVServerConnection final
   bool HoldsConnectedObject() const;
   bool MatchesProperties(IPropertySet* theirs, bool trace);
   bool PasswordsMatch(IPropertySet* theirs);
+  bool PasswordMatches(const VARIANT& theirs);
   void Trace(bool trace, const char16_t* text);
   // Lets the administration object let go of this connection (and the portal's of what it took).
   void UnbindPortalAdmin();
@@ -299,10 +300,10 @@ class LTVServerConnection final
   platform::String m_url;
   platform::String m_user;
   SecretBuffer m_password;
-  // An encrypted form of m_password (its digest) seen to decrypt to it; empty when none was.
-  platform::SecretDigest m_encryptedPassword;
-  // The flags and numbers together, in the digest's padding: the object stays small enough
-  // for the allocator's fast path.
+  // An encrypted form of m_password seen to decrypt to it; empty when none was.
+  platform::EncryptedForm m_encryptedPassword;
+  // The flags and numbers together: the object stays small enough for the allocator's fast
+  // path.
   bool m_supportsSoap = true;
   bool m_isPortal = false;
   bool m_byValue = false;

@@ -315,9 +315,8 @@ HRESULT LTVServerConnectionFactory::EncryptPassword(const SecretBuffer& password
 HRESULT LTVServerConnectionFactory::DecryptPassword(const VARIANT& encrypted,
                                                     SecretBuffer& outClear) {
   // The same bytes always decrypt to the same text under our key, so the form decrypted last
-  // is recognised by its digest and answered from memory.
-  const platform::SecretDigest digest = platform::SecretDigest::OfByteArray(encrypted);
-  if (digest.Equals(m_lastEncryptedPassword)) {
+  // is recognised by its bytes and answered from memory.
+  if (m_lastEncryptedPassword.Matches(encrypted)) {
     outClear = m_lastClearPassword;
     return S_OK;
   }
@@ -325,8 +324,10 @@ HRESULT LTVServerConnectionFactory::DecryptPassword(const VARIANT& encrypted,
   RETURN_IF_FAILED(m_encrypt.DecryptString(encrypted, clear.Put()));
   outClear.Assign(clear.View());
   platform::WipeBytes(clear.Get(), clear.Length() * sizeof(OLECHAR));
+  // Forgotten first, so that a failed copy leaves no form paired with the wrong text.
+  m_lastEncryptedPassword.Clear();
   m_lastClearPassword = outClear;
-  m_lastEncryptedPassword = digest;
+  m_lastEncryptedPassword.Assign(encrypted);
   return S_OK;
 }
 

@@ -16,7 +16,7 @@
 #include "frame/ComObject.h"
 #include "frame/Variant.h"
 #include "platform/crypto/Encrypt.h"
-#include "platform/crypto/SecretDigest.h"
+#include "platform/crypto/EncryptedForm.h"
 
 namespace ltv {
 
@@ -138,8 +138,8 @@ class LTVServerConnectionFactory final
 
   HRESULT m_cacheResult = S_OK;
   platform::Encrypt m_encrypt;
-  // The encrypted password decrypted last (its digest) and its clear text.
-  platform::SecretDigest m_lastEncryptedPassword;
+  // The encrypted password decrypted last and its clear text.
+  platform::EncryptedForm m_lastEncryptedPassword;
   SecretBuffer m_lastClearPassword;
   LONG m_defaultHttpTimeout = 60;
   ClientLogSettings m_log;

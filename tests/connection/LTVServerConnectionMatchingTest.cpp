@@ -1,6 +1,8 @@
 // LTVServerConnection::IsConnectedAs: which property sets a connection serves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "ConnectionTestSupport.h"
@@ -174,6 +176,17 @@ Variant CopyOf(const Variant& value) {
   return copy;
 }
 
+// The first `count` bytes of a byte array, zeros past its end.
+Variant Resized(const Variant& form, ULONG count) {
+  Variant resized;
+  resized.vt = VT_ARRAY | VT_UI1;
+  resized.parray = SafeArrayCreateVector(VT_UI1, 0, count);
+  EXPECT_NE(resized.parray, nullptr);
+  const ULONG kept = std::min(count, form.parray->rgsabound[0].cElements);
+  std::memcpy(resized.parray->pvData, form.parray->pvData, kept);
+  return resized;
+}
+
 // An encrypted form that was seen to hold the connection's password is recognised again
 // without decrypting; every other form, and every form after the password changed, is
 // compared anew. The cache, which asks the same question, misses for a changed password.
@@ -183,6 +196,9 @@ TEST(IsConnectedAsPasswords, ChangedPasswordsMissInEveryForm) {
   const Variant changed = Encrypted(u"Pw2");
   Variant tampered = CopyOf(mine);
   static_cast<BYTE*>(tampered.parray->pvData)[tampered.parray->rgsabound[0].cElements - 1] ^= 1;
+  // A known form is recognised by its bytes: neither its start alone nor more bytes may pass.
+  const Variant cutShort = Resized(mine, mine.parray->rgsabound[0].cElements - 1);
+  const Variant lengthened = Resized(mine, mine.parray->rgsabound[0].cElements + 1);
 
   ComPtr<ILTVServerConnectionImpl> connection;
   ASSERT_EQ(CreateThroughObjectMap(CLSID_LTVServerConnection, connection), S_OK);
@@ -203,6 +219,8 @@ TEST(IsConnectedAsPasswords, ChangedPasswordsMissInEveryForm) {
   const Step beforeChange[] = {
       {"the working set's own form", &mine, true},
       {"the same form again", &mine, true},
+      {"that form cut short", &cutShort, false},
+      {"that form with a byte more", &lengthened, false},
       {"another form of it", &sameAgain, true},
       {"that form again", &sameAgain, true},
       {"a changed password, encrypted", &changed, false},
