@@ -61,24 +61,63 @@ HRESULT JsonFieldList(const std::vector<AdminField>& fields,
   return S_OK;
 }
 
-HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
-                      LONG timeoutSeconds, const AdminCall& call,
-                      ComPtr<IJsonObject>& outAnswer) try {
-  outAnswer = nullptr;
-  platform::String url;
-  if (!AdminCallUrl(baseUrl, call, url)) {
+// The call's URL, refused with E_INVALIDARG and a text for an unsafe segment; E_FAIL without a
+// requester.
+static HRESULT PrepareAdminCall(IRestRequester* requester, const platform::String& baseUrl,
+                                const AdminCall& call, platform::String& outUrl) {
+  if (!AdminCallUrl(baseUrl, call, outUrl)) {
     InstallDescriptionOnly(
         u"The request names a path that cannot be sent (\".\", \"..\" or a "
         u"\"/\" inside a name).");
     return E_INVALIDARG;
   }
   RETURN_HR_IF(E_FAIL, !requester);
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(JsonFieldList(call.fields, parameters));
-  // A time-out of 0 leaves the request object's own time-out in force.
-  std::optional<ScopedRequestTimeout> timeout;
+  return S_OK;
+}
+
+// Puts the call's (or else the context's) time-out on the request object; a time-out of 0 leaves
+// the request object's own time-out in force.
+static void ApplyTimeout(IRestRequester* requester, LONG timeoutSeconds, const AdminCall& call,
+                         std::optional<ScopedRequestTimeout>& timeout) {
   const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
   if (seconds > 0) timeout.emplace(requester, seconds);
+}
+
+HRESULT SendPreparedAdminCall(IRestRequester* requester, const platform::String& baseUrl,
+                              LONG timeoutSeconds, const AdminCall& call,
+                              IRequestParameterList* parameters,
+                              ComPtr<IUnknown>& outAnswer) try {
+  outAnswer = nullptr;
+  platform::String url;
+  RETURN_IF_FAILED(PrepareAdminCall(requester, baseUrl, call, url));
+  RETURN_IF_NULL_ARG(parameters);
+  std::optional<ScopedRequestTimeout> timeout;
+  ApplyTimeout(requester, timeoutSeconds, call, timeout);
+  if (call.answer == AdminAnswer::CheckedStatus) {
+    return SendStatusCheckedRequest(requester, url, call.access, parameters);
+  }
+  const Bstr target(url);
+  const LONG flag = static_cast<LONG>(call.access);
+  if (call.answer == AdminAnswer::None) {
+    return requester->Send(target.Get(), flag, parameters, nullptr);
+  }
+  RETURN_IF_FAILED(requester->SendRaw(target.Get(), flag, parameters, outAnswer.Put()));
+  RETURN_HR_IF(E_FAIL, !outAnswer);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
+                      LONG timeoutSeconds, const AdminCall& call,
+                      ComPtr<IJsonObject>& outAnswer) try {
+  outAnswer = nullptr;
+  platform::String url;
+  RETURN_IF_FAILED(PrepareAdminCall(requester, baseUrl, call, url));
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(JsonFieldList(call.fields, parameters));
+  std::optional<ScopedRequestTimeout> timeout;
+  ApplyTimeout(requester, timeoutSeconds, call, timeout);
   if (call.answer == AdminAnswer::CheckedStatus) {
     return SendStatusCheckedRequest(requester, url, call.access, parameters.Get());
   }

@@ -16,8 +16,6 @@ using UploadItem = PendingClass<21>;
 using Uploader = PendingClass<22>;
 using UploadsClient = PendingClass<23>;
 using DataStoreHelper = PendingClass<25>;
-using VDPDataSourceMappingInfo = PendingClass<55>;
-using VDPDataSourceConfiguration = PendingClass<56>;
 using ServiceDefinitionIO = PendingClass<88>;
 
 }  // namespace ltv

@@ -65,6 +65,8 @@
 #include "servicedef/SVCReplica.h"
 #include "servicedef/SVCResource.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
+#include "vdpadmin/VDPDataSourceConfiguration.h"
+#include "vdpadmin/VDPDataSourceMappingInfo.h"
 #include "vdpadmin/VDPServerObjectAdmin.h"
 #include "vdpadmin/VDPServerObjectConfiguration.h"
 #include "vdpadmin/VDPServerObjectConfigurationInfo.h"

@@ -37,10 +37,6 @@ HRESULT VDPServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR, BSTR,
   return StubNullResult(name, outMetadata);
 }
 
-HRESULT VDPServerObjectAdmin::NotAvailableYet() {
-  return ReportErrorFromText(E_NOTIMPL, kOperationNotAvailableText, 0, IID_IVDPServerObjectAdmin);
-}
-
 HRESULT VDPServerObjectAdmin::GetServerObjectTypes(IEnumServerObjectType** outTypes) {
   return CatalogServerObjectTypes(m_serverTypes, outTypes);
 }

@@ -87,11 +87,11 @@ TEST_F(VDPAdminTest, ServerTypeDecidesTheKindAndTheGate) {
     EXPECT_EQ(admin->IsDataSourceServer(&kind), S_OK);
     EXPECT_EQ(kind, c.dataSourceServer);
     m_server.ClearLog();
-    // The wrong kind is refused at the gate; the right one passes on to what is not built yet.
+    // The wrong kind is refused at the gate; the right one passes on to its argument checks.
     const HRESULT dataSource = admin->CreateDataSource(nullptr);
     const HRESULT mapping = admin->GetDataSourceMappings(nullptr);
-    EXPECT_EQ(dataSource, c.dataSourceServer ? E_NOTIMPL : E_UNEXPECTED);
-    EXPECT_EQ(mapping, c.dataSourceServer ? E_UNEXPECTED : E_NOTIMPL);
+    EXPECT_EQ(dataSource, c.dataSourceServer ? E_INVALIDARG : E_UNEXPECTED);
+    EXPECT_EQ(mapping, c.dataSourceServer ? E_UNEXPECTED : E_POINTER);
     EXPECT_TRUE(m_server.Requests().empty());  // the version is known: the gate sends nothing
   }
 }
@@ -101,7 +101,7 @@ TEST_F(VDPAdminTest, WithoutAVersionEveryGateAsksAgain) {
   EXPECT_EQ(m_bindResult, E_FAIL);
   m_server.ClearLog();
   // The failed bind learnt the kind; the gate asks again because no version is known.
-  EXPECT_EQ(admin->DeleteDataSource(Bstr(u"d").Get()), E_NOTIMPL);
+  EXPECT_EQ(admin->DeleteDataSource(Bstr(u"").Get()), E_INVALIDARG);
   EXPECT_EQ(admin->CreateDataSourceMapping(nullptr), E_UNEXPECTED);
   EXPECT_EQ(m_server.Requests().size(), 2u);
 }
@@ -129,7 +129,7 @@ TEST_F(VDPAdminTest, SlotsOfItsOwnAndTheInterfacesItAnswers) {
   IEnumBSTR* folders = reinterpret_cast<IEnumBSTR*>(&folders);
   EXPECT_EQ(server->GetFolders(nullptr, &folders), S_OK);
   EXPECT_EQ(folders, reinterpret_cast<IEnumBSTR*>(&folders));  // left untouched
-  EXPECT_EQ(server->StartConfiguration(Bstr(u"a").Get(), Bstr(u"b").Get()), E_NOTIMPL);
+  EXPECT_EQ(server->StartConfiguration(Bstr(u"a").Get(), Bstr(u"b").Get()), E_FAIL);  // unbound
   EXPECT_EQ(admin.TryAs<IServerObjectAdmin6>(), nullptr);
   EXPECT_EQ(static_cast<void*>(admin.TryAs<IServerObjectAdmin>().Get()),
             static_cast<void*>(server.Get()));
