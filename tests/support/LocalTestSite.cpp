@@ -2,6 +2,7 @@
 #include "support/LocalTestSite.h"
 
 #include "support/JsonReply.h"
+#include "support/SpatialDataAdminModule.h"
 
 namespace ltv::test {
 
@@ -13,6 +14,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<AdminRootModule>();
   Add<PortalModule>();
   Add<SpatialDataServerModule>();
+  Add<SpatialDataAdminModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {
