@@ -60,6 +60,33 @@ class TimeoutNotingRequester final
   LONG m_timeout = kOwnTimeout;
 };
 
+// A bound connection that also names a service's REST URL, as list entries ask for it:
+// "<rest>/<name>/<type>".
+class ServiceUrlConnection final : public ConnectionImplStub<ServiceUrlConnection> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"ServiceUrlConnection";
+
+  ServiceUrlConnection(IUnknown* requester, IPropertySet* properties, std::string restUrl)
+      : m_requester(requester), m_properties(properties), m_restUrl(std::move(restUrl)) {}
+
+  HRESULT get_Requester(IUnknown** outRequester) override { return m_requester.CopyTo(outRequester); }
+  HRESULT get_ConnectionProperties(IPropertySet** outProperties) override {
+    return m_properties.CopyTo(outProperties);
+  }
+  HRESULT GetServiceUrl(LONG, BSTR name, BSTR type, BSTR, BSTR* outUrl) override {
+    const std::string url = m_restUrl + "/" + Bstr(name).ToUtf8() + "/" +
+                            Bstr(type).ToUtf8();
+    *outUrl = Bstr::FromUtf8(url).Detach();
+    return S_OK;
+  }
+
+ private:
+  ~ServiceUrlConnection() override = default;
+  ComPtr<IUnknown> m_requester;
+  ComPtr<IPropertySet> m_properties;
+  std::string m_restUrl;
+};
+
 using Kind = SpatialDataAdminModule::Kind;
 
 class VDPAdminSiteTest : public ::testing::Test {
@@ -86,7 +113,8 @@ class VDPAdminSiteTest : public ::testing::Test {
     ComPtr<IRestRequester> requester;
     EXPECT_EQ(CreateRequester(set.Get(), requester), S_OK);
     m_requester = MakeObject<TimeoutNotingRequester>(requester);
-    m_connection = MakeObject<BindingConnection>(m_requester.Get(), set.Get());
+    m_connection =
+        MakeObject<ServiceUrlConnection>(m_requester.Get(), set.Get(), site.Url("/vdp/rest/services"));
     ComPtr<IRESTServerObjectAdminImpl> admin =
         CreateByClsid<IRESTServerObjectAdminImpl>(CLSID_VDPServerObjectAdmin);
     EXPECT_EQ(admin->BindConnection(m_connection.Get()), S_OK);
