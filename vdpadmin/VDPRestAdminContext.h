@@ -82,8 +82,11 @@ class VDPRestAdminContext final : public RestAdminContext {
                                          IServerObjectConfigurationStatus** outStatus);
 
   // The service definition that creating or editing a feature service sends
-  // (vdpadmin/VDPServiceDefinition.cpp). A direct database connection's encrypted "PASSWORD"
-  // goes in decrypted, so it is built only for an https admin URL (else E_ACCESSDENIED).
+  // (vdpadmin/VDPServiceDefinition.cpp): the data source, or else the direct database
+  // connection whose encrypted "PASSWORD" goes in decrypted, so such a definition is built only
+  // for an https admin URL (else E_ACCESSDENIED) and a password that does not decrypt is
+  // refused; a member the connection set lacks is sent empty. The geometry-update switch is a
+  // top-level member, where the service JSON readers find it.
   HRESULT BuildServiceDefinition(IServerObjectConfiguration* configuration,
                                  IJsonObject** outDefinition) const;
 

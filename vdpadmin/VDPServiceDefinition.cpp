@@ -82,8 +82,11 @@ HRESULT VDPRestAdminContext::BuildServiceDefinition(IServerObjectConfiguration* 
     ComPtr<IPropertySet> connection;
     vdp->get_ConnectionProperties(connection.Put());
     if (connection) {
-      // The definition carries the database password in the clear: only over https.
-      RETURN_IF_FAILED(RefuseSecretOverPlainHttp());
+      // A password goes into the definition decrypted: such a definition only over https.
+      Variant password;
+      if (ReadProperty(connection.Get(), u"PASSWORD", password) && password.vt != VT_EMPTY) {
+        RETURN_IF_FAILED(RefuseSecretOverPlainHttp());
+      }
       RETURN_IF_FAILED(AddConnectionAttributes(connection.Get(), database.Get()));
     }
   }
