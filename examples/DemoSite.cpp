@@ -9,7 +9,10 @@
 #include <random>
 #include <string>
 
+#include "support/JsonReply.h"
 #include "support/LocalTestSite.h"
+#include "support/SpatialDataAdminModule.h"
+#include "support/TestCertificates.h"
 
 int main() {
   using ltv::test::LocalTestSite;
@@ -22,6 +25,17 @@ int main() {
                        "The demo's parcels"});
   site.AddFolder("Transport");
   site.AddService("Transport", {"Transport/Roads", "FeatureServer", "", "", "Query", "Roads"});
+
+  // The spatial data server, over https (a database password travels only so); the host learns
+  // where it is from the plain site.
+  LocalTestSite secure(ltv::test::ServerTls::CaSigned, "/demo");
+  secure.Module<ltv::test::SpatialDataAdminModule>().SetKind(
+      ltv::test::SpatialDataAdminModule::Kind::DataSourceServer);
+  site.Server().Route("/demo/spatial-data-server", [&](const ltv::test::RecordedRequest&) {
+    return ltv::test::JsonReply(
+        {{"adminUrl", secure.Url("/vdp/admin")},
+         {"caFile", ltv::test::TestCertificates::Get().authority.certificate}});
+  });
 
   std::mutex lock;
   std::condition_variable stopped;

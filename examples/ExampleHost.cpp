@@ -5,6 +5,8 @@
 // It is built as a host is: the installed headers only, linked with the platform library.
 #include <LTVClient/LTVClient.h>
 
+#include "DemoSpatialData.h"
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -282,6 +284,7 @@ int main(int argc, char** argv) {
     std::getline(std::cin, siteUrl);
     std::getline(std::cin, password);
     connected = ConnectToSite(siteUrl, password);
+    connected |= DemoSpatialDataServer(siteUrl, password);
     std::fflush(stdout);
     // The demo's site stops when it is told to.
     IRestRequester* requester = nullptr;
