@@ -4,41 +4,19 @@
 // fills its objects.
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IServerObjectConfigurationStatus.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfiguration.h"
 #include "frame/ComPtr.h"
 #include "frame/JsonMembers.h"
-#include "frame/ObjectMap.h"
 #include "fuzz/FuzzJsonInput.h"
 #include "platform/com/ComApi.h"
+#include "support/LibraryClasses.h"
 #include "vdpadmin/VDPRestAdminContext.h"
 
-namespace {
-
-std::vector<DWORD>& Cookies() {
-  static std::vector<DWORD> s_cookies;
-  return s_cookies;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The readers create their objects by CLSID, as in a registered library.
-  for (const ltv::ClassRow& row : ltv::ClassRows()) {
-    IClassFactory* factory = row.createFactory();
-    DWORD cookie = 0;
-    if (SUCCEEDED(CoRegisterClassObject(*row.clsid, factory, CLSCTX_INPROC_SERVER, 0, &cookie))) {
-      Cookies().push_back(cookie);
-    }
-    factory->Release();
-  }
-  std::atexit([] {
-    for (DWORD cookie : Cookies()) CoRevokeClassObject(cookie);
-    Cookies().clear();
-  });
+  ltv::test::RegisterLibraryClasses();
   return 0;
 }
 

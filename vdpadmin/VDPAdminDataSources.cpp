@@ -168,12 +168,7 @@ HRESULT VDPRestAdminContext::CreateDataSource(IVDPDataSourceConfiguration* dataS
   ComPtr<IUnknown> answer;
   RETURN_IF_FAILED(SendPrepared(call, parameters.Get(), answer));
   parameters = nullptr;  // the list's copy of the password goes with it
-  const ComPtr<IJsonObject> json = answer.TryAs<IJsonObject>();
-  VARIANT_BOOL success = VARIANT_FALSE;
-  if (json && detail::FindBoolean(json.Get(), u"success", success) && success == VARIANT_TRUE) {
-    return S_OK;
-  }
-  return detail::RefuseWithText(E_FAIL, u"The spatial data server did not report success.");
+  return SuccessOf(answer.TryAs<IJsonObject>().Get());
 } catch (...) {
   return HresultFromCaughtException();
 }

@@ -46,14 +46,18 @@ HRESULT VDPRestAdminContext::PassGate(Gate gate) {
                                                   : u"Only a mapping server offers this.");
 }
 
-HRESULT VDPRestAdminContext::SendForSuccess(const AdminCall& call) const {
-  ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(Send(call, answer));
+HRESULT VDPRestAdminContext::SuccessOf(IJsonObject* answer) {
   VARIANT_BOOL success = VARIANT_FALSE;
-  if (detail::FindBoolean(answer.Get(), u"success", success) && success == VARIANT_TRUE) {
+  if (answer && detail::FindBoolean(answer, u"success", success) && success == VARIANT_TRUE) {
     return S_OK;
   }
   return detail::RefuseWithText(E_FAIL, u"The spatial data server did not report success.");
+}
+
+HRESULT VDPRestAdminContext::SendForSuccess(const AdminCall& call) const {
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(Send(call, answer));
+  return SuccessOf(answer.Get());
 }
 
 HRESULT VDPRestAdminContext::SendForValidity(const AdminCall& call,

@@ -93,6 +93,8 @@ class VDPRestAdminContext final : public RestAdminContext {
  private:
   // A changing request whose answer's "success" must be true (else E_FAIL).
   HRESULT SendForSuccess(const AdminCall& call) const;
+  // S_OK when `answer` (NULL allowed) says "success" true, else E_FAIL with a text.
+  static HRESULT SuccessOf(IJsonObject* answer);
   // A check whose answer's "success" becomes `outValid`; without one, an "error" object keeps it
   // VARIANT_FALSE. Either gives S_OK.
   HRESULT SendForValidity(const AdminCall& call, VARIANT_BOOL* outValid) const;

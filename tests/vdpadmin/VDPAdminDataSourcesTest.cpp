@@ -99,21 +99,11 @@ TEST_F(VDPAdminDataSourcesTest, ListsAndReadsTheDataSourcesOfEitherKind) {
 
 TEST_F(VDPAdminDataSourcesTest, ReadsAnswerOnlyWhatTheyMust) {
   LocalHttpServer server;
-  server.Answer("/vdp/admin", 200, R"({"currentVersion":11.1})");
   server.Answer("/vdp/admin/datasources", 200, R"({"datasources":["a","",7,"b"]})");
   server.Answer("/vdp/admin/datasources/a", 200,
                 R"({"name":"other","properties":{"server":"","database":"d","userName":"u"}})");
   server.Answer("/vdp/admin/datasources/b", 200, R"({"properties":[]})");
-  ComPtr<IPropertySet> set;
-  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
-  SetText(set.Get(), u"adminUrl", server.Url("/vdp/admin"));
-  ComPtr<IRestRequester> requester;
-  ASSERT_EQ(CreateRequester(set.Get(), requester), S_OK);
-  ComPtr<IRESTServerObjectAdminImpl> bound =
-      CreateByClsid<IRESTServerObjectAdminImpl>(CLSID_VDPServerObjectAdmin);
-  ASSERT_EQ(bound->BindConnection(MakeObject<BindingConnection>(requester.Get(), set.Get()).Get()),
-            S_OK);
-  ComPtr<IVDPServerObjectAdmin> admin = bound.TryAs<IVDPServerObjectAdmin>();
+  ComPtr<IVDPServerObjectAdmin> admin = BindToServer(server);
 
   ComPtr<IEnumBSTR> names;
   ASSERT_EQ(admin->GetDataSources(names.Put()), S_OK);

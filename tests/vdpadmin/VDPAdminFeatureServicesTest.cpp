@@ -244,22 +244,12 @@ TEST_F(VDPAdminFeatureServicesTest, ListsAFolderAndReadsEachServiceAsACopy) {
 // A server of our own for answers the test site does not give.
 TEST_F(VDPAdminFeatureServicesTest, AnswersForAnotherServiceOrWithoutAStatusAreNotTaken) {
   LocalHttpServer server;
-  server.Answer("/vdp/admin", 200, R"({"currentVersion":11.1})");
   server.Answer("/vdp/admin/services/Cad/Parcels.FeatureServer", 200,
                 R"({"adminServiceInfo":{"name":"Parcels","type":"FeatureServer"}})");
   server.Answer("/vdp/admin/services/Roads.FeatureServer", 200,
                 R"({"adminServiceInfo":{"name":"Roads","type":"MapServer","status":"started"}})");
   server.Answer("/vdp/admin/services/Parcels.featureserver/edit", 200, R"({"status":"success"})");
-  ComPtr<IPropertySet> set;
-  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
-  SetText(set.Get(), u"adminUrl", server.Url("/vdp/admin"));
-  ComPtr<IRestRequester> requester;
-  ASSERT_EQ(CreateRequester(set.Get(), requester), S_OK);
-  ComPtr<IRESTServerObjectAdminImpl> bound =
-      CreateByClsid<IRESTServerObjectAdminImpl>(CLSID_VDPServerObjectAdmin);
-  ASSERT_EQ(bound->BindConnection(MakeObject<BindingConnection>(requester.Get(), set.Get()).Get()),
-            S_OK);
-  ComPtr<IServerObjectAdmin5> admin = bound.TryAs<IServerObjectAdmin5>();
+  ComPtr<IServerObjectAdmin5> admin = BindToServer(server).TryAs<IServerObjectAdmin5>();
   const Bstr type(u"FeatureServer");
   ComPtr<IServerObjectConfiguration> read;
   EXPECT_EQ(admin->GetConfiguration(Bstr(u"Cad/Parcels").Get(), type.Get(), read.Put()), E_FAIL);

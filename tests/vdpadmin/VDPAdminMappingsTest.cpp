@@ -143,18 +143,7 @@ class VDPAdminRawAnswersTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterLibraryClasses(); }
   ComPtr<IVDPServerObjectAdmin> Bind() {
-    m_server.Answer("/vdp/admin", 200, R"({"currentVersion":11.1,"serverType":"Java VDP"})");
-    ComPtr<IPropertySet> set;
-    EXPECT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
-    const Bstr url = Bstr::FromUtf8(m_server.Url("/vdp/admin"));
-    set->SetProperty(Bstr(u"adminUrl").Get(), Variant::FromString(url.Get()));
-    ComPtr<IRestRequester> requester;
-    EXPECT_EQ(CreateRequester(set.Get(), requester), S_OK);
-    ComPtr<IRESTServerObjectAdminImpl> admin =
-        CreateByClsid<IRESTServerObjectAdminImpl>(CLSID_VDPServerObjectAdmin);
-    EXPECT_EQ(admin->BindConnection(MakeObject<BindingConnection>(requester.Get(), set.Get()).Get()),
-              S_OK);
-    return admin.TryAs<IVDPServerObjectAdmin>();
+    return BindToServer(m_server, R"({"currentVersion":11.1,"serverType":"Java VDP"})");
   }
   LocalHttpServer m_server;
 };

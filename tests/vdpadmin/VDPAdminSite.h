@@ -89,6 +89,25 @@ class ServiceUrlConnection final : public ConnectionImplStub<ServiceUrlConnectio
 
 using Kind = SpatialDataAdminModule::Kind;
 
+// An administration object bound to `server`'s "/vdp/admin", for the answers the test site does
+// not give; the server information the bind reads is `root`.
+inline ComPtr<IVDPServerObjectAdmin> BindToServer(
+    LocalHttpServer& server, const char* root = R"({"currentVersion":11.1})") {
+  RegisterLibraryClasses();
+  server.Answer("/vdp/admin", 200, root);
+  ComPtr<IPropertySet> set;
+  EXPECT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
+  const Bstr url = Bstr::FromUtf8(server.Url("/vdp/admin"));
+  EXPECT_EQ(set->SetProperty(Bstr(u"adminUrl").Get(), Variant::FromString(url.Get())), S_OK);
+  ComPtr<IRestRequester> requester;
+  EXPECT_EQ(CreateRequester(set.Get(), requester), S_OK);
+  ComPtr<IRESTServerObjectAdminImpl> admin =
+      CreateByClsid<IRESTServerObjectAdminImpl>(CLSID_VDPServerObjectAdmin);
+  EXPECT_EQ(admin->BindConnection(MakeObject<BindingConnection>(requester.Get(), set.Get()).Get()),
+            S_OK);
+  return admin.TryAs<IVDPServerObjectAdmin>();
+}
+
 class VDPAdminSiteTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterLibraryClasses(); }
