@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -100,6 +101,53 @@ TEST_F(VDPAdminFeatureServicesTest, ServiceInAFolderFromCreationToDeletion) {
   // A service that is gone: the server's refusal comes back.
   EXPECT_TRUE(FAILED(admin->StartConfiguration(Bstr(u"Cad/Parcels").Get(),
                                                Bstr(u"FeatureServer").Get())));
+}
+
+TEST_F(VDPAdminFeatureServicesTest, DataSourceToFeatureServiceToDeletion) {
+  LocalTestSite& site = SecureSite();
+  ComPtr<IVDPServerObjectAdmin> vdp = Bind(site, Kind::DataSourceServer);
+  ComPtr<IServerObjectAdmin5> admin = vdp.TryAs<IServerObjectAdmin5>();
+  ComPtr<IVDPDataSourceConfiguration> dataSource =
+      CreateByClsid<IVDPDataSourceConfiguration>(CLSID_VDPDataSourceConfiguration);
+  dataSource->put_Name(Bstr(u"city").Get());
+  ComPtr<IPropertySet> set;
+  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
+  const std::pair<const char16_t*, const char16_t*> texts[] = {
+      {u"description", u"City"}, {u"server", u"db1"}, {u"database", u"city"},
+      {u"userName", u"editor"}, {u"password", u"pw"}};
+  for (const auto& [key, text] : texts) set->SetProperty(Bstr(key).Get(), Variant::FromString(text));
+  Variant flag;
+  flag.vt = VT_BOOL;
+  flag.boolVal = VARIANT_FALSE;
+  set->SetProperty(Bstr(u"useDatabaseAuthentication").Get(), flag);
+  dataSource->put_Properties(set.Get());
+  ASSERT_EQ(vdp->CreateDataSource(dataSource.Get()), S_OK);
+
+  ASSERT_EQ(admin->AddConfiguration(NewService(u"City/Blocks", u"FeatureServer", u"city").Get()),
+            S_OK);
+  ComPtr<IServerObjectConfiguration> read;
+  ASSERT_EQ(admin->GetConfiguration(Bstr(u"City/Blocks").Get(), Bstr(u"FeatureServer").Get(),
+                                    read.Put()),
+            S_OK);
+  Bstr datasource;
+  read.TryAs<IVDPServerObjectConfiguration>()->get_DatasourceName(datasource.Put());
+  EXPECT_EQ(datasource.View(), u"city");
+  ComPtr<IExtent> extent;
+  read.TryAs<IVDPServerObjectConfiguration>()->get_Extent(extent.Put());
+  ASSERT_TRUE(extent);  // the layer's extent came back with it
+
+  ASSERT_EQ(admin->DeleteConfiguration(Bstr(u"City/Blocks").Get(), Bstr(u"FeatureServer").Get()),
+            S_OK);
+  ASSERT_EQ(vdp->DeleteDataSource(Bstr(u"city").Get()), S_OK);
+  EXPECT_FALSE(Server(site).FindService("City/Blocks", "FeatureServer"));
+  EXPECT_TRUE(Server(site).DataSourceNames().empty());
+  std::vector<std::string> paths;
+  for (const RecordedRequest& request : site.Server().Requests()) paths.push_back(request.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/vdp/admin/datasources/createDatasource",
+                                             "/vdp/admin/services/City/createFeatureService",
+                                             "/vdp/admin/services/City/Blocks.FeatureServer",
+                                             "/vdp/admin/services/City/Blocks.FeatureServer/delete",
+                                             "/vdp/admin/datasources/city/deleteDatasource"}));
 }
 
 TEST_F(VDPAdminFeatureServicesTest, NamesGoIntoThePathSegmentBySegment) {
