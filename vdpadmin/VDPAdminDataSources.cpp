@@ -13,7 +13,6 @@
 
 namespace ltv {
 
-using Gate = VDPRestAdminContext::Gate;
 
 namespace {
 
@@ -98,8 +97,8 @@ HRESULT VDPRestAdminContext::GetDataSourceMetadata(
   return HresultFromCaughtException();
 }
 
-HRESULT VDPRestAdminContext::ReadDataSourceProperties(
-    IJsonObject* properties, IVDPDataSourceConfiguration* dataSource) try {
+HRESULT VDPRestAdminContext::ReadDataSourceProperties(IJsonObject* properties,
+                                                      IVDPDataSourceConfiguration* dataSource) try {
   RETURN_HR_IF(E_FAIL, !properties || !dataSource);
   ComPtr<IPropertySet> set;
   RETURN_IF_FAILED(detail::CreatePropertySet(set));
@@ -110,9 +109,9 @@ HRESULT VDPRestAdminContext::ReadDataSourceProperties(
       WriteProperty(set.Get(), key, Variant::FromString(text.Get()));
     }
   };
-  for (const char16_t* key : {u"URL", u"databaseProductName", u"databaseProductVersion",
-                              u"driverName", u"driverVersion", u"description", u"server",
-                              u"database"}) {
+  for (const char16_t* key :
+       {u"URL", u"databaseProductName", u"databaseProductVersion", u"driverName", u"driverVersion",
+        u"description", u"server", u"database"}) {
     copyText(key);
   }
   VARIANT_BOOL useDatabaseAuthentication = VARIANT_FALSE;
@@ -150,10 +149,9 @@ HRESULT VDPRestAdminContext::CreateDataSource(IVDPDataSourceConfiguration* dataS
   WipeVariantText(value);
   RETURN_HR_IF(E_INVALIDARG, !hasPassword || password.Empty());
   Variant useDatabaseAuthentication;
-  RETURN_HR_IF(E_INVALIDARG,
-               !ReadProperty(properties.Get(), u"useDatabaseAuthentication",
-                             useDatabaseAuthentication) ||
-                   useDatabaseAuthentication.vt != VT_BOOL);
+  RETURN_HR_IF(E_INVALIDARG, !ReadProperty(properties.Get(), u"useDatabaseAuthentication",
+                                           useDatabaseAuthentication) ||
+                                 useDatabaseAuthentication.vt != VT_BOOL);
   RETURN_IF_FAILED(RefuseSecretOverPlainHttp());
 
   ComPtr<IRequestParameterList> parameters;
@@ -205,34 +203,31 @@ HRESULT VDPRestAdminContext::ValidateDataSource(IVDPDataSourceConfiguration* dat
 }
 
 HRESULT VDPServerObjectAdmin::GetDataSources(IEnumBSTR** outNames) {
-  return m_context.GetDataSources(outNames);
+  return Reported([&] { return m_context.GetDataSources(outNames); });
 }
 
 HRESULT VDPServerObjectAdmin::GetDataSource(BSTR name,
                                             IVDPDataSourceConfiguration** outDataSource) {
-  return m_context.GetDataSource(name, outDataSource);
+  return Reported([&] { return m_context.GetDataSource(name, outDataSource); });
 }
 
 HRESULT VDPServerObjectAdmin::GetDataSourceMetadata(BSTR name,
                                                     IVDPDataSourceConfiguration** outDataSource) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::Mapping));
-  return m_context.GetDataSourceMetadata(name, outDataSource);
+  return Gated(Gate::Mapping, [&] { return m_context.GetDataSourceMetadata(name, outDataSource); });
 }
 
 HRESULT VDPServerObjectAdmin::ValidateDataSource(IVDPDataSourceConfiguration* dataSource,
                                                  VARIANT_BOOL* outValid) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::DataSource));
-  return m_context.ValidateDataSource(dataSource, outValid);
+  return Gated(Gate::DataSource,
+               [&] { return m_context.ValidateDataSource(dataSource, outValid); });
 }
 
 HRESULT VDPServerObjectAdmin::CreateDataSource(IVDPDataSourceConfiguration* dataSource) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::DataSource));
-  return m_context.CreateDataSource(dataSource);
+  return Gated(Gate::DataSource, [&] { return m_context.CreateDataSource(dataSource); });
 }
 
 HRESULT VDPServerObjectAdmin::DeleteDataSource(BSTR name) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::DataSource));
-  return m_context.DeleteDataSource(name);
+  return Gated(Gate::DataSource, [&] { return m_context.DeleteDataSource(name); });
 }
 
 }  // namespace ltv

@@ -238,49 +238,50 @@ HRESULT VDPRestAdminContext::ReadConfigurationStatus(
 
 HRESULT VDPServerObjectAdmin::GetConfigurationInfos(BSTR folder,
                                                     IEnumServerObjectConfigurationInfo** outInfos) {
-  return m_context.GetConfigurationInfos(folder, outInfos);
+  return Reported([&] { return m_context.GetConfigurationInfos(folder, outInfos); });
 }
 
 HRESULT VDPServerObjectAdmin::CreateFeatureServiceFromJson(BSTR serviceJson) {
-  return m_context.CreateFeatureServiceFromJson(serviceJson);
+  return Reported([&] { return m_context.CreateFeatureServiceFromJson(serviceJson); });
 }
 
 HRESULT VDPServerObjectAdmin::EditFeatureServiceFromJson(BSTR serviceJson) {
-  return m_context.EditFeatureServiceFromJson(serviceJson);
+  return Reported([&] { return m_context.EditFeatureServiceFromJson(serviceJson); });
 }
 
 HRESULT VDPServerObjectAdmin::AddConfiguration(IServerObjectConfiguration* configuration) {
-  return m_context.AddConfiguration(configuration);
+  return Reported([&] { return m_context.AddConfiguration(configuration); });
 }
 
 HRESULT VDPServerObjectAdmin::GetConfiguration(BSTR name, BSTR type,
                                                IServerObjectConfiguration** outConfiguration) {
-  return m_context.GetConfiguration(name, type, outConfiguration);
+  return Reported([&] { return m_context.GetConfiguration(name, type, outConfiguration); });
 }
 
 HRESULT VDPServerObjectAdmin::UpdateConfiguration(IServerObjectConfiguration* configuration) {
-  return m_context.UpdateConfiguration(configuration);
+  return Reported([&] { return m_context.UpdateConfiguration(configuration); });
 }
 
 HRESULT VDPServerObjectAdmin::DeleteConfiguration(BSTR name, BSTR type) {
-  return m_context.DeleteConfiguration(name, type);
+  return Reported([&] { return m_context.DeleteConfiguration(name, type); });
 }
 
-HRESULT VDPServerObjectAdmin::GetConfigurations(IEnumServerObjectConfiguration** outConfigurations) {
-  return m_context.GetConfigurations(nullptr, outConfigurations);
+HRESULT VDPServerObjectAdmin::GetConfigurations(
+    IEnumServerObjectConfiguration** outConfigurations) {
+  return Reported([&] { return m_context.GetConfigurations(nullptr, outConfigurations); });
 }
 
 HRESULT VDPServerObjectAdmin::GetConfigurationStatus(BSTR name, BSTR type,
                                                      IServerObjectConfigurationStatus** outStatus) {
-  return m_context.GetConfigurationStatus(name, type, outStatus);
+  return Reported([&] { return m_context.GetConfigurationStatus(name, type, outStatus); });
 }
 
 HRESULT VDPServerObjectAdmin::StartConfiguration(BSTR name, BSTR type) {
-  return m_context.StartConfiguration(name, type);
+  return Reported([&] { return m_context.StartConfiguration(name, type); });
 }
 
 HRESULT VDPServerObjectAdmin::StopConfiguration(BSTR name, BSTR type) {
-  return m_context.StopConfiguration(name, type);
+  return Reported([&] { return m_context.StopConfiguration(name, type); });
 }
 
 }  // namespace ltv

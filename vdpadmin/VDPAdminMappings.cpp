@@ -10,7 +10,6 @@
 
 namespace ltv {
 
-using Gate = VDPRestAdminContext::Gate;
 namespace constants = platform::ServiceConstants;
 
 namespace {
@@ -28,10 +27,10 @@ struct MappingTexts {
   // "serverName", "databaseName" (an empty one as a single blank, as the server expects it) and
   // "userName".
   std::vector<AdminField> Fields() const {
-    return {{u"serverName", serverName.ToString()},
-            {u"databaseName", databaseName.Empty() ? platform::String(u" ")
-                                                   : databaseName.ToString()},
-            {u"userName", userName.ToString()}};
+    return {
+        {u"serverName", serverName.ToString()},
+        {u"databaseName", databaseName.Empty() ? platform::String(u" ") : databaseName.ToString()},
+        {u"userName", userName.ToString()}};
   }
 };
 
@@ -40,10 +39,9 @@ struct MappingTexts {
 HRESULT VDPRestAdminContext::CreateDataSourceMapping(IVDPDataSourceMappingInfo* mapping) try {
   RETURN_HR_IF(E_INVALIDARG, !mapping);
   const MappingTexts texts(mapping);
-  RETURN_HR_IF(E_INVALIDARG, texts.datasourceName.Empty() || texts.serverName.Empty() ||
-                                 texts.userName.Empty());
-  AdminCall call{{u"datasources", u"createDatasourceMapping"}, AdminAccess::Change,
-                 texts.Fields()};
+  RETURN_HR_IF(E_INVALIDARG,
+               texts.datasourceName.Empty() || texts.serverName.Empty() || texts.userName.Empty());
+  AdminCall call{{u"datasources", u"createDatasourceMapping"}, AdminAccess::Change, texts.Fields()};
   call.fields.push_back({u"datasourceName", texts.datasourceName.ToString()});
   return SendForSuccess(call);
 } catch (...) {
@@ -67,11 +65,11 @@ HRESULT VDPRestAdminContext::ValidateDataSourceMapping(IVDPDataSourceMappingInfo
   *outValid = VARIANT_FALSE;
   const MappingTexts texts(mapping);
   // Unlike create and delete, a check needs the database named.
-  RETURN_HR_IF(E_INVALIDARG, texts.databaseName.Empty() || texts.serverName.Empty() ||
-                                 texts.userName.Empty());
+  RETURN_HR_IF(E_INVALIDARG,
+               texts.databaseName.Empty() || texts.serverName.Empty() || texts.userName.Empty());
   return SendForValidity(
-      AdminCall{{u"datasources", u"validateDatasourceMapping"}, AdminAccess::Change,
-                texts.Fields()},
+      AdminCall{
+          {u"datasources", u"validateDatasourceMapping"}, AdminAccess::Change, texts.Fields()},
       outValid);
 } catch (...) {
   return HresultFromCaughtException();
@@ -156,24 +154,21 @@ HRESULT VDPRestAdminContext::GetLicenseInfo(VARIANT_BOOL* outCanExpire, VARIANT*
 }
 
 HRESULT VDPServerObjectAdmin::CreateDataSourceMapping(IVDPDataSourceMappingInfo* mapping) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::Mapping));
-  return m_context.CreateDataSourceMapping(mapping);
+  return Gated(Gate::Mapping, [&] { return m_context.CreateDataSourceMapping(mapping); });
 }
 
 HRESULT VDPServerObjectAdmin::GetDataSourceMappings(IEnumVDPDataSourceMappingInfo** outMappings) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::Mapping));
-  return m_context.GetDataSourceMappings(outMappings);
+  return Gated(Gate::Mapping, [&] { return m_context.GetDataSourceMappings(outMappings); });
 }
 
 HRESULT VDPServerObjectAdmin::DeleteDataSourceMapping(IVDPDataSourceMappingInfo* mapping) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::Mapping));
-  return m_context.DeleteDataSourceMapping(mapping);
+  return Gated(Gate::Mapping, [&] { return m_context.DeleteDataSourceMapping(mapping); });
 }
 
 HRESULT VDPServerObjectAdmin::ValidateDataSourceMapping(IVDPDataSourceMappingInfo* mapping,
                                                         VARIANT_BOOL* outValid) {
-  RETURN_IF_FAILED(m_context.PassGate(Gate::Mapping));
-  return m_context.ValidateDataSourceMapping(mapping, outValid);
+  return Gated(Gate::Mapping,
+               [&] { return m_context.ValidateDataSourceMapping(mapping, outValid); });
 }
 
 }  // namespace ltv

@@ -6,6 +6,7 @@
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "model/ValueLists.h"
+#include "platform/com/ComApi.h"
 
 namespace ltv {
 
@@ -31,7 +32,8 @@ HRESULT VDPRestAdminContext::GetServerVersion(double* outVersion) try {
 HRESULT VDPRestAdminContext::IsDataSourceServer(LONG* outIsDataSourceServer) {
   RETURN_IF_NULL_ARG(outIsDataSourceServer);
   double version = -1.0;
-  GetServerVersion(&version);  // only to learn the kind; a failure leaves it as it was
+  // Only to learn the kind: a failure leaves it as it was, and its error object goes.
+  if (FAILED(GetServerVersion(&version))) SetErrorInfo(0, nullptr);
   *outIsDataSourceServer = m_isDatasourceServer;
   return S_OK;
 }

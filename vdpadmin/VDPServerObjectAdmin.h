@@ -7,6 +7,7 @@
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
 #include "frame/ComObject.h"
 #include "frame/ServerObjectAdminSlots.h"
+#include "platform/com/ComApi.h"
 #include "vdpadmin/VDPRestAdminContext.h"
 
 namespace ltv {
@@ -78,6 +79,26 @@ class VDPServerObjectAdmin final
 
  private:
   ~VDPServerObjectAdmin() override = default;
+
+  using Gate = VDPRestAdminContext::Gate;
+  // Runs one operation. A failure that brought no error object of its own (the request
+  // component's, or a refusal's text) gets the text of its kind, so that every failure a host
+  // meets can be read.
+  template <class Operation>
+  HRESULT Reported(Operation&& operation) {
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = operation();
+    return SUCCEEDED(hr) ? hr : ExplainFailure(hr);
+  }
+  // The same after the server-kind gate.
+  template <class Operation>
+  HRESULT Gated(Gate gate, Operation&& operation) {
+    return Reported([&] {
+      const HRESULT passed = m_context.PassGate(gate);
+      return FAILED(passed) ? passed : operation();
+    });
+  }
+  HRESULT ExplainFailure(HRESULT hr);
 
   VDPRestAdminContext m_context;
   ComPtr<IMeridonDefaultServerTypes> m_serverTypes;

@@ -142,6 +142,48 @@ TEST_F(VDPAdminTest, SlotsOfItsOwnAndTheInterfacesItAnswers) {
   EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IRESTServerObjectAdminImpl), S_FALSE);
 }
 
+TEST_F(VDPAdminTest, EveryFailureCarriesAText) {
+  ComPtr<IVDPServerObjectAdmin> admin = BoundAdmin(R"({"serverType":"Native","currentVersion":2})");
+  ASSERT_EQ(m_bindResult, S_OK);
+  struct Case {
+    const char* what;
+    HRESULT (*call)(IVDPServerObjectAdmin*);
+    HRESULT result;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"an empty name", [](IVDPServerObjectAdmin* a) { return a->DeleteDataSource(nullptr); },
+       E_INVALIDARG,
+       u"A name, configuration or property the operation needs is missing, empty or of the "
+       u"wrong kind."},
+      {"no result pointer", [](IVDPServerObjectAdmin* a) { return a->GetDataSources(nullptr); },
+       E_POINTER, u"A result pointer is missing."},
+      {"the other kind", [](IVDPServerObjectAdmin* a) { return a->GetDataSourceMappings(nullptr); },
+       E_UNEXPECTED, u"Only a mapping server offers this."},
+      // The local server has no such resource: the request component's own text stays.
+      {"a refused request",
+       [](IVDPServerObjectAdmin* a) {
+         IEnumBSTR* names = nullptr;
+         return a->GetDataSources(&names);
+       },
+       E_FAIL, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HRESULT hr = c.call(admin.Get());
+    const ThreadError error = TakeThreadError();
+    EXPECT_TRUE(error.present);
+    if (!c.text.empty()) {
+      EXPECT_EQ(hr, c.result);
+      EXPECT_EQ(error.description, c.text);
+    } else {
+      EXPECT_TRUE(FAILED(hr));
+      EXPECT_FALSE(error.description.empty());
+      EXPECT_EQ(error.description.find(u"The operation could not"), std::u16string::npos);
+    }
+  }
+}
+
 TEST_F(VDPAdminTest, OutlivesItsConnectionWithoutReachingIt) {
   ComPtr<IVDPServerObjectAdmin> admin = BoundAdmin(R"({"currentVersion":2.5})");
   ASSERT_EQ(m_bindResult, S_OK);
