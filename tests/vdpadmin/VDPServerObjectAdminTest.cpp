@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IEnumServerObjectType.h"
@@ -65,6 +66,21 @@ TEST_F(VDPAdminTest, BindAsksTheAdminUrlItselfOnce) {
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(m_server.Requests().size(), 1u);
   EXPECT_EQ(admin->IsDataSourceServer(nullptr), E_POINTER);
+}
+
+TEST_F(VDPAdminTest, OnlyOneTrailingSlashIsCut) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/vdp/admin", "/vdp/admin"}, {"/vdp/admin/", "/vdp/admin"}, {"/vdp/admin//", "/vdp/admin/"}};
+  for (const auto& [adminUrl, asked] : cases) {
+    SCOPED_TRACE(adminUrl);
+    m_server.ClearLog();
+    ComPtr<IRESTServerObjectAdminImpl> admin =
+        CreateByClsid<IRESTServerObjectAdminImpl>(CLSID_VDPServerObjectAdmin);
+    ComPtr<ILTVServerConnectionImpl2> connection = Connection(adminUrl);
+    admin->BindConnection(connection.Get());
+    ASSERT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(m_server.Requests()[0].path, asked);
+  }
 }
 
 TEST_F(VDPAdminTest, ServerTypeDecidesTheKindAndTheGate) {
