@@ -200,6 +200,72 @@ TEST_F(VDPAdminTest, EveryFailureCarriesAText) {
   }
 }
 
+// The slots a spatial data server has nothing behind succeed at once, send nothing and leave
+// their out-parameters as the caller set them.
+TEST_F(VDPAdminTest, SlotsWithoutAnOperationSucceedAndTouchNothing) {
+  ComPtr<IVDPServerObjectAdmin> bound = BoundAdmin(R"({"currentVersion":2.5})");
+  ComPtr<IServerObjectAdmin5> admin = bound.TryAs<IServerObjectAdmin5>();
+  m_server.ClearLog();
+  int marker = 0;
+  void* const mark = &marker;
+  const Bstr name(u"x");
+  struct Case {
+    const char* slot;
+    HRESULT (*call)(IServerObjectAdmin5*, BSTR, void**);
+  };
+  const Case cases[] = {
+      {"CreateServerDirectory",
+       [](IServerObjectAdmin5* a, BSTR, void** out) {
+         return a->CreateServerDirectory(reinterpret_cast<IServerDirectory**>(out));
+       }},
+      {"GetServerDirectories",
+       [](IServerObjectAdmin5* a, BSTR, void** out) {
+         return a->GetServerDirectories(reinterpret_cast<IEnumServerDirectory**>(out));
+       }},
+      {"CreateConfiguration",
+       [](IServerObjectAdmin5* a, BSTR, void** out) {
+         return a->CreateConfiguration(reinterpret_cast<IServerObjectConfiguration**>(out));
+       }},
+      {"CreateMachine",
+       [](IServerObjectAdmin5* a, BSTR, void** out) {
+         return a->CreateMachine(reinterpret_cast<IServerMachine**>(out));
+       }},
+      {"GetMachines",
+       [](IServerObjectAdmin5* a, BSTR, void** out) {
+         return a->GetMachines(reinterpret_cast<IEnumServerMachine**>(out));
+       }},
+      {"GetMachine",
+       [](IServerObjectAdmin5* a, BSTR n, void** out) {
+         return a->GetMachine(n, reinterpret_cast<IServerMachine**>(out));
+       }},
+      {"GetSystemProperties",
+       [](IServerObjectAdmin5* a, BSTR, void** out) {
+         return a->GetSystemProperties(reinterpret_cast<IPropertySet**>(out));
+       }},
+      {"GetFolderInfo",
+       [](IServerObjectAdmin5* a, BSTR n, void** out) {
+         return a->GetFolderInfo(n, reinterpret_cast<IPropertySet**>(out));
+       }},
+      {"GetFolderConfigurations",
+       [](IServerObjectAdmin5* a, BSTR n, void** out) {
+         return a->GetFolderConfigurations(n,
+                                           reinterpret_cast<IEnumServerObjectConfiguration**>(out));
+       }},
+      {"CreateFolder", [](IServerObjectAdmin5* a, BSTR n, void**) { return a->CreateFolder(n); }},
+      {"DeleteMachine", [](IServerObjectAdmin5* a, BSTR n, void**) { return a->DeleteMachine(n); }},
+      {"RenameFolder",
+       [](IServerObjectAdmin5* a, BSTR n, void**) { return a->RenameFolder(n, n); }},
+      {"ReservedSlot30", [](IServerObjectAdmin5* a, BSTR, void**) { return a->ReservedSlot30(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    void* out = mark;
+    EXPECT_EQ(c.call(admin.Get(), name.Get(), &out), S_OK);
+    EXPECT_EQ(out, mark);
+  }
+  EXPECT_TRUE(m_server.Requests().empty());
+}
+
 TEST_F(VDPAdminTest, OutlivesItsConnectionWithoutReachingIt) {
   ComPtr<IVDPServerObjectAdmin> admin = BoundAdmin(R"({"currentVersion":2.5})");
   ASSERT_EQ(m_bindResult, S_OK);
