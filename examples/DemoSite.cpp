@@ -31,10 +31,11 @@ int main() {
   LocalTestSite secure(ltv::test::ServerTls::CaSigned, "/demo");
   secure.Module<ltv::test::SpatialDataAdminModule>().SetKind(
       ltv::test::SpatialDataAdminModule::Kind::DataSourceServer);
-  site.Server().Route("/demo/spatial-data-server", [&](const ltv::test::RecordedRequest&) {
-    return ltv::test::JsonReply(
-        {{"adminUrl", secure.Url("/vdp/admin")},
-         {"caFile", ltv::test::TestCertificates::Get().authority.certificate}});
+  const ltv::test::JsonValue spatial = {
+      {"adminUrl", secure.Url("/vdp/admin")},
+      {"caFile", ltv::test::TestCertificates::Get().authority.certificate}};
+  site.Server().Route("/demo/spatial-data-server", [spatial](const ltv::test::RecordedRequest&) {
+    return ltv::test::JsonReply(spatial);
   });
 
   std::mutex lock;
