@@ -23,11 +23,9 @@ struct ServiceName {
 
   explicit ServiceName(const OLECHAR* fullName) { SplitFolderAndName(fullName, folder, name); }
   // "services", the folder when there is one, then `leaf`.
-  std::vector<AdminPathSegment> Path(platform::String leaf) const {
-    std::vector<AdminPathSegment> path{u"services"};
-    if (!folder.empty()) path.emplace_back(folder);
-    path.emplace_back(std::move(leaf));
-    return path;
+  std::vector<AdminPathSegment> Path(const platform::String& leaf) const {
+    if (folder.empty()) return {u"services", AdminPathSegment(leaf)};
+    return {u"services", AdminPathSegment(folder), AdminPathSegment(leaf)};
   }
   // The path of the service itself, ".../<name>.<type>".
   std::vector<AdminPathSegment> ServicePath(const OLECHAR* type) const {
