@@ -164,6 +164,8 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/siteadmin/IServiceUploader.h
   include/LTVClient/siteadmin/IMeridonServerObjectAdmin.h
   include/LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h
+  include/LTVClient/vdpadmin/IVDPDataSourceConfiguration.h
+  include/LTVClient/vdpadmin/IVDPDataSourceMappingInfo.h
   include/LTVClient/vdpadmin/IVDPServerObjectConfiguration.h
   include/LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h
   include/LTVClient/vdpadmin/IVDPServerObjectAdmin.h

@@ -322,4 +322,32 @@ HRESULT SendStatusCheckedRequest(IRestRequester* requester, const platform::Stri
   return HresultFromCaughtException();
 }
 
+HRESULT SendAdminCallWithRawAnswer(IRestRequester* requester, const platform::String& baseUrl,
+                                   LONG timeoutSeconds, const AdminCall& call,
+                                   IRequestParameterList* parameters,
+                                   ComPtr<IUnknown>& outAnswer) try {
+  outAnswer = nullptr;
+  platform::String url;
+  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
+  RETURN_HR_IF(E_FAIL, !requester);
+  RETURN_IF_NULL_ARG(parameters);
+  // A time-out of 0 leaves the request object's own time-out in force.
+  std::optional<ScopedRequestTimeout> timeout;
+  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
+  if (seconds > 0) timeout.emplace(requester, seconds);
+  if (call.answer == AdminAnswer::CheckedStatus) {
+    return SendStatusCheckedRequest(requester, url, call.access, parameters);
+  }
+  const Bstr target(url);
+  const LONG flag = static_cast<LONG>(call.access);
+  if (call.answer == AdminAnswer::None) {
+    return requester->Send(target.Get(), flag, parameters, nullptr);
+  }
+  RETURN_IF_FAILED(requester->SendRaw(target.Get(), flag, parameters, outAnswer.Put()));
+  RETURN_HR_IF(E_FAIL, !outAnswer);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
 }  // namespace ltv

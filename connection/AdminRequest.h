@@ -74,6 +74,14 @@ HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::S
                                     IRequestParameterList* parameters,
                                     ComPtr<IJsonObject>& outAnswer);
 
+// SendAdminCall for what text fields cannot carry: `parameters` (begun by JsonFieldList, then a
+// boolean, a JSON object or a secret) is sent in place of the call's fields, and for
+// AdminAnswer::Json the answer is taken whole with the request component's SendRaw, a JSON object
+// or array (E_FAIL when none came). The same refusals, time-out and results as SendAdminCall.
+HRESULT SendAdminCallWithRawAnswer(IRestRequester* requester, const platform::String& baseUrl,
+                                   LONG timeoutSeconds, const AdminCall& call,
+                                   IRequestParameterList* parameters, ComPtr<IUnknown>& outAnswer);
+
 // The URL of `call` below `baseUrl`; false (outUrl empty) for a segment that is "." or "..", or
 // a single value that holds "/".
 bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call, platform::String& outUrl);

@@ -9,8 +9,11 @@
 #include <random>
 #include <string>
 
+#include "support/JsonReply.h"
 #include "support/LocalTestSite.h"
 #include "support/PortalContentModule.h"
+#include "support/SpatialDataAdminModule.h"
+#include "support/TestCertificates.h"
 
 int main() {
   using ltv::test::LocalTestSite;
@@ -32,6 +35,18 @@ int main() {
       site.Url("/services/Transport/Roads/FeatureServer"), "transport-folder"));
   portal.SetFolders(
       "demo", ltv::test::JsonValue::array({{{"title", "Transport"}, {"id", "transport-folder"}}}));
+
+  // The spatial data server, over https (a database password travels only so); the host learns
+  // where it is from the plain site.
+  LocalTestSite secure(ltv::test::ServerTls::CaSigned, "/demo");
+  secure.Module<ltv::test::SpatialDataAdminModule>().SetKind(
+      ltv::test::SpatialDataAdminModule::Kind::DataSourceServer);
+  const ltv::test::JsonValue spatial = {
+      {"adminUrl", secure.Url("/vdp/admin")},
+      {"caFile", ltv::test::TestCertificates::Get().authority.certificate}};
+  site.Server().Route("/demo/spatial-data-server", [spatial](const ltv::test::RecordedRequest&) {
+    return ltv::test::JsonReply(spatial);
+  });
 
   std::mutex lock;
   std::condition_variable stopped;

@@ -6,14 +6,15 @@
 // It is built as a host is: the installed headers only, linked with the platform library.
 #include <LTVClient/LTVClient.h>
 
-#include "DemoPortal.h"
-#include "DemoServices.h"
-#include "DemoUploads.h"
-
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "DemoPortal.h"
+#include "DemoServices.h"
+#include "DemoSpatialData.h"
+#include "DemoUploads.h"
 
 using ltv::platform::String;
 using ltv::platform::Utf16ToUtf8;
@@ -378,6 +379,7 @@ int main(int argc, char** argv) {
     visited |= RunServiceDemo(siteUrl, password);
     if (visited == 0) visited = DemoUploads(siteUrl, password);
     visited |= DemoPortal(siteUrl, password);
+    visited |= DemoSpatialDataServer(siteUrl, password);
     StopSite(siteUrl);
   }
   CountClasses();

@@ -13,7 +13,5 @@ template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
 using DataStoreHelper = PendingClass<25>;
-using VDPDataSourceMappingInfo = PendingClass<55>;
-using VDPDataSourceConfiguration = PendingClass<56>;
 
 }  // namespace ltv

@@ -69,6 +69,8 @@
 #include "siteadmin/UploadItem.h"
 #include "siteadmin/Uploader.h"
 #include "siteadmin/UploadsClient.h"
+#include "vdpadmin/VDPDataSourceConfiguration.h"
+#include "vdpadmin/VDPDataSourceMappingInfo.h"
 #include "vdpadmin/VDPServerObjectAdmin.h"
 #include "vdpadmin/VDPServerObjectConfiguration.h"
 #include "vdpadmin/VDPServerObjectConfigurationInfo.h"

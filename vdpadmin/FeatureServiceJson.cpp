@@ -25,9 +25,6 @@ using platform::ServiceConstants::c_maxRecordCount;
 
 namespace {
 
-// The start of the extent computation: a layer extent must lie inside these bounds to count.
-constexpr LONG kExtentStart = 10000000;
-
 // What the service JSON says of a feature service before anything is set.
 struct ServiceHeader {
   ComPtr<IJsonObject> adminServiceInfo;
@@ -82,32 +79,35 @@ static void SetCapabilities(IServerObjectConfiguration* configuration, const Bst
   info->SetProperty(key.Get(), Variant::FromString(capabilities.Get()));
 }
 
-// The layers as JSON text and their full extent; E_FAIL for a layer that is not an object.
+// The layers as JSON text and their full extent; E_FAIL for a layer that is not an object. A
+// layer counts with all four coordinates (fractions kept) and its minimum not above its maximum;
+// whether any layer counted is kept apart from the coordinates, so that no coordinate value, as
+// far east, west or north as it lies, reads as "no extent".
 static HRESULT ReadLayers(IJsonArray* layers, IVDPServerObjectConfiguration* configuration) {
   Bstr text;
   if (SUCCEEDED(layers->ToText(0, text.Put()))) configuration->put_Layers(text.Get());
-  LONG xMin = kExtentStart, yMin = kExtentStart, xMax = -kExtentStart, yMax = -kExtentStart;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool counted = false;
   const LONG count = ElementCount(layers);
   for (LONG i = 0; i < count; ++i) {
     const ComPtr<IJsonObject> layer = ElementObject(layers, i);
     RETURN_HR_IF(E_FAIL, !layer);
     const ComPtr<IJsonObject> extent = FindObject(layer.Get(), u"extent");
-    LONG layerXMin = 0, layerYMin = 0, layerXMax = 0, layerYMax = 0;
-    if (!extent || !FindLong(extent.Get(), u"xmin", layerXMin) ||
-        !FindLong(extent.Get(), u"ymin", layerYMin) ||
-        !FindLong(extent.Get(), u"xmax", layerXMax) ||
-        !FindLong(extent.Get(), u"ymax", layerYMax)) {
+    double layerXMin = 0, layerYMin = 0, layerXMax = 0, layerYMax = 0;
+    if (!extent || !FindDouble(extent.Get(), u"xmin", layerXMin) ||
+        !FindDouble(extent.Get(), u"ymin", layerYMin) ||
+        !FindDouble(extent.Get(), u"xmax", layerXMax) ||
+        !FindDouble(extent.Get(), u"ymax", layerYMax) || layerXMin > layerXMax ||
+        layerYMin > layerYMax) {
       continue;
     }
-    xMin = std::min(xMin, layerXMin);
-    yMin = std::min(yMin, layerYMin);
-    xMax = std::max(xMax, layerXMax);
-    yMax = std::max(yMax, layerYMax);
+    xMin = counted ? std::min(xMin, layerXMin) : layerXMin;
+    yMin = counted ? std::min(yMin, layerYMin) : layerYMin;
+    xMax = counted ? std::max(xMax, layerXMax) : layerXMax;
+    yMax = counted ? std::max(yMax, layerYMax) : layerYMax;
+    counted = true;
   }
-  if (xMin == kExtentStart || yMin == kExtentStart || xMax == -kExtentStart ||
-      yMax == -kExtentStart) {
-    return S_OK;
-  }
+  if (!counted) return S_OK;
   ComPtr<IExtent> full;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_Extent, full.Put()));
   RETURN_IF_FAILED(full->PutCoords(xMin, yMin, xMax, yMax));

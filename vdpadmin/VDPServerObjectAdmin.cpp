@@ -20,7 +20,7 @@ HRESULT VDPServerObjectAdmin::ForgetConnection() {
 }
 
 HRESULT VDPServerObjectAdmin::GetServerVersion(double* outVersion) {
-  return m_context.GetServerVersion(outVersion);
+  return Reported([&] { return m_context.GetServerVersion(outVersion); });
 }
 
 HRESULT VDPServerObjectAdmin::IsDataSourceServer(LONG* outIsDataSourceServer) {
@@ -37,8 +37,21 @@ HRESULT VDPServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR, BSTR,
   return StubNullResult(name, outMetadata);
 }
 
-HRESULT VDPServerObjectAdmin::NotAvailableYet() {
-  return ReportErrorFromText(E_NOTIMPL, kOperationNotAvailableText, 0, IID_IVDPServerObjectAdmin);
+HRESULT VDPServerObjectAdmin::ExplainFailure(HRESULT hr) {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Put()) == S_OK && info) {
+    SetErrorInfo(0, info.Get());  // the failure's own text stays
+    return hr;
+  }
+  const OLECHAR* text =
+      hr == E_INVALIDARG ? u"A name, configuration or property the operation needs is "
+                           u"missing, empty or of the wrong kind."
+      : hr == E_POINTER ? u"A result pointer is missing."
+      : hr == E_FAIL    ? u"The operation could not be carried out: the administration "
+                       u"object is not bound, or an argument or the server's answer "
+                       u"lacks what it needs."
+                     : u"The spatial data server administration operation failed.";
+  return ReportErrorFromText(hr, text, 0, IID_IVDPServerObjectAdmin);
 }
 
 HRESULT VDPServerObjectAdmin::GetServerObjectTypes(IEnumServerObjectType** outTypes) {

@@ -7,14 +7,16 @@
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
 #include "frame/ComObject.h"
 #include "frame/ServerObjectAdminSlots.h"
+#include "platform/com/ComApi.h"
 #include "vdpadmin/VDPRestAdminContext.h"
 
 namespace ltv {
 
-// Administers a spatial data server over its REST admin interface. Binding, the server kind
-// with its gate, the item-info slots, the installed catalog's types and the slots that do
-// nothing are in its own source file, the data-source, mapping and feature-service operations
-// in one file per family; those not built yet answer E_NOTIMPL (after the gate, if gated).
+// Administers a spatial data server over its REST admin interface; every operation forwards to
+// its request state (VDPRestAdminContext). Binding, the server kind, the item-info slots, the
+// installed catalog's types and the slots that do nothing are in its own source file, the
+// data-source, mapping and feature-service operations in one file per family, the gated ones
+// passing the server-kind gate first.
 class VDPServerObjectAdmin final
     : public ComObject<VDPServerObjectAdmin, IRESTServerObjectAdminImpl2, IVDPServerObjectAdmin,
                        StubAdminSlots> {
@@ -25,6 +27,7 @@ class VDPServerObjectAdmin final
 
   bool SupportsErrorInfo(REFIID iid) override;
   const VDPRestAdminContext& Context() const { return m_context; }
+  VDPRestAdminContext& Context() { return m_context; }
 
   // IRESTServerObjectAdminImpl2
   HRESULT BindConnection(IUnknown* connection) override;
@@ -65,11 +68,37 @@ class VDPServerObjectAdmin final
   HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override;
   HRESULT CreateFeatureServiceFromJson(BSTR) override;
   HRESULT EditFeatureServiceFromJson(BSTR) override;
+  HRESULT AddConfiguration(IServerObjectConfiguration*) override;
+  HRESULT GetConfiguration(BSTR, BSTR, IServerObjectConfiguration**) override;
+  HRESULT UpdateConfiguration(IServerObjectConfiguration*) override;
+  HRESULT DeleteConfiguration(BSTR, BSTR) override;
+  HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override;
+  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT StartConfiguration(BSTR, BSTR) override;
+  HRESULT StopConfiguration(BSTR, BSTR) override;
 
  private:
   ~VDPServerObjectAdmin() override = default;
-  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
-  HRESULT NotAvailableYet();
+
+  using Gate = VDPRestAdminContext::Gate;
+  // Runs one operation. A failure that brought no error object of its own (the request
+  // component's, or a refusal's text) gets the text of its kind, so that every failure a host
+  // meets can be read.
+  template <class Operation>
+  HRESULT Reported(Operation&& operation) {
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = operation();
+    return SUCCEEDED(hr) ? hr : ExplainFailure(hr);
+  }
+  // The same after the server-kind gate.
+  template <class Operation>
+  HRESULT Gated(Gate gate, Operation&& operation) {
+    return Reported([&] {
+      const HRESULT passed = m_context.PassGate(gate);
+      return FAILED(passed) ? passed : operation();
+    });
+  }
+  HRESULT ExplainFailure(HRESULT hr);
 
   VDPRestAdminContext m_context;
   ComPtr<IMeridonDefaultServerTypes> m_serverTypes;

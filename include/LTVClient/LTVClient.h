@@ -252,6 +252,8 @@
 #include "LTVClient/siteadmin/IServiceUploader.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "LTVClient/vdpadmin/IEnumVDPDataSourceMappingInfo.h"
+#include "LTVClient/vdpadmin/IVDPDataSourceConfiguration.h"
+#include "LTVClient/vdpadmin/IVDPDataSourceMappingInfo.h"
 #include "LTVClient/platform/storage/Storage.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfiguration.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h"

@@ -8,6 +8,12 @@ inline constexpr const char16_t* c_maxRecordCount = u"maxRecordCount";
 // Whether editors may change geometries of a feature service (the text "true" or "false").
 inline constexpr const char16_t* c_fs_allowGeometryUpdates = u"allowGeometryUpdates";
 
+// The members of one data source mapping in a mapping server's list of mappings.
+inline constexpr const char16_t* c_vdp_serverName = u"serverName";
+inline constexpr const char16_t* c_vdp_databaseName = u"databaseName";
+inline constexpr const char16_t* c_vdp_userName = u"userName";
+inline constexpr const char16_t* c_vdp_datasourceName = u"datasourceName";
+
 // The value that a new service and a new feature access extension get for c_maxRecordCount.
 inline constexpr const char16_t* c_maxRecordCountDefault = u"2000";
 

@@ -121,11 +121,6 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin)
              ->GetJobs(nullptr, &jobs);
        }},
-      {"spatial data server feature service",
-       [] {
-         return CreateByClsid<IVDPServerObjectAdmin>(CLSID_VDPServerObjectAdmin)
-             ->CreateFeatureServiceFromJson(Bstr(u"{}").Get());
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

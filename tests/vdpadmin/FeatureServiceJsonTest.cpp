@@ -66,7 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"([{"extent":{"xmin":-1,"ymin":-1,"xmax":1}},
                       {"extent":{"xmin":2,"ymin":3,"xmax":4,"ymax":5}}])",
                                  std::array<double, 4>{2, 3, 4, 5}},
-                      ExtentCase{"NoLayers", "[]", std::nullopt}),
+                      ExtentCase{"NoLayers", "[]", std::nullopt},
+                      // Real layers in web coordinates: far west, far east, with fractions.
+                      ExtentCase{"FarWestLayer",
+                                 R"([{"extent":{"xmin":-17800000,"ymin":2100000,
+                                                "xmax":-17200000,"ymax":2500000}}])",
+                                 std::array<double, 4>{-17800000, 2100000, -17200000, 2500000}},
+                      ExtentCase{"FarEastLayer",
+                                 R"([{"extent":{"xmin":16000000,"ymin":-4500000,
+                                                "xmax":17000000,"ymax":-3000000}}])",
+                                 std::array<double, 4>{16000000, -4500000, 17000000, -3000000}},
+                      ExtentCase{"FractionalCoordinates",
+                                 R"([{"extent":{"xmin":-13627361.82,"ymin":4544761.25,
+                                                "xmax":-13619809.46,"ymax":4552429.71}}])",
+                                 std::array<double, 4>{-13627361.82, 4544761.25, -13619809.46,
+                                                       4552429.71}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FeatureServiceJson, TypeFromTheJsonInAnyLetterCaseAndRefusedAnswers) {

@@ -1,0 +1,234 @@
+// DemoSpatialData: a data source and a feature service on the demo site's spatial data server.
+#include "DemoSpatialData.h"
+
+#include <LTVClient/LTVClient.h>
+
+#include <cstdio>
+
+using ltv::platform::Utf16ToUtf8;
+using ltv::platform::Utf8ToUtf16;
+
+namespace {
+
+// Owns one interface pointer for the length of the demo.
+template <class I>
+class Held {
+ public:
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (m_p) m_p->Release();
+  }
+  I** Put() { return &m_p; }
+  void** PutVoid() { return reinterpret_cast<void**>(&m_p); }
+  I* operator->() const { return m_p; }
+  I* Get() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  I* m_p = nullptr;
+};
+
+// A BSTR for one call.
+class Text {
+ public:
+  explicit Text(const std::string& text) : m_s(SysAllocString(Utf8ToUtf16(text).c_str())) {}
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() { SysFreeString(m_s); }
+  BSTR Get() const { return m_s; }
+
+ private:
+  BSTR m_s;
+};
+
+void SetValue(IPropertySet* set, const char* name, VARIANT value) {
+  set->SetProperty(Text(name).Get(), value);
+  VariantClear(&value);
+}
+
+void SetText(IPropertySet* set, const char* name, const std::string& text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(Utf8ToUtf16(text).c_str());
+  SetValue(set, name, value);
+}
+
+void SetNumber(IPropertySet* set, const char* name, LONG number) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = number;
+  SetValue(set, name, value);
+}
+
+void SetFlag(IPropertySet* set, const char* name, bool flag) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BOOL;
+  value.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+  SetValue(set, name, value);
+}
+
+std::string ReadText(IJsonObject* json, const char* name) {
+  BSTR text = nullptr;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  json->GetString(Text(name).Get(), &text, &found);
+  std::string result = found == VARIANT_TRUE && text ? Utf16ToUtf8(text) : std::string();
+  SysFreeString(text);
+  return result;
+}
+
+// The text of the failure the calling thread's error object holds.
+std::string ErrorText() {
+  IErrorInfo* error = nullptr;
+  if (GetErrorInfo(0, &error) != S_OK || !error) return "no further text";
+  BSTR description = nullptr;
+  error->GetDescription(&description);
+  std::string text = description && *description ? Utf16ToUtf8(description) : "no further text";
+  SysFreeString(description);
+  error->Release();
+  return text;
+}
+
+// Prints one step: what was done, or why it failed. True when it worked.
+bool Step(HRESULT hr, const std::string& done) {
+  if (SUCCEEDED(hr)) {
+    std::printf("  %s\n", done.c_str());
+  } else {
+    std::printf("  failed (0x%08X): %s\n", static_cast<unsigned>(hr), ErrorText().c_str());
+  }
+  return SUCCEEDED(hr);
+}
+
+std::string RunState(IServerObjectAdmin* admin, BSTR name, BSTR type) {
+  Held<IServerObjectConfigurationStatus> status;
+  LONG state = -1;
+  if (SUCCEEDED(admin->GetConfigurationStatus(name, type, status.Put())) && status) {
+    status->get_Status(&state);
+  }
+  return state == 0 ? "running" : state == 2 ? "stopped" : "in no known state";
+}
+
+// The spatial data server's admin URL and the CA file that signs its certificate, as the demo
+// site describes them.
+bool FindServer(const std::string& siteUrl, std::string& adminUrl, std::string& caFile) {
+  Held<IRestRequester> requester;
+  if (FAILED(CoCreateInstance(CLSID_HttpRequester, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IRestRequester, requester.PutVoid()))) {
+    return false;
+  }
+  const std::string root = siteUrl.substr(0, siteUrl.rfind("/admin"));
+  Held<IJsonObject> answer;
+  if (FAILED(requester->Send(Text(root + "/spatial-data-server").Get(), 1, nullptr,
+                             answer.Put())) ||
+      !answer) {
+    return false;
+  }
+  adminUrl = ReadText(answer.Get(), "adminUrl");
+  caFile = ReadText(answer.Get(), "caFile");
+  return !adminUrl.empty();
+}
+
+bool CreateDataSource(IVDPServerObjectAdmin* admin, const std::string& password) {
+  Held<IVDPDataSourceConfiguration> dataSource;
+  Held<IPropertySet> properties;
+  if (FAILED(CoCreateInstance(CLSID_VDPDataSourceConfiguration, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IVDPDataSourceConfiguration, dataSource.PutVoid())) ||
+      FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                              properties.PutVoid()))) {
+    return false;
+  }
+  dataSource->put_Name(Text("parcels").Get());
+  SetText(properties.Get(), "description", "The demo's parcels database");
+  SetText(properties.Get(), "server", "db.demo.local");
+  SetText(properties.Get(), "database", "parcels");
+  SetText(properties.Get(), "userName", "editor");
+  SetText(properties.Get(), "password", password);
+  SetFlag(properties.Get(), "useDatabaseAuthentication", true);
+  dataSource->put_Properties(properties.Get());
+  return Step(admin->CreateDataSource(dataSource.Get()),
+              "created the data source \"parcels\" (database parcels on db.demo.local)");
+}
+
+bool FeatureServiceSteps(IServerObjectAdmin* admin) {
+  Held<IServerObjectConfiguration> service;
+  if (FAILED(CoCreateInstance(CLSID_VDPServerObjectConfiguration, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IServerObjectConfiguration, service.PutVoid()))) {
+    return false;
+  }
+  const Text name("Demo/Parcels"), type("FeatureServer");
+  service->put_Name(name.Get());
+  service->put_TypeName(type.Get());
+  Held<IVDPServerObjectConfiguration> feature;
+  service->QueryInterface(IID_IVDPServerObjectConfiguration, feature.PutVoid());
+  feature->put_DatasourceName(Text("parcels").Get());
+  feature->put_Layers(Text(R"([{"id":0,"name":"Parcels"}])").Get());
+  // Each step first, then the run state it left.
+  HRESULT hr = admin->AddConfiguration(service.Get());
+  if (!Step(hr, "created the feature service Demo/Parcels from it: " +
+                    RunState(admin, name.Get(), type.Get()))) {
+    return false;
+  }
+  hr = admin->StartConfiguration(name.Get(), type.Get());
+  bool ok = Step(hr, "started it: " + RunState(admin, name.Get(), type.Get()));
+  hr = admin->StopConfiguration(name.Get(), type.Get());
+  ok = Step(hr, "stopped it: " + RunState(admin, name.Get(), type.Get())) && ok;
+  hr = admin->DeleteConfiguration(name.Get(), type.Get());
+  return Step(hr, "deleted the feature service") && ok;
+}
+
+}  // namespace
+
+int DemoSpatialDataServer(const std::string& siteUrl, const std::string& password) {
+  std::printf("The spatial data server of the demo site:\n");
+  std::string adminUrl, caFile;
+  if (!FindServer(siteUrl, adminUrl, caFile)) {
+    std::printf("  the site names no spatial data server\n");
+    return 1;
+  }
+  Held<ILTVServerConnectionFactory> factory;
+  Held<IPropertySet> set;
+  if (FAILED(CoCreateInstance(CLSID_LTVServerConnectionFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_ILTVServerConnectionFactory, factory.PutVoid())) ||
+      FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                              set.PutVoid()))) {
+    return 1;
+  }
+  SetText(set.Get(), "URL", adminUrl);
+  SetNumber(set.Get(), "SERVERTYPE", 2);
+  SetNumber(set.Get(), "CONNECTIONMODE", 1);
+  // The demo server's certificate is signed by a certificate authority made for this run.
+  SetText(set.Get(), "LTV_CA_FILE", caFile);
+  Held<ILTVServerConnection> connection;
+  int failed = 1;
+  if (Step(factory->Open(set.Get(), 0, connection.Put()), "connected to " + adminUrl)) {
+    Held<ILTVServerConnectionAdmin> connectionAdmin;
+    Held<IServerObjectAdmin> admin;
+    Held<IVDPServerObjectAdmin> vdp;
+    connection->QueryInterface(IID_ILTVServerConnectionAdmin, connectionAdmin.PutVoid());
+    if (connectionAdmin) connectionAdmin->get_ServerObjectAdmin(admin.Put());
+    if (admin) admin->QueryInterface(IID_IVDPServerObjectAdmin, vdp.PutVoid());
+    if (vdp) {
+      double version = 0;
+      LONG dataSourceServer = 0;
+      vdp->GetServerVersion(&version);
+      vdp->IsDataSourceServer(&dataSourceServer);
+      std::printf("  version %.1f, a %s server\n", version,
+                  dataSourceServer ? "data source" : "mapping");
+      if (CreateDataSource(vdp.Get(), password)) {
+        const bool services = FeatureServiceSteps(admin.Get());
+        const bool deleted =
+            Step(vdp->DeleteDataSource(Text("parcels").Get()), "deleted the data source");
+        failed = services && deleted ? 0 : 1;
+      }
+    }
+  }
+  // The factory's cache and its connections hold each other until the cache is cleared.
+  Held<ILTVServerConnectionFactoryImpl3> cache;
+  factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, cache.PutVoid());
+  if (cache) cache->ClearConnectionCache();
+  return failed;
+}
