@@ -13,9 +13,12 @@ namespace ltv {
 class RestServiceListReader final : public platform::json::JsonEvents {
  public:
   // The texts of one listed service as the listing names them (an absent text or one that is
-  // no string, number or boolean is empty), in UTF-16.
+  // no string, number or boolean is empty), in UTF-16; the type may be shared with the service
+  // before.
   struct Listed {
-    Bstr name, type, capabilities, url;
+    Bstr name;
+    const Bstr& type;
+    Bstr capabilities, url;
   };
   // Checks a listed service: S_OK to keep it (with `url` the one to keep), else the failure
   // with its error object installed.
@@ -53,6 +56,8 @@ class RestServiceListReader final : public platform::json::JsonEvents {
   bool m_inEntry = false;
   Field m_field = Field::None;
   std::string m_texts[4];  // name, type, capabilities, url of the entry being read
+  std::string m_lastType;  // the type of the service before, as m_type holds it
+  Bstr m_type;
   LONG m_listed = 0;
   HRESULT m_failure = S_OK;
   RestServiceList::Records m_records;
