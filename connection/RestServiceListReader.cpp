@@ -90,7 +90,14 @@ bool RestServiceListReader::Key(std::string& name) {
 }
 
 void RestServiceListReader::StartContainer(bool object) {
-  if (m_depth == kAnswer && m_servicesKey) {
+  if (m_depth == 0) {
+    // A new answer (the one after a renewed token): nothing of an earlier one counts.
+    m_servicesKey = m_servicesArray = m_inServices = m_inEntry = false;
+    m_field = Field::None;
+    m_listed = 0;
+    m_failure = S_OK;
+    m_records.Clear();
+  } else if (m_depth == kAnswer && m_servicesKey) {
     if (object) {
       m_servicesArray = false;
     } else {

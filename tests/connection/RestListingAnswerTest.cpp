@@ -12,6 +12,8 @@
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl.h"
 #include "LTVClient/connection/ILTVServerObjectName.h"
+#include "connection/RestServiceListReader.h"
+#include "platform/data/JsonEvents.h"
 #include "platform/http/HttpResults.h"
 #include "support/HostileRoutes.h"
 #include "support/LibraryClasses.h"
@@ -141,6 +143,20 @@ TEST_F(RestListingAnswerTest, AnErrorObjectFailsTheListingWithTheServersMessage)
                  listed),
             platform::E_HTTP_ACCESS_DENIED);
   EXPECT_EQ(ErrorText(), u"Not yours");
+}
+
+// An answer read after another (the one after a renewed token) keeps nothing of the first.
+TEST(RestServiceListReader, ASecondAnswerKeepsNothingOfTheFirst) {
+  RestServiceListReader reader([](RestServiceListReader::Listed&) { return S_OK; });
+  std::u16string error;
+  ASSERT_EQ(platform::json::ParseEvents(
+                R"({"services":[{"name":"A","type":"MapServer"}],"error":{"code":498}})", reader,
+                error),
+            S_OK);
+  ASSERT_EQ(platform::json::ParseEvents(R"({"currentVersion":11.1})", reader, error), S_OK);
+  RestServiceList::Records records;
+  EXPECT_EQ(reader.Finish(records), E_FAIL);
+  EXPECT_EQ(records.Count(), 0);
 }
 
 }  // namespace
