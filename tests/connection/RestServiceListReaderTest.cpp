@@ -24,7 +24,7 @@ namespace {
 
 using platform::String;
 
-class RestListingAnswerTest : public ::testing::Test {
+class RestServiceListReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterLibraryClasses();
@@ -74,7 +74,7 @@ class RestListingAnswerTest : public ::testing::Test {
   ComPtr<ILTVServerConnection4> m_connection;
 };
 
-TEST_F(RestListingAnswerTest, TheAnswersJsonCountsAsItsTreeWouldSay) {
+TEST_F(RestServiceListReaderTest, TheAnswersJsonCountsAsItsTreeWouldSay) {
   struct Case {
     const char* what;
     std::string services;  // the answer's members after "currentVersion"
@@ -108,7 +108,7 @@ TEST_F(RestListingAnswerTest, TheAnswersJsonCountsAsItsTreeWouldSay) {
   }
 }
 
-TEST_F(RestListingAnswerTest, AnAnswerWithoutAListOfServicesFails) {
+TEST_F(RestServiceListReaderTest, AnAnswerWithoutAListOfServicesFails) {
   struct Case {
     const char* what;
     std::string answer;
@@ -135,7 +135,7 @@ TEST_F(RestListingAnswerTest, AnAnswerWithoutAListOfServicesFails) {
 }
 
 // A listing answered with an error object fails as any request does, with the server's message.
-TEST_F(RestListingAnswerTest, AnErrorObjectFailsTheListingWithTheServersMessage) {
+TEST_F(RestServiceListReaderTest, AnErrorObjectFailsTheListingWithTheServersMessage) {
   std::vector<std::string> listed;
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(List(R"({"services":[{"name":"A","type":"MapServer"}],)"
@@ -146,7 +146,7 @@ TEST_F(RestListingAnswerTest, AnErrorObjectFailsTheListingWithTheServersMessage)
 }
 
 // An answer read after another (the one after a renewed token) keeps nothing of the first.
-TEST(RestServiceListReader, ASecondAnswerKeepsNothingOfTheFirst) {
+TEST_F(RestServiceListReaderTest, ASecondAnswerKeepsNothingOfTheFirst) {
   RestServiceListReader reader([](RestServiceListReader::Listed&) { return S_OK; });
   std::u16string error;
   ASSERT_EQ(platform::json::ParseEvents(
