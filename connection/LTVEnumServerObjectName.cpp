@@ -16,6 +16,7 @@
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServerInfo.h"
+#include "connection/RestServiceList.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
@@ -128,6 +129,10 @@ HRESULT LTVEnumServerObjectName::NextConfiguration(ILTVServerObjectName3* name, 
 }
 
 HRESULT LTVEnumServerObjectName::NextEntry(Texts& texts) {
+  // A REST listing hands out its texts without an entry object between.
+  if (auto* services = dynamic_cast<RestServiceList*>(m_entries.Get())) {
+    return services->NextTexts(texts.name, texts.type, texts.url, texts.capabilities);
+  }
   ComPtr<IServerObjectConfigurationInfo> entry;
   const HRESULT hr = m_entries->Next(entry.Put());
   if (hr != S_OK || !entry) return hr == S_OK ? S_FALSE : hr;

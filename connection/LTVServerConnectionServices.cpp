@@ -158,7 +158,13 @@ HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, B
         url =
             platform::String::Format(u"%s/%s/%s/exts/%s", restUrl, nameText, parentText, typeText);
       } else {
-        url = platform::String::Format(u"%s/%s/%s", restUrl, nameText, typeText);
+        // Joined rather than formatted: a listing makes one for each of its services.
+        url = std::move(restUrl);
+        url.reserve(url.size() + nameText.size() + typeText.size() + 2);
+        url += u'/';
+        url += nameText;
+        url += u'/';
+        url += typeText;
       }
       break;
     }

@@ -15,6 +15,7 @@
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServiceList.h"
+#include "connection/RestServiceListReader.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
@@ -30,6 +31,7 @@
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IFileDownloader.h"
 #include "platform/http/IMessageChannel.h"
+#include "platform/http/IRestEventRequester.h"
 #include "platform/http/RedirectPolicy.h"
 #include "platform/http/ServiceUtilities.h"
 
@@ -178,29 +180,27 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
     url += encoded;
   }
   RETURN_HR_IF(E_FAIL, !m_requester);
-  ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(SendJsonRequest(m_requester.Get(), url, answer));
-  ComPtr<IJsonArray> services;
-  LONG count = 0;
-  RETURN_IF_FAILED(ReadArray(answer.Get(), u"services", services, count));
-  if (count > kMaxListedServices) {
-    return ReportAnswerError(
-        E_FAIL, platform::String::Format(u"The site lists %d services; a listing keeps at most %d.",
-                                         count, kMaxListedServices));
-  }
-  std::vector<RestServiceList::Service> listed;
-  listed.reserve(static_cast<std::size_t>(count));
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IJsonObject> element;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    RETURN_HR_IF(E_FAIL, FAILED(services->GetObject(i, element.Put(), &found)) ||
-                             found != VARIANT_TRUE || !element);
-    RestServiceList::Service service;
-    RETURN_IF_FAILED(ReadEntry(element.Get(), service));
-    listed.push_back(std::move(service));
-  }
+  const ComPtr<IRestEventRequester> sender = m_requester.TryAs<IRestEventRequester>();
+  RETURN_HR_IF(E_NOINTERFACE, !sender);
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(JsonFieldList({}, parameters));
+  // The services are read from the answer as it is parsed: no tree of a long listing is made.
+  const ComPtr<ILTVServerConnectionImpl2> connection =
+      TryAs<ILTVServerConnectionImpl2>(m_connection);
+  RETURN_HR_IF(E_FAIL, !connection);
+  RestServiceListReader reader([this, &connection](RestServiceListReader::Listed& listed) {
+    return CheckEntry(connection.Get(), listed.name, listed.type, listed.capabilities, listed.url);
+  });
+  const HRESULT sent = sender->SendToEvents(Bstr(url).Get(), static_cast<LONG>(AdminAccess::Read),
+                                            parameters.Get(), &reader);
+  RETURN_IF_FAILED(sent);
+  // An answer without a JSON object is one without services.
+  RETURN_HR_IF(E_FAIL, sent != S_OK);
+  RestServiceList::Records records;
+  RETURN_IF_FAILED(reader.Finish(records));
   // The list keeps the texts alone; it makes each entry when it is handed out.
-  ComPtr<IEnumServerObjectConfigurationInfo> list = MakeObject<RestServiceList>(std::move(listed));
+  ComPtr<IEnumServerObjectConfigurationInfo> list =
+      MakeObject<RestServiceList>(std::move(records));
   RETURN_IF_NULL_ALLOC(list);
   *outServices = list.Detach();
   return S_OK;
@@ -208,17 +208,10 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
   return HresultFromCaughtException();
 }
 
-HRESULT RestServerInfo::ReadEntry(IJsonObject* element, RestServiceList::Service& outService) const {
-  RETURN_HR_IF(E_FAIL, !element);
-  Bstr name;
-  Bstr type;
-  RETURN_HR_IF(E_FAIL, !detail::FindString(element, u"name", name) || name.Empty());
-  RETURN_HR_IF(E_FAIL, !detail::FindString(element, u"type", type) || type.Empty());
-  Bstr capabilities;
-  Bstr url;
-  detail::FindString(element, u"capabilities", capabilities);
-  detail::FindString(element, u"url", url);
-  for (const Bstr* text : {&name, &type, &capabilities, &url}) {
+HRESULT RestServerInfo::CheckEntry(ILTVServerConnectionImpl2* connection, const Bstr& name,
+                                   const Bstr& type, const Bstr& capabilities, Bstr& url) const {
+  RETURN_HR_IF(E_FAIL, name.Empty() || type.Empty());
+  for (const Bstr* text : {&name, &type, &capabilities, static_cast<const Bstr*>(&url)}) {
     if (text->Length() > kMaxAnswerTextLength) {
       return ReportAnswerError(
           E_FAIL, platform::String::Format(
@@ -239,18 +232,11 @@ HRESULT RestServerInfo::ReadEntry(IJsonObject* element, RestServiceList::Service
     url = Bstr();
   }
   if (url.Empty()) {
-    const ComPtr<ILTVServerConnectionImpl2> connection =
-        TryAs<ILTVServerConnectionImpl2>(m_connection);
-    RETURN_HR_IF(E_FAIL, !connection);
     // A name or type with a "." or ".." segment or a NUL would lead the URL off the services.
     const HRESULT composed =
         connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put());
     if (FAILED(composed)) return RefusedEntry(composed, name.View());
   }
-  outService.name = std::move(name);
-  outService.type = std::move(type);
-  outService.url = std::move(url);
-  outService.capabilities = std::move(capabilities);
   return S_OK;
 }
 

@@ -16,6 +16,7 @@ struct IEnumServerObjectConfigurationInfo;
 struct IItemInfo;
 struct IItemInfoIO;
 struct ILTVServerConnection4;
+struct ILTVServerConnectionImpl2;
 
 namespace ltv {
 
@@ -69,8 +70,11 @@ class RestServerInfo {
   // the name's segments and the type percent-encoded; E_INVALIDARG for a "." or ".." segment.
   HRESULT ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
                          platform::String& outUrl) const;
-  // The checked texts of one listed service.
-  HRESULT ReadEntry(IJsonObject* element, RestServiceList::Service& outService) const;
+  // Checks the texts of one listed service: S_OK to list it (with `url` replaced by the
+  // connection's own URL of the service when it names none on the site), else the refusal with
+  // its error text.
+  HRESULT CheckEntry(ILTVServerConnectionImpl2* connection, const Bstr& name, const Bstr& type,
+                     const Bstr& capabilities, Bstr& url) const;
   // `hr` for a listed service whose name or type cannot be kept, with a text naming it.
   static HRESULT RefusedEntry(HRESULT hr, std::u16string_view name);
 

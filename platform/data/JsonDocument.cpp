@@ -4,6 +4,7 @@
 #include "platform/com/ComponentObject.h"
 #include "platform/core/String.h"
 #include "platform/data/JsonErrors.h"
+#include "platform/data/JsonEvents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -156,6 +157,25 @@ static void MergeDuplicateNames(ObjectNode& node) {
   node.NamesChanged();
 }
 
+// The texts of a failed parse, shared by the tree's parse and the event parse.
+static constexpr const char16_t* kTooDeepMessage =
+    u"The JSON text nests objects and arrays deeper than 512 levels.";
+static constexpr const char16_t* kNotFiniteMessage =
+    u"A number is outside the range of 64-bit floating point.";
+
+// The library's text without its "[json.exception...]" tag and without the "last read" part,
+// which would quote the input (it may hold a password or a token).
+static std::u16string SyntaxMessage(const nlohmann::json::exception& error) {
+  std::string_view text = error.what();
+  if (const auto tagEnd = text.find("] "); tagEnd != std::string_view::npos) {
+    text.remove_prefix(tagEnd + 2);
+  }
+  if (const auto quoted = text.find("; last read"); quoted != std::string_view::npos) {
+    text = text.substr(0, quoted);
+  }
+  return u"The text is not valid JSON: " + Utf8ToUtf16(text) + u".";
+}
+
 namespace {
 
 // An open object or array while a tree is built; its members or elements so far are those of
@@ -218,7 +238,7 @@ class TreeBuilder {
   }
   bool number_float(Library::number_float_t value, const std::string&) {
     if (!std::isfinite(value)) {
-      m_message = u"A number is outside the range of 64-bit floating point.";
+      m_message = kNotFiniteMessage;
       return false;
     }
     return Place(static_cast<double>(value));
@@ -247,16 +267,7 @@ class TreeBuilder {
     return Place(std::move(node));
   }
   bool parse_error(std::size_t, const std::string&, const Library::exception& error) {
-    // The library's text without its "[json.exception...]" tag and without the "last read"
-    // part, which would quote the input (it may hold a password or a token).
-    std::string_view text = error.what();
-    if (const auto tagEnd = text.find("] "); tagEnd != std::string_view::npos) {
-      text.remove_prefix(tagEnd + 2);
-    }
-    if (const auto quoted = text.find("; last read"); quoted != std::string_view::npos) {
-      text = text.substr(0, quoted);
-    }
-    m_message = u"The text is not valid JSON: " + Utf8ToUtf16(text) + u".";
+    m_message = SyntaxMessage(error);
     return false;
   }
 
@@ -277,7 +288,7 @@ class TreeBuilder {
   bool Enter(bool object) {
     if (m_stack.size() >= static_cast<std::size_t>(kJsonMaxDepth)) {
       m_tooDeep = true;
-      m_message = u"The JSON text nests objects and arrays deeper than 512 levels.";
+      m_message = kTooDeepMessage;
       return false;
     }
     m_stack.push_back(Frame{object, object ? m_members.size() : m_elements.size()});
@@ -336,6 +347,102 @@ HRESULT Parse(std::string_view text, Value& outValue, std::u16string& outError) 
   }
   outValue = builder.TakeRoot();
   return S_OK;
+}
+
+namespace {
+
+// The library's parse events handed on to a JsonEvents, held to the rules of the tree's parse.
+class EventAdapter {
+ public:
+  using Library = nlohmann::json;
+
+  explicit EventAdapter(JsonEvents& events) : m_events(events) {}
+
+  bool null() { return Hand(m_events.Scalar(nullptr)); }
+  bool boolean(bool value) {
+    m_text = value ? "true" : "false";
+    return Hand(m_events.Scalar(&m_text));
+  }
+  bool number_integer(Library::number_integer_t value) {
+    m_text.clear();
+    AppendNumber(static_cast<std::int64_t>(value), m_text);
+    return Hand(m_events.Scalar(&m_text));
+  }
+  bool number_unsigned(Library::number_unsigned_t value) {
+    m_text.clear();
+    AppendNumber(static_cast<std::uint64_t>(value), m_text);
+    return Hand(m_events.Scalar(&m_text));
+  }
+  bool number_float(Library::number_float_t value, const std::string&) {
+    if (!std::isfinite(value)) {
+      m_message = kNotFiniteMessage;
+      return false;
+    }
+    m_text.clear();
+    AppendNumber(static_cast<double>(value), m_text);
+    return Hand(m_events.Scalar(&m_text));
+  }
+  bool string(std::string& value) { return Hand(m_events.Scalar(&value)); }
+  bool binary(Library::binary_t&) { return false; }
+  bool start_object(std::size_t) { return Enter() && Hand(m_events.StartObject()); }
+  bool key(std::string& name) { return Hand(m_events.Key(name)); }
+  bool end_object() {
+    --m_depth;
+    return Hand(m_events.EndObject());
+  }
+  bool start_array(std::size_t) { return Enter() && Hand(m_events.StartArray()); }
+  bool end_array() {
+    --m_depth;
+    return Hand(m_events.EndArray());
+  }
+  bool parse_error(std::size_t, const std::string&, const Library::exception& error) {
+    m_message = SyntaxMessage(error);
+    return false;
+  }
+
+  bool Stopped() const { return m_stopped; }
+  bool TooDeep() const { return m_tooDeep; }
+  const std::u16string& Message() const { return m_message; }
+
+ private:
+  bool Hand(bool goOn) {
+    if (!goOn) m_stopped = true;
+    return goOn;
+  }
+  bool Enter() {
+    if (m_depth >= static_cast<std::size_t>(kJsonMaxDepth)) {
+      m_tooDeep = true;
+      m_message = kTooDeepMessage;
+      return false;
+    }
+    ++m_depth;
+    return true;
+  }
+
+  JsonEvents& m_events;
+  std::string m_text;
+  std::size_t m_depth = 0;
+  bool m_stopped = false;
+  bool m_tooDeep = false;
+  std::u16string m_message;
+};
+
+}  // namespace
+
+HRESULT ParseEvents(std::string_view text, JsonEvents& events, std::u16string& outError) try {
+  EventAdapter adapter(events);
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (EventAdapter::Library::sax_parse(begin, end, &adapter, nlohmann::json::input_format_t::json,
+                                       true, false)) {
+    return S_OK;
+  }
+  if (adapter.Stopped()) return S_FALSE;
+  outError = adapter.Message();
+  if (outError.empty()) outError = u"The text is not valid JSON.";
+  return adapter.TooDeep() ? E_JSON_TOO_DEEP : E_JSON_SYNTAX;
+} catch (...) {
+  return CaughtHresult();
 }
 
 void AppendNumber(double value, std::string& out) {

@@ -146,4 +146,69 @@ HRESULT JudgeAnswer(LONG status, const std::string& body, bool plainHttp, bool w
   return HresultFromException();
 }
 
+namespace {
+
+// Hands the events on, noting whether the answer's last "error" member is an object.
+class ErrorWatch final : public json::JsonEvents {
+ public:
+  explicit ErrorWatch(json::JsonEvents& events) : m_events(events) {}
+
+  bool Scalar(std::string* text) override {
+    Value(false);
+    return m_events.Scalar(text);
+  }
+  bool Key(std::string& name) override {
+    m_errorNext = m_depth == 1 && name == "error";
+    return m_events.Key(name);
+  }
+  bool StartObject() override { return Enter(true) && m_events.StartObject(); }
+  bool EndObject() override { return Leave() && m_events.EndObject(); }
+  bool StartArray() override { return Enter(false) && m_events.StartArray(); }
+  bool EndArray() override { return Leave() && m_events.EndArray(); }
+
+  bool ErrorObject() const { return m_errorObject; }
+
+ private:
+  bool Enter(bool object) {
+    Value(object);
+    ++m_depth;
+    return true;
+  }
+  bool Leave() {
+    --m_depth;
+    return true;
+  }
+  void Value(bool object) {
+    if (!m_errorNext) return;
+    m_errorObject = object;
+    m_errorNext = false;
+  }
+
+  json::JsonEvents& m_events;
+  int m_depth = 0;
+  bool m_errorNext = false;
+  bool m_errorObject = false;
+};
+
+}  // namespace
+
+HRESULT ReadAnswerEvents(LONG status, const std::string& body, json::JsonEvents& events) try {
+  // An object with an error member, any status from 400 on and a body that does not parse are
+  // left to JudgeAnswer, which reads them as ParseBody does.
+  if (status >= 400 || !StartsWithBrace(body)) return S_FALSE;
+  ErrorWatch watch(events);
+  std::u16string error;
+  HRESULT hr = S_OK;
+  if (Utf16LengthOfUtf8(body)) {
+    hr = json::ParseEvents(body, watch, error);
+  } else {
+    hr = json::ParseEvents(Utf16ToUtf8(Utf8ToUtf16(body)), watch, error);
+  }
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr) || watch.ErrorObject()) return S_FALSE;
+  return S_OK;
+} catch (...) {
+  return HresultFromException();
+}
+
 }  // namespace ltv::platform

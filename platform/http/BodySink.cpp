@@ -18,6 +18,16 @@ HRESULT MemorySink::Write(const char* data, std::size_t size) {
     m_passedLimit = true;
     return E_OUTOFMEMORY;
   }
+  const std::size_t needed = m_text.size() + size;
+  if (needed > m_text.capacity() && needed <= m_expected) {
+    // The usual doubling, held to the expected length. A string's own reserve would double
+    // past it; a new one reserved from empty takes the size asked for.
+    std::string grown;
+    grown.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(m_expected, std::max(needed, 2 * m_text.capacity()))));
+    grown.append(m_text);
+    m_text.swap(grown);
+  }
   m_text.append(data, size);
   return S_OK;
 }

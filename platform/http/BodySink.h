@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/com/ComTypes.h"
@@ -15,6 +16,8 @@ class LTV_PLATFORM_API BodySink {
   virtual ~BodySink() = default;
   virtual HRESULT Start(LONG status) = 0;
   virtual HRESULT Write(const char* data, std::size_t size) = 0;
+  // After Start: the length the answer's head names for its body (a hint, which may be false).
+  virtual void ExpectLength(std::uint64_t) {}
 };
 
 // Keeps the body in memory, up to a limit (E_OUTOFMEMORY beyond it).
@@ -24,9 +27,13 @@ class LTV_PLATFORM_API MemorySink final : public BodySink {
   HRESULT Start(LONG) override {
     m_text.clear();
     m_passedLimit = false;
+    m_expected = 0;
     return S_OK;
   }
   HRESULT Write(const char* data, std::size_t size) override;
+  // The text grows as usual but never past the expected length while the body keeps to it, so
+  // that a body held whole costs its own size; a false length costs no more than a true one.
+  void ExpectLength(std::uint64_t length) override { m_expected = length; }
   const std::string& Text() const { return m_text; }
   std::string TakeText() { return std::move(m_text); }
   // Whether a write was refused for passing the limit.
@@ -36,6 +43,7 @@ class LTV_PLATFORM_API MemorySink final : public BodySink {
   std::size_t m_limit;
   std::string m_text;
   bool m_passedLimit = false;
+  std::uint64_t m_expected = 0;
 };
 
 // Writes a successful (2xx) body into a temporary file beside the target and moves it into

@@ -26,6 +26,7 @@
 #include "platform/http/IMessageChannel.h"
 #include "platform/http/IRequestMessageChannel.h"
 #include "platform/http/IRequestTimeout.h"
+#include "platform/http/IRestEventRequester.h"
 #include "platform/http/IRestRequester.h"
 #include "platform/http/PreparedRequest.h"
 #include "platform/http/ProxyCredentials.h"
@@ -280,7 +281,7 @@ namespace {
 class HttpRequester final
     : public ComponentObject<HttpRequester, IMessageChannel, IRestRequester, IRequestTimeout,
                              IHttpRequesterOptions, IHttpSender, IFileDownloader,
-                             IRequestMessageChannel> {
+                             IRequestMessageChannel, IRestEventRequester> {
  public:
   // IMessageChannel
   HRESULT get_Properties(IPropertySet** outProperties) override {
@@ -407,6 +408,18 @@ class HttpRequester final
   } catch (...) {
     return HresultFromException();
   }
+  // IRestEventRequester
+  HRESULT SendToEvents(BSTR url, LONG readRequest, IRequestParameterList* parameters,
+                       json::JsonEvents* events) override try {
+    if (!events) return E_POINTER;
+    MemorySink sink;
+    HttpResponseHead head;
+    AnswerVerdict verdict;
+    return SendFields(url, readRequest, parameters, sink, head, verdict, events);
+  } catch (...) {
+    return HresultFromException();
+  }
+
   HRESULT SendMultipart(BSTR url, IPropertySetArray* parts, IJsonObject** outJson) override try {
     if (outJson) *outJson = nullptr;
     if (!parts) return E_POINTER;
@@ -718,19 +731,23 @@ class HttpRequester final
 
   // Sends the fields of `parameters` to `url` and judges the answer, for Send and SendRaw.
   HRESULT SendFields(BSTR url, LONG readRequest, IRequestParameterList* parameters,
-                     MemorySink& sink, HttpResponseHead& head, AnswerVerdict& verdict) {
+                     MemorySink& sink, HttpResponseHead& head, AnswerVerdict& verdict,
+                     json::JsonEvents* events = nullptr) {
     std::vector<std::pair<std::string, std::string>> fields;
     const HRESULT hr = ReadList(parameters, &fields);
     if (FAILED(hr)) return hr;
     MemorySource form("");
     Call call = FieldCall(Utf8Of(url), readRequest, fields, &form);
-    return RunJudged(call, sink, head, true, &verdict, IID_IRestRequester);
+    return RunJudged(call, sink, head, true, &verdict, IID_IRestRequester, false, events);
   }
 
   // An exchange with the answer judged by the result table; a rejected token is renewed once.
-  // With `faultIsAnswer`, a 500 answer with an XML body (a SOAP fault) is an answer.
+  // With `faultIsAnswer`, a 500 answer with an XML body (a SOAP fault) is an answer. With
+  // `events`, an answer that would succeed as a JSON object goes to them instead of a tree
+  // (S_OK), and its bytes are dropped; any other successful answer gives S_FALSE.
   HRESULT RunJudged(Call& call, MemorySink& sink, HttpResponseHead& head, bool wantJson,
-                    AnswerVerdict* verdict, REFIID iid, bool faultIsAnswer = false) {
+                    AnswerVerdict* verdict, REFIID iid, bool faultIsAnswer = false,
+                    json::JsonEvents* events = nullptr) {
     for (int attempt = 0;; ++attempt) {
       bool acquired = false;
       HRESULT hr = RunOnce(call, sink, head, iid, &acquired);
@@ -739,6 +756,14 @@ class HttpRequester final
         const HttpHeader* type = FindHeader(head.headers, "Content-Type");
         if (type && IsXmlType(type->value)) return S_OK;
       }
+      if (events) {
+        hr = ReadAnswerEvents(head.status, sink.Text(), *events);
+        if (FAILED(hr)) return hr;
+        if (hr == S_OK) {
+          sink.TakeText();
+          return S_OK;
+        }
+      }
       hr = JudgeAnswer(head.status, sink.Text(), LastUrlIsPlainHttp(), wantJson, verdict);
       if (FAILED(hr)) return hr;
       if (verdict->tokenRejected && acquired && attempt == 0) {
@@ -746,7 +771,7 @@ class HttpRequester final
         continue;
       }
       if (FAILED(verdict->hr)) return Report(verdict->hr, verdict->message, iid);
-      return S_OK;
+      return events ? S_FALSE : S_OK;
     }
   }
 

@@ -4,6 +4,8 @@
 #include "platform/http/CurlTransport.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstdint>
 
 #include <strings.h>
 
@@ -60,7 +62,17 @@ HRESULT ReadAnswerHeadLine(std::string_view line, HttpResponseHead& head, BodySi
     // Room for the headers of a usual answer at once.
     head.headers.reserve(16);
   } else if (line == "\r\n" || line == "\n") {
-    return sink.Start(head.status);
+    const HRESULT hr = sink.Start(head.status);
+    if (SUCCEEDED(hr)) {
+      const HttpHeader* length = FindHeader(head.headers, "Content-Length");
+      std::uint64_t expected = 0;
+      if (length && std::from_chars(length->value.data(),
+                                    length->value.data() + length->value.size(), expected)
+                            .ec == std::errc()) {
+        sink.ExpectLength(expected);
+      }
+    }
+    return hr;
   } else {
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {

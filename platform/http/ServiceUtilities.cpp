@@ -183,15 +183,27 @@ std::u16string BuildUrl(std::u16string_view scheme, std::u16string_view host,
   return url;
 }
 
+// A character that percent-encoding leaves as it is.
+static bool IsUnreserved(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+         c == u'-' || c == u'.' || c == u'_' || c == u'~';
+}
+
 bool EncodePathSegments(std::u16string_view path, std::u16string& outEncoded) {
   outEncoded.clear();
   std::u16string encoded;
+  encoded.reserve(path.size());
   std::size_t start = 0;
   while (true) {
     const std::size_t end = std::min(path.find(u'/', start), path.size());
     const std::u16string_view segment = path.substr(start, end - start);
     if (segment == u"." || segment == u"..") return false;
-    encoded += Utf8ToUtf16(PercentEncode(Utf16ToUtf8(segment)));
+    // A plain segment (most names) is its own encoding: no conversion for it.
+    if (std::all_of(segment.begin(), segment.end(), IsUnreserved)) {
+      encoded += segment;
+    } else {
+      encoded += Utf8ToUtf16(PercentEncode(Utf16ToUtf8(segment)));
+    }
     if (end == path.size()) break;
     encoded += u'/';
     start = end + 1;

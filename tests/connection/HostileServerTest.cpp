@@ -113,7 +113,8 @@ TEST_F(HostileServerTest, AnOverlongOwningSystemUrlIsRefused) {
   if (measured) {
     const double ratio = static_cast<double>(peak) / static_cast<double>(info.size());
     RecordProperty("PeakToAnswer", std::to_string(ratio));
-    EXPECT_LT(ratio, 8.0);
+    // The body held once and the parse of its one long string.
+    EXPECT_LT(ratio, 6.5);
   }
 }
 
@@ -177,7 +178,8 @@ TEST_F(HostileServerTest, ALongListingCostsMemoryInProportionToItsAnswer) {
   if (PeakMemory::Available()) {
     const double ratio = static_cast<double>(peak) / static_cast<double>(listing.size());
     RecordProperty("PeakToAnswer", std::to_string(ratio));
-    EXPECT_LT(ratio, 20.0);
+    // The body held once beside the listing's records: no tree of the answer.
+    EXPECT_LT(ratio, 3.0);
   }
 }
 

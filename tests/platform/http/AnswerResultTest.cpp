@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/data/JsonDocument.h"
+#include "platform/data/JsonEvents.h"
 #include "platform/http/AnswerResult.h"
 #include "platform/http/HttpResults.h"
 
@@ -31,6 +34,83 @@ TEST_P(JudgeAnswerCases, GivesTheVerdictOfTheStatusAndTheErrorMember) {
   EXPECT_EQ(static_cast<bool>(verdict.json), c.json);
   EXPECT_EQ(verdict.tokenRejected, c.tokenRejected);
 }
+// Keeps the texts of the scalars it is handed, and counts the other events.
+class EventRecorder final : public json::JsonEvents {
+ public:
+  bool Scalar(std::string* text) override {
+    texts.push_back(text ? *text : "null");
+    return true;
+  }
+  bool Key(std::string&) override { return Count(); }
+  bool StartObject() override { return Count(); }
+  bool EndObject() override { return Count(); }
+  bool StartArray() override { return Count(); }
+  bool EndArray() override { return Count(); }
+
+  std::vector<std::string> texts;
+  int others = 0;
+
+ private:
+  bool Count() {
+    ++others;
+    return true;
+  }
+};
+
+// The events read exactly the answers whose verdict succeeds with a JSON object; every other
+// answer is left to the verdict.
+TEST_P(JudgeAnswerCases, EventsReadTheAnswersThatSucceedAsAnObject) {
+  const AnswerCase& c = GetParam();
+  EventRecorder events;
+  const HRESULT read = ReadAnswerEvents(c.status, c.body, events);
+  EXPECT_EQ(read, SUCCEEDED(c.hr) && c.json ? S_OK : S_FALSE);
+}
+
+TEST(ReadAnswerEvents, ReadsAsTheVerdictWould) {
+  struct Case {
+    const char* what;
+    LONG status;
+    std::string body;
+    HRESULT read;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"an ill-formed sequence, replaced", 200, "{\"m\":\"a\xFF\"}", S_OK, {"a\xEF\xBF\xBD"}},
+      {"numbers and literals in their JSON text", 200, R"({"a":[1,-2,2.5,true,null]})", S_OK,
+       {"1", "-2", "2.5", "true", "null"}},
+      {"a redirection's object", 302, R"({"a":"b"})", S_OK, {"b"}},
+      {"an array", 200, R"([{"a":"b"}])", S_FALSE, {}},
+      {"a refusal", 404, R"({"a":"b"})", S_FALSE, {}},
+      {"too deep", 200, "{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}", S_FALSE,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventRecorder events;
+    EXPECT_EQ(ReadAnswerEvents(c.status, c.body, events), c.read);
+    if (c.read == S_OK) {
+      EXPECT_EQ(events.texts, c.texts);
+    }
+  }
+}
+
+// The event parse fails as the tree's parse does, with the same result and text.
+TEST(ParseEvents, FailsAsTheTreesParseDoes) {
+  const std::string texts[] = {"{bad", R"({"a":1e999})", "[" + std::string(600, '[') + "]",
+                               R"({"a":"\ud800"})", "", R"({"a":1} x)"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    json::Value tree;
+    std::u16string treeError;
+    const HRESULT parsed = json::Parse(text, tree, treeError);
+    ASSERT_TRUE(FAILED(parsed));
+    EventRecorder events;
+    std::u16string eventError;
+    EXPECT_EQ(json::ParseEvents(text, events, eventError), parsed);
+    EXPECT_EQ(eventError, treeError);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, JudgeAnswerCases,
     ::testing::Values(
