@@ -221,6 +221,8 @@ static void Guarded(void* userData, Work&& work) {
   }
 }
 
+static constexpr std::size_t kFirstChildren = 8;
+
 static void StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                          const xmlChar* uri, int, const xmlChar**, int attributeCount, int,
                          const xmlChar** attributes) {
@@ -232,7 +234,10 @@ static void StartElement(void* userData, const xmlChar* localName, const xmlChar
       builder.root = std::make_shared<XmlNode>();
       node = builder.root.get();
     } else {
-      node = &builder.open.back()->children.emplace_back();
+      std::vector<XmlNode>& siblings = builder.open.back()->children;
+      // Room for a few children at once: most elements with children have several.
+      if (siblings.empty()) siblings.reserve(kFirstChildren);
+      node = &siblings.emplace_back();
     }
     node->name = Name(localName, prefix, uri);
     if (uri) node->namespaceUri = Utf8ToUtf16(Utf8(uri));
