@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/servicedef/ISVCDatabases.h"
@@ -56,10 +57,10 @@ inline ComPtr<ISVCManifest> BigManifest() {
   return manifest;
 }
 
-// The best times and the largest memory ratio seen in one run.
+// The times of every read and xmllint run, and the largest memory ratio seen in one run.
 struct Figures {
-  double readSeconds = 0;
-  double xmllintSeconds = 0;
+  std::vector<double> readSeconds;
+  std::vector<double> xmllintSeconds;
   double memoryRatio = 0;
 };
 
@@ -67,8 +68,15 @@ inline double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-inline void NoteBest(double& best, double seconds) {
-  if (best == 0 || seconds < best) best = seconds;
+// Minimum, median and maximum of some times, in milliseconds.
+struct Spread {
+  double min = 0;
+  double median = 0;
+  double max = 0;
+};
+inline Spread SpreadOf(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return {seconds.front() * 1e3, seconds[seconds.size() / 2] * 1e3, seconds.back() * 1e3};
 }
 
 // Times `read` (which fills the manifest from `path`) and notes what the manifest holds once the
@@ -82,7 +90,7 @@ inline void MeasureRead(benchmark::State& state, const std::string& path,
     const auto start = std::chrono::steady_clock::now();
     ComPtr<ISVCManifest> manifest;
     if (FAILED(read(manifest))) state.SkipWithError("read failed");
-    NoteBest(figures.readSeconds, Since(start));
+    figures.readSeconds.push_back(Since(start));
     const double held = static_cast<double>(mallinfo2().uordblks - before);
     manifest.Reset();
     figures.memoryRatio = std::max(figures.memoryRatio, held / fileBytes);
@@ -95,7 +103,7 @@ inline void MeasureXmllint(benchmark::State& state, const std::string& path, Fig
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("xmllint failed");
-    NoteBest(figures.xmllintSeconds, Since(start));
+    figures.xmllintSeconds.push_back(Since(start));
   }
 }
 
@@ -105,12 +113,16 @@ inline int RunAndReport(int argc, char** argv, const char* what, const Figures& 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (figures.xmllintSeconds > 0 && figures.readSeconds > 0) {
+  if (!figures.xmllintSeconds.empty() && !figures.readSeconds.empty()) {
+    const Spread read = SpreadOf(figures.readSeconds);
+    const Spread xmllint = SpreadOf(figures.xmllintSeconds);
     std::printf(
-        "%s read: %.1f ms, xmllint --noout: %.1f ms, ratio %.2f (goal <= %.1f); "
+        "%s read (min/median/max): %.1f/%.1f/%.1f ms, xmllint --noout: %.1f/%.1f/%.1f ms, "
+        "ratio of the minimums %.2f, of the medians %.2f (goal <= %.1f); "
         "memory held by the read manifest: %.2f x the file (goal <= %.0f)\n",
-        what, figures.readSeconds * 1e3, figures.xmllintSeconds * 1e3,
-        figures.readSeconds / figures.xmllintSeconds, timeGoal, figures.memoryRatio, memoryGoal);
+        what, read.min, read.median, read.max, xmllint.min, xmllint.median, xmllint.max,
+        read.min / xmllint.min, read.median / xmllint.median, timeGoal, figures.memoryRatio,
+        memoryGoal);
   }
   std::filesystem::remove(path);
   return 0;

@@ -100,7 +100,7 @@ bool ElementWriter::EnvironmentFlag(const char16_t* name) {
 
 HRESULT ElementReader::Find(const char16_t* name, LONG& outIndex) {
   outIndex = -1;
-  const HRESULT hr = m_data->Find(Bstr(name).Get(), &outIndex);
+  const HRESULT hr = m_data->Find(InlineBstr(name).Get(), &outIndex);
   return hr == S_OK ? S_OK : S_FALSE;
 }
 

@@ -7,7 +7,11 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
@@ -16,6 +20,12 @@
 namespace ltv::platform::xml {
 
 static void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*);
+static void RefuseReference(void* userData, const xmlChar*);
+static void StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                         int attributeCount, int defaultedCount, const xmlChar** attributes);
+static void EndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*);
+static void Characters(void* userData, const xmlChar* text, int length);
 
 static void RouteGenericError(void*, const char* format, ...) {
   char text[1024];
@@ -59,15 +69,24 @@ class RoutedErrors {
   void* m_structuredContext;
 };
 
-// Marks the parse refused when the document declares a DTD, and stops the parser at once, so
-// that no entity (internal or external) is ever declared, expanded or fetched.
-struct ParseGuard {
+// The element tree built straight from the parser's SAX2 events (libxml2 builds no tree of its
+// own). The parse is refused, and the parser stopped at once, when the document declares a DTD
+// (so that no entity, internal or external, is ever declared, expanded or fetched), refers to an
+// entity or nests deeper than kMaxDepth.
+struct TreeBuilder {
   bool refused = false;
+  bool outOfMemory = false;
+  std::shared_ptr<XmlNode> root;
+  // The open elements, innermost last; a child is added to its parent only once the parent's
+  // earlier children are closed, so these stay valid.
+  std::vector<XmlNode*> open;
+  // The UTF-8 text of each open element so far, by depth; the buffers are reused.
+  std::vector<std::string> texts;
 };
 
-// Owns a parser context and the document it built. The context is the thread's kept one when
-// there is one (a fresh one otherwise) and goes back to be kept only after a document that
-// parsed whole and well formed, so that no state of a failed or stopped parse carries over;
+// Owns a parser context and the (element-less) document it made. The context is the thread's
+// kept one when there is one (a fresh one otherwise) and goes back to be kept only after a
+// document that parsed whole and well formed, so that no state of a failed or stopped parse carries over;
 // its dictionary of names is dropped once it has grown past kMaxKeptNames.
 class Parse {
  public:
@@ -118,8 +137,17 @@ class Parse {
     }
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context) {
-      context->sax->internalSubset = &RefuseDoctype;
-      context->sax->externalSubset = &RefuseDoctype;
+      xmlSAXHandler& sax = *context->sax;
+      sax.internalSubset = &RefuseDoctype;
+      sax.externalSubset = &RefuseDoctype;
+      sax.reference = &RefuseReference;
+      sax.startElementNs = &StartElement;
+      sax.endElementNs = &EndElement;
+      sax.characters = &Characters;
+      sax.ignorableWhitespace = &Characters;
+      sax.cdataBlock = &Characters;
+      sax.comment = nullptr;
+      sax.processingInstruction = nullptr;
     }
     return context;
   }
@@ -133,71 +161,115 @@ thread_local bool Parse::t_keptGone = false;
 
 }  // namespace
 
+static TreeBuilder& Builder(void* userData) {
+  return *static_cast<TreeBuilder*>(static_cast<xmlParserCtxtPtr>(userData)->_private);
+}
+
+static void Refuse(void* userData) {
+  Builder(userData).refused = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(userData));
+}
+
 static void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* context = static_cast<xmlParserCtxtPtr>(userData);
-  static_cast<ParseGuard*>(context->_private)->refused = true;
-  xmlStopParser(context);
+  Refuse(userData);
 }
 
-static std::u16string Wide(const xmlChar* text) {
-  return text ? Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
+// Entity references other than the predefined ones would need a DTD.
+static void RefuseReference(void* userData, const xmlChar*) { Refuse(userData); }
+
+static std::string_view Utf8(const xmlChar* text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-// An attribute's value; one plain text child (the usual case) is read as it is.
-static std::u16string AttributeValue(xmlDocPtr document, xmlAttrPtr attribute) {
-  const xmlNodePtr child = attribute->children;
-  if (child && !child->next && child->type == XML_TEXT_NODE) return Wide(child->content);
-  xmlChar* value = xmlNodeListGetString(document, child, 1);
-  std::u16string text = Wide(value);
-  xmlFree(value);
-  return text;
+// A name whose prefix is bound to no namespace keeps its prefix, as "prefix:name".
+static std::u16string Name(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+  if (!prefix || uri) return Utf8ToUtf16(Utf8(localName));
+  std::string name(Utf8(prefix));
+  name += ':';
+  name += Utf8(localName);
+  return Utf8ToUtf16(name);
 }
 
-static HRESULT Convert(xmlDocPtr document, xmlNodePtr element, int depth, XmlNode& out) {
-  if (depth > kMaxDepth) return E_INVALIDARG;
-  out.name = Wide(element->name);
-  if (element->ns) out.namespaceUri = Wide(element->ns->href);
-  for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-    out.attributes.emplace_back(Wide(attribute->name), AttributeValue(document, attribute));
-  }
-  std::size_t elements = 0;
-  for (xmlNodePtr child = element->children; child; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE) ++elements;
-  }
-  out.children.reserve(elements);
-  // The texts of the children in order; one text alone is converted without a copy.
-  const xmlChar* onlyText = nullptr;
-  std::string text;
-  std::size_t texts = 0;
-  for (xmlNodePtr child = element->children; child; child = child->next) {
-    switch (child->type) {
-      case XML_ELEMENT_NODE:
-        out.children.emplace_back();
-        if (const HRESULT hr = Convert(document, child, depth + 1, out.children.back());
-            FAILED(hr)) {
-          return hr;
-        }
-        break;
-      case XML_TEXT_NODE:
-      case XML_CDATA_SECTION_NODE:
-        if (!child->content) break;
-        if (++texts == 1) {
-          onlyText = child->content;
-        } else {
-          if (texts == 2) text = reinterpret_cast<const char*>(onlyText);
-          text += reinterpret_cast<const char*>(child->content);
-        }
-        break;
-      case XML_COMMENT_NODE:
-      case XML_PI_NODE:
-        break;
-      default:
-        // Entity references and anything else that would need a DTD.
-        return E_INVALIDARG;
+// An attribute's value as the parser hands it over: without entity substitution it gives an
+// ampersand (from "&amp;" or "&#38;") as "&#38;", for a tree builder to read back.
+static std::u16string AttributeValue(const xmlChar* begin, const xmlChar* end) {
+  const std::string_view raw(reinterpret_cast<const char*>(begin),
+                             static_cast<std::size_t>(end - begin));
+  if (raw.find('&') == std::string_view::npos) return Utf8ToUtf16(raw);
+  static constexpr std::string_view kAmpersand = "&#38;";
+  std::string value;
+  value.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw.compare(i, kAmpersand.size(), kAmpersand) == 0) {
+      value += '&';
+      i += kAmpersand.size();
+    } else {
+      value += raw[i++];
     }
   }
-  out.text = texts == 1 ? Wide(onlyText) : Utf8ToUtf16(text);
-  return S_OK;
+  return Utf8ToUtf16(value);
+}
+
+// Runs one event's work; memory running out stops the parse instead of unwinding through it.
+template <class Work>
+static void Guarded(void* userData, Work&& work) {
+  try {
+    work(Builder(userData));
+  } catch (const std::bad_alloc&) {
+    Builder(userData).outOfMemory = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(userData));
+  }
+}
+
+static constexpr std::size_t kFirstChildren = 8;
+
+static void StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                         const xmlChar* uri, int, const xmlChar**, int attributeCount, int,
+                         const xmlChar** attributes) {
+  Guarded(userData, [&](TreeBuilder& builder) {
+    const std::size_t depth = builder.open.size() + 1;
+    if (depth > static_cast<std::size_t>(kMaxDepth)) return Refuse(userData);
+    XmlNode* node = nullptr;
+    if (builder.open.empty()) {
+      builder.root = std::make_shared<XmlNode>();
+      node = builder.root.get();
+    } else {
+      std::vector<XmlNode>& siblings = builder.open.back()->children;
+      // Room for a few children at once: most elements with children have several.
+      if (siblings.empty()) siblings.reserve(kFirstChildren);
+      node = &siblings.emplace_back();
+    }
+    node->name = Name(localName, prefix, uri);
+    if (uri) node->namespaceUri = Utf8ToUtf16(Utf8(uri));
+    node->attributes.reserve(static_cast<std::size_t>(attributeCount));
+    // Five entries per attribute: local name, prefix, namespace, value start and value end.
+    for (int i = 0; i < attributeCount; ++i) {
+      const xmlChar** attribute = attributes + 5 * i;
+      node->attributes.emplace_back(Name(attribute[0], attribute[1], attribute[2]),
+                                    AttributeValue(attribute[3], attribute[4]));
+    }
+    builder.open.push_back(node);
+    if (builder.texts.size() < depth) builder.texts.resize(depth);
+    builder.texts[depth - 1].clear();
+  });
+}
+
+static void EndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Guarded(userData, [&](TreeBuilder& builder) {
+    if (builder.open.empty()) return;
+    XmlNode& node = *builder.open.back();
+    node.text = Utf8ToUtf16(builder.texts[builder.open.size() - 1]);
+    builder.open.pop_back();
+  });
+}
+
+// Text, character references, predefined entities and CDATA sections of the open element.
+static void Characters(void* userData, const xmlChar* text, int length) {
+  Guarded(userData, [&](TreeBuilder& builder) {
+    if (builder.open.empty() || length <= 0) return;
+    builder.texts[builder.open.size() - 1].append(reinterpret_cast<const char*>(text),
+                                                  static_cast<std::size_t>(length));
+  });
 }
 
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot) {
@@ -210,22 +282,20 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
   const RoutedErrors routed;
   Parse parse;
   if (!parse.Context()) return E_OUTOFMEMORY;
-  ParseGuard guard;
+  TreeBuilder builder;
   xmlParserCtxtPtr context = parse.Context();
-  context->_private = &guard;
+  context->_private = &builder;
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_XINCLUDE or
   // XML_PARSE_HUGE: entities stay unexpanded, nothing is loaded, libxml2's own limits apply.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   parse.Document() = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
                                        nullptr, nullptr, options);
   context->_private = nullptr;
-  if (guard.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
+  if (builder.outOfMemory) return E_OUTOFMEMORY;
+  if (builder.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
   parse.Keep();
-  xmlNodePtr root = xmlDocGetRootElement(parse.Document());
-  if (!root) return E_INVALIDARG;
-  auto tree = std::make_shared<XmlNode>();
-  if (const HRESULT hr = Convert(parse.Document(), root, 1, *tree); FAILED(hr)) return hr;
-  outRoot = std::move(tree);
+  if (!builder.root || !builder.open.empty()) return E_INVALIDARG;
+  outRoot = std::move(builder.root);
   return S_OK;
 }
 

@@ -45,18 +45,40 @@ static bool IsBase64(const XmlNode& child) {
   return encoding && *encoding == kBase64;
 }
 
-// The text of a value child; nullopt for an object element or a broken encoding.
-static std::optional<std::u16string> ValueText(const XmlNode& child) {
-  if (IsObjectElement(child)) return std::nullopt;
-  if (!IsBase64(child)) return child.text;
-  auto bytes = DecodeBase64(child.text);
-  if (!bytes || bytes->size() % 2 != 0) return std::nullopt;
-  std::u16string text(bytes->size() / 2, u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+// The text of a value child, read without a copy unless it is base64-encoded; false for an object
+// element or a broken encoding.
+class ValueText {
+ public:
+  explicit ValueText(const XmlNode& child) {
+    if (IsObjectElement(child)) return;
+    m_valid = true;
+    if (!IsBase64(child)) {
+      m_text = child.text;
+      return;
+    }
+    const auto bytes = DecodeBase64(child.text);
+    if (!bytes || bytes->size() % 2 != 0) {
+      m_valid = false;
+      return;
+    }
+    m_decoded.assign(bytes->size() / 2, u'\0');
+    for (std::size_t i = 0; i < m_decoded.size(); ++i) {
+      m_decoded[i] = static_cast<char16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+    }
+    m_text = m_decoded;
   }
-  return text;
-}
+  // The text may point into the object itself.
+  ValueText(const ValueText&) = delete;
+  ValueText& operator=(const ValueText&) = delete;
+
+  explicit operator bool() const { return m_valid; }
+  std::u16string_view operator*() const { return m_text; }
+
+ private:
+  bool m_valid = false;
+  std::u16string m_decoded;
+  std::u16string_view m_text;
+};
 
 static std::u16string TextOrBase64(std::u16string_view text, bool& outBase64) {
   outBase64 = !IsXmlText(text);

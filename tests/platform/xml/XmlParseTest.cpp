@@ -138,6 +138,43 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
+// What the tree holds for each way a document can spell its names, values and text.
+TEST(XmlParseTest, TheTreeHoldsTheDocumentsNamesValuesAndText) {
+  const std::string deepest = [] {
+    std::string text;
+    for (int i = 0; i < ltv::platform::xml::kMaxDepth; ++i) text += "<d>";
+    for (int i = 0; i < ltv::platform::xml::kMaxDepth; ++i) text += "</d>";
+    return text;
+  }();
+  const struct {
+    const char* what;
+    std::string document;
+    std::string expected;
+  } kCases[] = {
+      {"ampersands in attributes", "<x a=\"&amp;\" b=\"&#38;&#x26;\" c=\"&amp;#38;\"/>",
+       "0:<{}x a=& b=&& c=&#38;></>"},
+      {"attribute white space", "<x a=\"1\t2\n3\" b=\"&#9;&#10;&#13;\"/>",
+       "0:<{}x a=1 2 3 b=\t\n\r></>"},
+      {"text pieces in order", "<x>a&amp;<![CDATA[<b>&amp;]]><!--c-->&#x10000;<?p q?>z</x>",
+       "0:<{}x>a&<b>&amp;\xF0\x90\x80\x80z</>"},
+      {"text around children", "<x>a<y>b</y>c</x>", "0:<{}x>ac<{}y>b</></>"},
+      {"namespaces", "<p:x xmlns:p=\"urn:p\" xmlns=\"urn:d\" p:a=\"1\"><y/></p:x>",
+       "0:<{urn:p}x a=1><{urn:d}y></></>"},
+      {"unbound prefixes", "<p:x q:a=\"1\"/>", "0:<{}p:x q:a=1></>"},
+      {"an undeclared entity", "<x>&e;</x>", "-2147024809:"},
+      {"the deepest nesting", deepest, "0:" + [] {
+         std::string text;
+         for (int i = 0; i < ltv::platform::xml::kMaxDepth; ++i) text += "<{}d>";
+         for (int i = 0; i < ltv::platform::xml::kMaxDepth; ++i) text += "</>";
+         return text;
+       }()},
+      {"one level deeper", "<e>" + deepest + "</e>", "-2147024809:"},
+  };
+  for (const auto& testCase : kCases) {
+    EXPECT_EQ(Parsed(testCase.document), testCase.expected) << testCase.what;
+  }
+}
+
 // Bytes the process has allocated and not freed, under the sanitizer's allocator too.
 std::size_t BytesInUse() {
 #ifdef __SANITIZE_ADDRESS__
