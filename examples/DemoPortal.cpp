@@ -75,7 +75,12 @@ BSTR SignInToken(const std::string& tokenUrl, const std::string& password) {
 void PrintHostedServices(IServerObjectAdmin* admin) {
   IEnumServerObjectConfiguration* services = nullptr;
   const HRESULT hr = admin->GetConfigurations(&services);
-  std::printf("  The user's hosted services (0x%08X):\n", static_cast<unsigned>(hr));
+  if (FAILED(hr)) {
+    std::printf("  listing the user's hosted services failed (0x%08X)\n",
+                static_cast<unsigned>(hr));
+  } else {
+    std::printf("  the user's hosted services:\n");
+  }
   IServerObjectConfiguration* service = nullptr;
   while (services && services->Next(&service) == S_OK && service) {
     BSTR name = nullptr;
@@ -103,7 +108,11 @@ void PrintHostedServices(IServerObjectAdmin* admin) {
 void PrintFolders(ILHBServerObjectAdmin* portal) {
   BSTR folders = nullptr;
   const HRESULT hr = portal->GetUserFolders(&folders);
-  std::printf("  The user's folders (0x%08X):\n", static_cast<unsigned>(hr));
+  if (FAILED(hr)) {
+    std::printf("  listing the user's folders failed (0x%08X)\n", static_cast<unsigned>(hr));
+  } else {
+    std::printf("  the user's folders:\n");
+  }
   const std::string text = Utf8(folders);
   SysFreeString(folders);
   std::size_t start = 0;
@@ -133,7 +142,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
   signIn.portalUrl = ltv::platform::Utf8ToUtf16(portalUrl + "/");
   signIn.signedInUser = u"demo";
   ltv::platform::SetPortalSignIn(signIn);
-  std::printf("Portal: signed in to %s as demo\n", portalUrl.c_str());
+  std::printf("The portal of the demo site, signed in to %s as demo:\n", portalUrl.c_str());
 
   ILTVServerConnectionFactory* factory = nullptr;
   IPropertySet* set = nullptr;
@@ -165,7 +174,12 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
     SetValue(set, u"ALLOWINSECURETOKENURL", allow);
     hr = factory->Open(set, 0, &connection);
   }
-  std::printf("  Open (publisher) %s: 0x%08X\n", portalUrl.c_str(), static_cast<unsigned>(hr));
+  if (FAILED(hr)) {
+    std::printf("  opening a publishing connection to %s failed (0x%08X)\n", portalUrl.c_str(),
+                static_cast<unsigned>(hr));
+  } else {
+    std::printf("  opened a publishing connection to %s\n", portalUrl.c_str());
+  }
   ILTVServerConnectionAdmin* connectionAdmin = nullptr;
   IServerObjectAdmin* admin = nullptr;
   ILHBServerObjectAdmin* portal = nullptr;
@@ -178,7 +192,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
   if (admin && portal) {
     BSTR session = nullptr;
     hr = portal->GetSignedInPortalString(&session);
-    std::printf("  Signed in: %s (0x%08X)\n", Utf8(session).c_str(), static_cast<unsigned>(hr));
+    if (SUCCEEDED(hr)) std::printf("  signed in as %s\n", Utf8(session).c_str());
     SysFreeString(session);
     PrintHostedServices(admin);
     PrintFolders(portal);

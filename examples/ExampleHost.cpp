@@ -303,8 +303,8 @@ void CountClasses() {
       object->Release();
     }
   }
-  std::printf("Of the %d classes registered, %d can be created; the other %d are not built yet.\n",
-              registered, created, registered - created);
+  std::printf("Of the %d classes registered, %d can be created; %d %s not built yet.\n", registered,
+              created, registered - created, registered - created == 1 ? "is" : "are");
 }
 
 // The service types of the installed catalog, on one line.
