@@ -3,6 +3,7 @@
 
 #include "support/JsonReply.h"
 #include "support/PortalContentModule.h"
+#include "support/PortalPublishingModule.h"
 
 namespace ltv::test {
 
@@ -15,6 +16,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<PortalModule>();
   Add<SpatialDataServerModule>();
   Add<PortalContentModule>();
+  Add<PortalPublishingModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {
