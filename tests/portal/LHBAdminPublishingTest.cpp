@@ -497,5 +497,42 @@ TEST_F(PublishingTest, AddConfigurationPublishesIntoTheRootAndUsesTheTrackerOnce
   EXPECT_EQ(Tracker().messages.size(), shown);
 }
 
+TEST_F(PublishingTest, TheUploaderRefusesWhatCannotStandInAPathBeforeAnyRequest) {
+  ComPtr<IPortalItemUploader> uploader;
+  ASSERT_EQ(BqCreateInstance(CLSID_PortalItemUploader, uploader.Put()), S_OK);
+  const Bstr path = Bstr::FromUtf8(m_definition);
+  auto upload = [&](LONG kind, const char16_t* folder, const Bstr& file) {
+    Bstr address;
+    Bstr id;
+    return uploader->UploadItem(nullptr, nullptr, nullptr, kind, nullptr, nullptr, nullptr,
+                                nullptr, file.Get(), folder ? Bstr(folder).Get() : nullptr,
+                                nullptr, 0.0, 0.0, 0.0, 0.0, VARIANT_TRUE, address.Put(),
+                                id.Put());
+  };
+  EXPECT_EQ(upload(kPortalItemKindServiceDefinition, nullptr, path), E_UNEXPECTED);
+  EXPECT_EQ(uploader->SetRequestTarget(m_requester.Get(), Bstr(u"https://h/").Get(),
+                                       Bstr(u"a/b").Get()),
+            E_INVALIDARG);
+  ASSERT_EQ(uploader->SetRequestTarget(m_requester.Get(), Bstr::FromUtf8(m_site.Url("/")).Get(),
+                                       Bstr(u"publisher").Get()),
+            S_OK);
+  struct Case {
+    LONG kind;
+    const char16_t* folder;
+    std::string file;
+  };
+  for (const Case& c : {Case{7, nullptr, m_definition}, Case{19, u"a/b", m_definition},
+                        Case{19, u"..", m_definition}, Case{19, nullptr, m_folder.Path()},
+                        Case{19, nullptr, m_definition + ".missing"}}) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(upload(c.kind, c.folder, Bstr::FromUtf8(c.file)), E_INVALIDARG);
+    EXPECT_FALSE(TakeThreadError().description.empty());
+  }
+  Bstr status;
+  EXPECT_EQ(uploader->GetItemStatus(nullptr, nullptr, Bstr(u"..").Get(), status.Put()),
+            E_INVALIDARG);
+  EXPECT_EQ(Requests().size(), 0u);
+}
+
 }  // namespace
 }  // namespace ltv::test
