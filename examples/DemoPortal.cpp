@@ -4,6 +4,8 @@
 #include <LTVClient/LTVClient.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -127,6 +129,41 @@ void PrintFolders(ILHBServerObjectAdmin* portal) {
   }
 }
 
+// Publishes a small service definition that the host writes itself into the user's root folder
+// and prints the item ids of the map and feature services the portal made of it.
+void PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "ltv-demo-Parcels.sd";
+  std::ofstream(file, std::ios::binary) << "Parcels: a demo service definition\n";
+  IServerObjectConfiguration* configuration = nullptr;
+  CoCreateInstance(CLSID_LHBServerObjectConfiguration, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_IServerObjectConfiguration, reinterpret_cast<void**>(&configuration));
+  ILHBServerObjectConfiguration* hosted = nullptr;
+  if (configuration) {
+    configuration->QueryInterface(IID_ILHBServerObjectConfiguration,
+                                  reinterpret_cast<void**>(&hosted));
+  }
+  HRESULT hr = E_FAIL;
+  BSTR mapId = nullptr;
+  BSTR featureId = nullptr;
+  if (hosted) {
+    BSTR path = SysAllocString(ltv::platform::Utf8ToUtf16(file.string()).c_str());
+    hosted->put_ServiceDefinitionPath(path);
+    SysFreeString(path);
+    hr = portal->PublishServiceDefinition(configuration, VARIANT_FALSE, VARIANT_FALSE, 0, &mapId,
+                                          &featureId, nullptr);
+    hosted->Release();
+  }
+  std::printf("  Published %s (0x%08X): map service item %s, feature service item %s\n",
+              file.filename().string().c_str(), static_cast<unsigned>(hr), Utf8(mapId).c_str(),
+              Utf8(featureId).c_str());
+  SysFreeString(mapId);
+  SysFreeString(featureId);
+  if (configuration) configuration->Release();
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
 }  // namespace
 
 int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
@@ -196,6 +233,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
     SysFreeString(session);
     PrintHostedServices(admin);
     PrintFolders(portal);
+    PublishDemoDefinition(portal);
     result = 0;
   }
   if (portal) portal->Release();

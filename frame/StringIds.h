@@ -22,6 +22,12 @@
   ROW(kStringInsecureDeclined, 14)         \
   ROW(kStringCancelled, 15)                \
   ROW(kStringGeocodingCategory, 17)        \
+  ROW(kStringPublishUploading, 18)         \
+  ROW(kStringPublishExtracting, 19)        \
+  ROW(kStringPublishPublishing, 20)        \
+  ROW(kStringPublishPostProcessing, 21)    \
+  ROW(kStringPublishCanceling, 22)         \
+  ROW(kStringPublishFailed, 23)            \
   ROW(kStringFolderCannotBeDeleted, 24)    \
   ROW(kStringRedirected, 25)               \
   ROW(kStringUploadTooLarge, 27)           \

@@ -21,6 +21,7 @@
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpFactories.h"
 #include "platform/http/IPropertySetArray.h"
+#include "platform/http/PortalItemUploader.h"
 #include "platform/http/PortalSignIn.h"
 #include "platform/ui/ComponentLocator.h"
 #include "platform/ui/RuntimeEnvironment.h"
@@ -69,6 +70,7 @@ static constexpr ComponentEntry kComponents[] = {
     {&CLSID_UidValue, &UidValueFactory},
     {&CLSID_PortalSignIn, &PortalSignInFactory},
     {&CLSID_PortalAppUpdater, &PortalAppUpdaterFactory},
+    {&CLSID_PortalItemUploader, &PortalItemUploaderFactory},
     {&CLSID_ServiceDefinitionArchive, &ServiceDefinitionArchiveFactory},
     {&CLSID_DatasetTypeNames, &DatasetTypeNamesFactory},
     {&CLSID_XmlFragment, &XmlFragmentFactory},

@@ -325,6 +325,7 @@ constexpr PublishedGuid kPublished[] = {
     {"MeridonServerObjectType", "5213B1E9-E97D-42AE-B999-A3FA456618AC"},
     {"MeridonServicePortalProperties", "6121C65B-A0D9-4023-AF24-8E2B021807C4"},
     {"MeridonServiceStatistics", "27C088C6-04CE-4F43-A7B5-2170DCA1381A"},
+    {"PortalItemUploader", "62BA143D-37D5-483A-93E9-88012E646D40"},
     {"PortalSignIn", "8B86044A-5C39-4867-A469-33C3BDFEA811"},
     {"PropertySet", "588E5A11-D09B-11D1-AA7C-00C04FA33A15"},
     {"PropertySetArray", "C94BBD8A-EC33-4921-8EC3-6AD4B33232C3"},

@@ -6,6 +6,7 @@
 #include "support/UploadsModule.h"
 #include "support/ServiceAdminModule.h"
 #include "support/SpatialDataAdminModule.h"
+#include "support/PortalPublishingModule.h"
 
 namespace ltv::test {
 
@@ -21,6 +22,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<UploadsModule>();
   Add<ServiceAdminModule>();
   Add<SpatialDataAdminModule>();
+  Add<PortalPublishingModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {

@@ -32,7 +32,18 @@ struct ILHBServerObjectAdmin : IRESTServerObjectAdmin {
   // The user's remaining storage in mebibytes (quota minus usage; negative when over).
   // E_POINTER for NULL, E_FAIL unbound, the request's failure unchanged.
   virtual HRESULT GetStorageQuota(LONGLONG* outQuota) = 0;
-  // Publishes the configuration's service definition (`reserved` is not read).
+  // Publishes the configuration's service definition (its ServiceDefinitionPath, a local ".sd"
+  // file; `reserved` is not read) to the signed-in portal: uploads it as an item into `folder`
+  // (the root when NULL, empty or not one of the user's), waits until the portal has unpacked
+  // it, publishes it and follows the map and feature service jobs, reporting progress to the
+  // tracker of SetCancelTracker (used by this publish only) and stopping when it says so. With
+  // `uploadOnly` VARIANT_TRUE it returns after the upload. The new services' item ids go to the
+  // out-parameters given (also after a stop or a time-out, for the services that did not fail).
+  // A failed job gives E_LHB_PUBLISH_ERROR_001495, E_LHB_PUBLISH_ERROR_001567 or E_FAIL and its
+  // service's item is deleted (the uploaded item too when both jobs failed); a refused publish
+  // gives E_FAIL with the portal's message. The job wait ends after the DWORD value
+  // PortalPublishJobWaitSeconds under HKEY_CURRENT_USER\Software\QUOR\Plinth\Internet
+  // Settings (9000 when not set) with E_FAIL and a text; every wait is a plain sleep.
   virtual HRESULT PublishServiceDefinition(IServerObjectConfiguration* configuration,
                                            VARIANT_BOOL uploadOnly, VARIANT_BOOL overwrite,
                                            LONG reserved, BSTR* outMapItemId,
