@@ -73,7 +73,7 @@ static HRESULT HostingAddressAllowed(const LHBRestAdminContext& context,
   RETURN_IF_FAILED(context.Send(portalUrl.ToString(),
                                 {.path = {u"sharing", u"portals", u"self", u"servers"}}, answer));
   ComPtr<IJsonArray> servers = detail::FindArray(answer.Get(), u"servers");
-  const LONG count = detail::ElementCount(servers.Get());
+  const LONG count = servers ? detail::ElementCount(servers.Get()) : 0;
   for (LONG i = 0; i < count && !outAllowed; ++i) {
     ComPtr<IJsonObject> server = detail::ElementObject(servers.Get(), i);
     for (const char16_t* member : {u"url", u"adminUrl"}) {

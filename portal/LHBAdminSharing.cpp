@@ -34,7 +34,7 @@ static HRESULT ParseSharing(IJsonObject* answer, ILHBSharingOptions** outOptions
   }
   RETURN_IF_FAILED(options->put_Access(level));
   ComPtr<IJsonArray> groups = detail::FindArray(sharing.Get(), u"groups");
-  const LONG count = detail::ElementCount(groups.Get());
+  const LONG count = groups ? detail::ElementCount(groups.Get()) : 0;
   if (count > 0) {
     ComPtr<IStringList> list;
     RETURN_IF_FAILED(BqCreateInstance(CLSID_StringList, list.Put()));
