@@ -18,6 +18,8 @@ PortalItemsModule::PortalItemsModule(LocalTestSite& site) : SiteModule(site) {
       {"POST", "/lintra/admin/services/{folder}/{name}.{type}/edit",
        &PortalItemsModule::AnswerEdit},
       {"POST", "/lintra/admin/services/{name}.{type}/edit", &PortalItemsModule::AnswerEdit},
+      {"POST", "/lintra/admin/services/{folder}/{name}/{type}/edit",
+       &PortalItemsModule::AnswerEdit},
       {"POST", "/lintra/rest/services/{folder}/{name}/{type}/refresh",
        &PortalItemsModule::AnswerSuccess},
       {"POST", "/lintra/admin/services/{name}.{type}/cancel", &PortalItemsModule::AnswerSuccess},
