@@ -58,6 +58,15 @@ HRESULT ServiceUrlFromConnection(const LHBRestAdminContext& context, const platf
   return connection->GetServiceUrl(2, Bstr(name).Get(), Bstr(type).Get(), nullptr, outUrl.Put());
 }
 
+HRESULT HostingAdminServiceUrl(const LHBRestAdminContext& context,
+                               const HostedServiceValues& values, Bstr& outUrl) {
+  outUrl = Bstr();
+  RETURN_HR_IF(E_FAIL, values.name.Empty() || values.type.Empty() || values.url.Empty());
+  platform::String serviceName;
+  RETURN_HR_IF(E_FAIL, !HostingServiceName(values.url.ToString(), serviceName));
+  return ServiceUrlFromConnection(context, serviceName, values.type.ToString(), outUrl);
+}
+
 // Whether `target` is https and of the origin of the portal or of a server it lists.
 static HRESULT HostingAddressAllowed(const LHBRestAdminContext& context,
                                      const platform::String& target, bool& outAllowed) {

@@ -37,6 +37,11 @@ bool HostingServiceName(const platform::String& url, platform::String& outName);
 HRESULT ServiceUrlFromConnection(const LHBRestAdminContext& context, const platform::String& name,
                                  const platform::String& type, Bstr& outUrl);
 
+// The admin URL of the configuration's service (named by its URL) from the connection: E_FAIL
+// for an empty name, type name or URL, or a URL of fewer than two segments.
+HRESULT HostingAdminServiceUrl(const LHBRestAdminContext& context,
+                               const HostedServiceValues& values, Bstr& outUrl);
+
 // Sends `call` below `baseUrl`, an address on the portal's hosting server, with the user's
 // credentials. They may go only over https to the signed-in portal's own origin or to a server
 // the portal lists (sharing/portals/self/servers, by "url" or "adminUrl"): any other address is

@@ -12,10 +12,7 @@ static HRESULT JobsServiceUrl(const LHBRestAdminContext& context,
   outUrl = Bstr();
   HostedServiceValues values;
   RETURN_IF_FAILED(ReadHostedServiceValues(configuration, values));
-  RETURN_HR_IF(E_FAIL, values.name.Empty() || values.type.Empty() || values.url.Empty());
-  platform::String serviceName;
-  RETURN_HR_IF(E_FAIL, !HostingServiceName(values.url.ToString(), serviceName));
-  return ServiceUrlFromConnection(context, serviceName, values.type.ToString(), outUrl);
+  return HostingAdminServiceUrl(context, values, outUrl);
 }
 
 // Sends `call` below the service's admin URL. `outAnswer` NULL: the answer is not handed out.
@@ -88,16 +85,16 @@ HRESULT LHBServerObjectAdmin::GetJobsPage(IServerObjectConfiguration* configurat
   return HresultFromCaughtException();
 }
 
-HRESULT LHBServerObjectAdmin::CancelServiceOperation(IServerObjectConfiguration* configuration) try {
+HRESULT LHBServerObjectAdmin::CancelServiceOperation(
+    IServerObjectConfiguration* configuration) try {
   RETURN_HR_IF(E_FAIL, !HostedConfiguration(configuration));
-  return SendJobCall(m_context, configuration,
-                     {.path = {u"cancel"}, .access = AdminAccess::Change}, nullptr);
+  return SendJobCall(m_context, configuration, {.path = {u"cancel"}, .access = AdminAccess::Change},
+                     nullptr);
 } catch (...) {
   return HresultFromCaughtException();
 }
 
-HRESULT LHBServerObjectAdmin::CancelJob(IServerObjectConfiguration* configuration,
-                                        BSTR jobId) try {
+HRESULT LHBServerObjectAdmin::CancelJob(IServerObjectConfiguration* configuration, BSTR jobId) try {
   RETURN_HR_IF(E_FAIL, !HostedConfiguration(configuration));
   return SendJobCall(m_context, configuration,
                      {.path = {u"jobs", Text(jobId), u"cancel"}, .access = AdminAccess::Change},
@@ -106,8 +103,7 @@ HRESULT LHBServerObjectAdmin::CancelJob(IServerObjectConfiguration* configuratio
   return HresultFromCaughtException();
 }
 
-HRESULT LHBServerObjectAdmin::RerunJob(IServerObjectConfiguration* configuration,
-                                       BSTR jobId) try {
+HRESULT LHBServerObjectAdmin::RerunJob(IServerObjectConfiguration* configuration, BSTR jobId) try {
   RETURN_HR_IF(E_FAIL, !HostedConfiguration(configuration));
   return SendJobCall(m_context, configuration,
                      {.path = {u"jobs", Text(jobId), u"rerun"}, .access = AdminAccess::Change},

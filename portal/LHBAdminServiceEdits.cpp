@@ -44,16 +44,6 @@ static std::size_t FindNoCase(std::u16string_view text, std::u16string_view part
   return platform::String::npos;
 }
 
-// The admin URL of the configuration's service from the connection: E_FAIL for an empty name,
-// type name or URL, or a URL of fewer than two segments.
-static HRESULT AdminServiceUrl(const LHBRestAdminContext& context, const HostedServiceValues& values,
-                               Bstr& outUrl) {
-  RETURN_HR_IF(E_FAIL, values.name.Empty() || values.type.Empty() || values.url.Empty());
-  platform::String serviceName;
-  RETURN_HR_IF(E_FAIL, !HostingServiceName(values.url.ToString(), serviceName));
-  return ServiceUrlFromConnection(context, serviceName, values.type.ToString(), outUrl);
-}
-
 HRESULT ServiceDescriptionJson(const LHBRestAdminContext& context,
                                IServerObjectConfiguration* configuration, bool useAdminUrl,
                                ComPtr<IJsonObject>& outAnswer) {
@@ -63,7 +53,7 @@ HRESULT ServiceDescriptionJson(const LHBRestAdminContext& context,
   platform::String base;
   if (useAdminUrl) {
     Bstr serviceUrl;
-    RETURN_IF_FAILED(AdminServiceUrl(context, values, serviceUrl));
+    RETURN_IF_FAILED(HostingAdminServiceUrl(context, values, serviceUrl));
     base = serviceUrl.ToString();
   } else {
     RETURN_HR_IF(E_FAIL, values.name.Empty() || values.type.Empty() || values.url.Empty());
@@ -101,13 +91,12 @@ HRESULT LHBServerObjectAdmin::GetServiceJson(IServerObjectConfiguration* configu
   platform::String base = values.url.ToString();
   if (useAdminUrl == VARIANT_TRUE) {
     Bstr serviceUrl;
-    RETURN_IF_FAILED(AdminServiceUrl(m_context, values, serviceUrl));
+    RETURN_IF_FAILED(HostingAdminServiceUrl(m_context, values, serviceUrl));
     base = serviceUrl.ToString();
   }
   RETURN_HR_IF(E_FAIL, !m_context.Requester());
   ComPtr<IJsonObject> answer;
-  const HRESULT hr =
-      SendToHostingServer(m_context, base, {.access = AdminAccess::Change}, answer);
+  const HRESULT hr = SendToHostingServer(m_context, base, {.access = AdminAccess::Change}, answer);
   *outAnswer = answer.Detach();
   return hr;
 } catch (...) {
@@ -169,7 +158,8 @@ HRESULT LHBServerObjectAdmin::GetServiceScaleRange(IServerObjectConfiguration* c
   return HresultFromCaughtException();
 }
 
-HRESULT LHBServerObjectAdmin::SetExportTilesSettings(IServerObjectConfiguration* configuration) try {
+HRESULT LHBServerObjectAdmin::SetExportTilesSettings(
+    IServerObjectConfiguration* configuration) try {
   HostedServiceValues values;
   RETURN_HR_IF(E_FAIL, FAILED(ReadHostedServiceValues(configuration, values)));
   ComPtr<IPropertySet> properties;
@@ -178,14 +168,14 @@ HRESULT LHBServerObjectAdmin::SetExportTilesSettings(IServerObjectConfiguration*
   bool allowed = false;
   LONG limit = 10000;
   Variant value;
-  if (SUCCEEDED(properties->GetProperty(Bstr(constants::c_exportTilesAllowed).Get(),
-                                        value.Put())) &&
+  if (SUCCEEDED(
+          properties->GetProperty(Bstr(constants::c_exportTilesAllowed).Get(), value.Put())) &&
       value.vt == VT_BSTR && value.bstrVal) {
     allowed = EqualNoCase(value.bstrVal, u"true");
   }
   Variant count;
-  if (SUCCEEDED(properties->GetProperty(Bstr(constants::c_maxExportTilesCount).Get(),
-                                        count.Put()))) {
+  if (SUCCEEDED(
+          properties->GetProperty(Bstr(constants::c_maxExportTilesCount).Get(), count.Put()))) {
     if (count.vt == VT_I4) {
       limit = count.lVal;
     } else if (count.vt == VT_BSTR) {

@@ -121,11 +121,11 @@ HRESULT LHBServerObjectAdmin::GetItemSharing(BSTR name, BSTR type,
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(m_context.Send(url.ToString(),
-                                  {.path = {u"sharing", u"content", u"users", user.ToString(),
-                                            u"items", itemId.ToString()},
-                                   .trailingSlash = true},
-                                  answer));
+  RETURN_IF_FAILED(m_context.Send(
+      url.ToString(),
+      {.path = {u"sharing", u"content", u"users", user.ToString(), u"items", itemId.ToString()},
+       .trailingSlash = true},
+      answer));
   RETURN_HR_IF(E_FAIL, !answer);
   return ParseSharing(answer.Get(), outOptions);
 } catch (...) {

@@ -21,7 +21,9 @@ class HostingConnection final : public ConnectionImplStub<HostingConnection> {
   HostingConnection(IUnknown* requester, IPropertySet* properties, std::string adminBase)
       : m_requester(requester), m_properties(properties), m_adminBase(std::move(adminBase)) {}
 
-  HRESULT get_Requester(IUnknown** outRequester) override { return m_requester.CopyTo(outRequester); }
+  HRESULT get_Requester(IUnknown** outRequester) override {
+    return m_requester.CopyTo(outRequester);
+  }
   HRESULT get_ConnectionProperties(IPropertySet** outProperties) override {
     return m_properties.CopyTo(outProperties);
   }
@@ -53,7 +55,8 @@ class HostingSiteTest : public PortalSiteTest {
     m_hostingConnection = static_cast<HostingConnection*>(m_hostingBinding.Get());
     ASSERT_EQ(As<IRESTServerObjectAdminImpl2>()->BindConnection(m_hostingBinding.Get()), S_OK);
     Content().SetServersAnswer(JsonDump(
-        {{"servers", {{{"url", m_hosting.Url("/lintra")}, {"adminUrl", m_hosting.Url("/lintra")}}}}}));
+        {{"servers",
+          {{{"url", m_hosting.Url("/lintra")}, {"adminUrl", m_hosting.Url("/lintra")}}}}}));
   }
 
   PortalItemsModule& Hosting() { return m_hosting.Module<PortalItemsModule>(); }
@@ -74,7 +77,9 @@ class HostingSiteTest : public PortalSiteTest {
         ->put_ServiceURL(Bstr::FromUtf8(url).Get());
     return configuration;
   }
-  ComPtr<IServerObjectConfiguration> Roads() { return Configuration("Roads", "MapServer", ServiceUrl()); }
+  ComPtr<IServerObjectConfiguration> Roads() {
+    return Configuration("Roads", "MapServer", ServiceUrl());
+  }
 
   LocalTestSite m_hosting{ServerTls::CaSigned, "/hosting"};
   ComPtr<ILTVServerConnectionImpl2> m_hostingBinding;

@@ -23,14 +23,15 @@ TEST_F(ServiceEditsTest, EditsGoToTheAdminFormOfTheServiceUrl) {
     std::string type;
     std::string path;
   };
-  for (const Case& c : {Case{"MapServer", "/hosting/lintra/admin/services/Hosted/Roads.MapServer/edit"},
-                        Case{"FeatureServer",
-                             "/hosting/lintra/admin/services/Hosted/Roads/FeatureServer/edit"}}) {
+  for (const Case& c :
+       {Case{"MapServer", "/hosting/lintra/admin/services/Hosted/Roads.MapServer/edit"},
+        Case{"FeatureServer", "/hosting/lintra/admin/services/Hosted/Roads/FeatureServer/edit"}}) {
     SCOPED_TRACE(c.type);
     m_hosting.Server().ClearLog();
-    ASSERT_EQ(m_admin->SetServiceScaleRange(Configuration("Roads", c.type, ServiceUrl("Roads", c.type)).Get(),
-                                            0, 500, nullptr),
-              S_OK);
+    ASSERT_EQ(
+        m_admin->SetServiceScaleRange(
+            Configuration("Roads", c.type, ServiceUrl("Roads", c.type)).Get(), 0, 500, nullptr),
+        S_OK);
     const RecordedRequest edit = OnlyHostingRequest();
     EXPECT_EQ(edit.method, "POST");
     EXPECT_EQ(edit.path, c.path);
@@ -102,11 +103,13 @@ TEST_F(ServiceEditsTest, TileExportValuesFromTheServiceProperties) {
   };
   const Case cases[] = {
       {"text TRUE, number", Variant::FromString(u"TRUE"), Variant::FromInt32(250), "true", "250"},
-      {"boolean true, text", Variant::FromBool(true), Variant::FromString(u"4000"), "false", "4000"},
+      {"boolean true, text", Variant::FromBool(true), Variant::FromString(u"4000"), "false",
+       "4000"},
       {"text false, no number", Variant::FromString(u"false"), Variant::FromString(u"abc"), "false",
        "0"},
       {"neither", Variant(), Variant(), "false", "10000"},
-      {"other type of count", Variant::FromString(u"true"), Variant::FromDouble(5), "true", "10000"},
+      {"other type of count", Variant::FromString(u"true"), Variant::FromDouble(5), "true",
+       "10000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,9 +144,10 @@ TEST_F(ServiceEditsTest, RefreshAndServiceJsonAddresses) {
     VARIANT_BOOL flag;
     std::string path;
   };
-  for (const Case& c : {Case{VARIANT_TRUE, "/hosting/lintra/admin/services/Roads.MapServer"},
-                        Case{1, "/hosting/lintra/rest/services/Hosted/Roads/MapServer"},
-                        Case{VARIANT_FALSE, "/hosting/lintra/rest/services/Hosted/Roads/MapServer"}}) {
+  for (const Case& c :
+       {Case{VARIANT_TRUE, "/hosting/lintra/admin/services/Roads.MapServer"},
+        Case{1, "/hosting/lintra/rest/services/Hosted/Roads/MapServer"},
+        Case{VARIANT_FALSE, "/hosting/lintra/rest/services/Hosted/Roads/MapServer"}}) {
     SCOPED_TRACE(c.flag);
     m_hosting.Server().ClearLog();
     ComPtr<IJsonObject> json;
@@ -160,13 +164,15 @@ TEST_F(ServiceEditsTest, RefreshAndServiceJsonAddresses) {
 TEST_F(ServiceEditsTest, CredentialsGoOnlyToThePortalOrAServerItListsOverHttps) {
   // The portal's own origin needs no listing.
   const std::string onPortal = m_site.Url("/lintra/rest/services/Hosted/Roads/MapServer");
-  ASSERT_EQ(m_admin->RefreshHostedService(Configuration("Roads", "MapServer", onPortal).Get()), S_OK);
+  ASSERT_EQ(m_admin->RefreshHostedService(Configuration("Roads", "MapServer", onPortal).Get()),
+            S_OK);
   // The listed server over http, a host the portal does not list, and a user part that would
   // name another host: refused before anything is sent.
   std::string overHttp = ServiceUrl();
   overHttp.replace(0, 5, "http");
-  const std::string refused[] = {overHttp, "https://elsewhere.invalid/lintra/rest/services/A/MapServer",
-                                 "https://127.0.0.1@elsewhere.invalid/lintra/rest/services/A/MapServer"};
+  const std::string refused[] = {
+      overHttp, "https://elsewhere.invalid/lintra/rest/services/A/MapServer",
+      "https://127.0.0.1@elsewhere.invalid/lintra/rest/services/A/MapServer"};
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
     ComPtr<IServerObjectConfiguration> configuration = Configuration("A", "MapServer", url);

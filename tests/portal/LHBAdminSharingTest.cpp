@@ -72,9 +72,9 @@ TEST_F(SharingTest, ReadsTheLevelAndGroupsOfTheServicesItem) {
     SCOPED_TRACE(c.sharing.dump());
     Items().SetSharing("item1", c.sharing);
     ComPtr<ILHBSharingOptions> options;
-    ASSERT_EQ(m_admin->GetItemSharing(Bstr(u"Roads").Get(), Bstr(u"MapServer").Get(),
-                                      options.Put()),
-              S_OK);
+    ASSERT_EQ(
+        m_admin->GetItemSharing(Bstr(u"Roads").Get(), Bstr(u"MapServer").Get(), options.Put()),
+        S_OK);
     ASSERT_TRUE(options);
     LONG level = -1;
     options->get_Access(&level);
@@ -91,7 +91,8 @@ TEST_F(SharingTest, AServiceWithoutAnItemHasNoSharingToRead) {
   EXPECT_EQ(m_admin->GetItemSharing(Bstr(u"Lakes").Get(), Bstr(u"MapServer").Get(), options.Put()),
             E_FAIL);
   EXPECT_FALSE(options);
-  for (const RecordedRequest& request : Requests()) EXPECT_EQ(request.path, "/portal/sharing/search");
+  for (const RecordedRequest& request : Requests())
+    EXPECT_EQ(request.path, "/portal/sharing/search");
 }
 
 TEST_F(SharingTest, SharesWithGroupsAccountOrEveryone) {

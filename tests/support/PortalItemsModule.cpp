@@ -43,8 +43,9 @@ void PortalItemsModule::SetSharing(const std::string& itemId, JsonValue sharing)
 JsonValue PortalItemsModule::Sharing(const std::string& itemId) const {
   std::lock_guard lock(m_mutex);
   const auto found = m_state.sharing.find(itemId);
-  return found == m_state.sharing.end() ? JsonValue{{"access", "private"}, {"groups", JsonValue::array()}}
-                                        : found->second;
+  return found == m_state.sharing.end()
+             ? JsonValue{{"access", "private"}, {"groups", JsonValue::array()}}
+             : found->second;
 }
 
 void PortalItemsModule::SetServiceJson(JsonValue json) {
