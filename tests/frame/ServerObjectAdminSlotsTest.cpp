@@ -115,11 +115,11 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin)
              ->GetMachines(&machines);
        }},
-      {"portal jobs",
+      {"portal initial cache settings",
        [] {
-         IJsonObject* jobs = nullptr;
+         ISVCInitialCache* settings = nullptr;
          return CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin)
-             ->GetJobs(nullptr, &jobs);
+             ->GetInitialCacheSettings(Bstr(u"Roads").Get(), Bstr(u"MapServer").Get(), &settings);
        }},
       {"spatial data server feature service",
        [] {

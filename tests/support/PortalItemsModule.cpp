@@ -9,6 +9,12 @@ namespace ltv::test {
 
 PortalItemsModule::PortalItemsModule(LocalTestSite& site) : SiteModule(site) {
   static const Route<PortalItemsModule> kRoutes[] = {
+      {"", "/sharing/rest/content/items/{id}/", &PortalItemsModule::AnswerItem},
+      {"", "/sharing/rest/content/items/{id}/info/{folder}/{file}",
+       &PortalItemsModule::AnswerInfoFile},
+      {"", "/sharing/content/items/{id}/info/{folder}/{file}", &PortalItemsModule::AnswerInfoFile},
+      {"", "/sharing/content/items/{id}/info/{file}", &PortalItemsModule::AnswerInfoFile},
+      {"POST", "/sharing/content/users/{user}/items/{id}/update", &PortalItemsModule::AnswerUpdate},
       {"", "/sharing/content/users/{user}/items/{id}/", &PortalItemsModule::AnswerSharing},
       {"POST", "/sharing/content/users/{user}/shareItems", &PortalItemsModule::AnswerShare},
       {"POST", "/sharing/content/users/{user}/unshareItems", &PortalItemsModule::AnswerUnshare},
@@ -58,6 +64,17 @@ JsonValue PortalItemsModule::ServiceJson() const {
   return m_state.serviceJson;
 }
 
+void PortalItemsModule::SetItem(const std::string& itemId, JsonValue description) {
+  std::lock_guard lock(m_mutex);
+  m_state.items[itemId] = std::move(description);
+}
+
+void PortalItemsModule::SetInfoFile(const std::string& itemId, const std::string& path,
+                                    std::string bytes) {
+  std::lock_guard lock(m_mutex);
+  m_state.infoFiles[itemId + "/" + path] = std::move(bytes);
+}
+
 void PortalItemsModule::SetJobs(std::vector<std::string> jobs) {
   std::lock_guard lock(m_mutex);
   m_state.jobs = std::move(jobs);
@@ -75,6 +92,32 @@ static std::vector<std::string> SplitAtCommas(const std::string& text) {
     if (!part.empty()) parts.push_back(part);
   }
   return parts;
+}
+
+Reply PortalItemsModule::AnswerItem(const RecordedRequest& request, const Captures& captures) {
+  if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.items.find(captures.at("id"));
+  if (found == m_state.items.end()) return JsonErrorReply(400, "Item does not exist.");
+  return JsonReply(found->second);
+}
+
+Reply PortalItemsModule::AnswerInfoFile(const RecordedRequest& request, const Captures& captures) {
+  if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
+  std::string path = captures.at("file");
+  if (captures.count("folder")) path = captures.at("folder") + "/" + path;
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.infoFiles.find(captures.at("id") + "/" + path);
+  if (found == m_state.infoFiles.end()) return NotFoundReply();
+  Reply reply;
+  reply.body = found->second;
+  reply.contentType = "application/octet-stream";
+  return reply;
+}
+
+Reply PortalItemsModule::AnswerUpdate(const RecordedRequest& request, const Captures& captures) {
+  if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
+  return JsonReply(JsonValue{{"success", true}, {"id", captures.at("id")}});
 }
 
 Reply PortalItemsModule::AnswerSharing(const RecordedRequest& request, const Captures& captures) {
