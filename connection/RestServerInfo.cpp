@@ -302,18 +302,22 @@ HRESULT RestServerInfo::GetMetadata(BSTR name, BSTR type, BSTR, IPropertySet** o
   RETURN_IF_FAILED(file.Create(u".xml"));
   // The file exists from its creation on: the download's own result tells whether it is filled.
   RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
-  ComPtr<IMemoryStream> memory;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
-                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
-                   FAILED(memory->LoadFromFile(Bstr(file.Path()).Get())));
-  const ComPtr<IStream> stream = memory.TryAs<IStream>();
-  RETURN_HR_IF(E_FAIL, !stream);
-  RETURN_IF_FAILED(metadata->Load(stream.Get()));
+  RETURN_IF_FAILED(LoadDocumentFromFile(metadata.Get(), file.Path()));
   *outMetadata = handed.Detach();
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT LoadDocumentFromFile(IPersistStreamInit* document, const platform::String& path) {
+  ComPtr<IMemoryStream> memory;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
+                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
+                   FAILED(memory->LoadFromFile(Bstr(path).Get())));
+  const ComPtr<IStream> stream = memory.TryAs<IStream>();
+  RETURN_HR_IF(E_FAIL, !stream);
+  return document->Load(stream.Get());
 }
 
 HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,

@@ -171,14 +171,7 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
   }
   // No document (or one past what a metadata document can hold): an empty one.
   if (FAILED(downloaded) || !file.HoldsAtMost(kMaxMetadataBytes)) return metadata->InitNew();
-  ComPtr<IMemoryStream> memory;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
-                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
-                   FAILED(memory->LoadFromFile(Bstr(file.Path()).Get())));
-  const ComPtr<IStream> stream = memory.TryAs<IStream>();
-  RETURN_HR_IF(E_FAIL, !stream);
-  return metadata->Load(stream.Get());
+  return LoadDocumentFromFile(metadata.Get(), file.Path());
 } catch (...) {
   return HresultFromCaughtException();
 }
