@@ -115,11 +115,11 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin)
              ->GetMachines(&machines);
        }},
-      {"portal initial cache settings",
+      {"portal item service configuration",
        [] {
-         ISVCInitialCache* settings = nullptr;
+         IServerObjectConfiguration* configuration = nullptr;
          return CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin)
-             ->GetInitialCacheSettings(Bstr(u"Roads").Get(), Bstr(u"MapServer").Get(), &settings);
+             ->GetItemServiceConfiguration(nullptr, &configuration);
        }},
       {"spatial data server feature service",
        [] {

@@ -111,7 +111,7 @@ Reply PortalItemsModule::AnswerInfoFile(const RecordedRequest& request, const Ca
   if (found == m_state.infoFiles.end()) return NotFoundReply();
   Reply reply;
   reply.body = found->second;
-  reply.contentType = "application/octet-stream";
+  reply.contentType = path.ends_with(".json") ? "application/json" : "application/octet-stream";
   return reply;
 }
 
