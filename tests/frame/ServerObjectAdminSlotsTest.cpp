@@ -115,11 +115,13 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin)
              ->GetMachines(&machines);
        }},
-      {"portal item service configuration",
+      {"portal publishing",
        [] {
-         IServerObjectConfiguration* configuration = nullptr;
+         BSTR first = nullptr;
+         BSTR second = nullptr;
          return CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin)
-             ->GetItemServiceConfiguration(nullptr, &configuration);
+             ->PublishServiceDefinition(nullptr, VARIANT_FALSE, VARIANT_FALSE, 0, &first, &second,
+                                        nullptr);
        }},
       {"spatial data server feature service",
        [] {

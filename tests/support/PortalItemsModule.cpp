@@ -14,6 +14,8 @@ PortalItemsModule::PortalItemsModule(LocalTestSite& site) : SiteModule(site) {
        &PortalItemsModule::AnswerInfoFile},
       {"", "/sharing/content/items/{id}/info/{folder}/{file}", &PortalItemsModule::AnswerInfoFile},
       {"", "/sharing/content/items/{id}/info/{file}", &PortalItemsModule::AnswerInfoFile},
+      {"", "/sharing/content/items/{id}/info/servicedescriptions/{folder}/{file}",
+       &PortalItemsModule::AnswerInfoFile},
       {"POST", "/sharing/content/users/{user}/items/{id}/update", &PortalItemsModule::AnswerUpdate},
       {"", "/sharing/content/users/{user}/items/{id}/", &PortalItemsModule::AnswerSharing},
       {"POST", "/sharing/content/users/{user}/shareItems", &PortalItemsModule::AnswerShare},
@@ -104,8 +106,8 @@ Reply PortalItemsModule::AnswerItem(const RecordedRequest& request, const Captur
 
 Reply PortalItemsModule::AnswerInfoFile(const RecordedRequest& request, const Captures& captures) {
   if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
-  std::string path = captures.at("file");
-  if (captures.count("folder")) path = captures.at("folder") + "/" + path;
+  // The path below the item's "info/".
+  const std::string path = request.path.substr(request.path.find("/info/") + 6);
   std::lock_guard lock(m_mutex);
   const auto found = m_state.infoFiles.find(captures.at("id") + "/" + path);
   if (found == m_state.infoFiles.end()) return NotFoundReply();
