@@ -16,6 +16,7 @@
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServiceList.h"
 #include "connection/RestServiceListReader.h"
+#include "connection/TemporaryFile.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
@@ -111,23 +112,6 @@ HRESULT ReadArray(IJsonObject* object, const char16_t* name, ComPtr<IJsonArray>&
   RETURN_HR_IF(E_FAIL, FAILED(outArray->get_Count(&outCount)));
   return S_OK;
 }
-
-// A private temporary file with `extension`, removed when the holder goes.
-class TemporaryFile {
- public:
-  HRESULT Create(const char16_t* extension) {
-    return platform::LTVClientUtils::GenerateTempFile(extension, m_path);
-  }
-  ~TemporaryFile() {
-    if (m_path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(m_path.ToUtf8()), ignored);
-  }
-  const platform::String& Path() const { return m_path; }
-
- private:
-  platform::String m_path;
-};
 
 }  // namespace
 
@@ -304,18 +288,22 @@ HRESULT RestServerInfo::GetMetadata(BSTR name, BSTR type, BSTR, IPropertySet** o
   RETURN_IF_FAILED(file.Create(u".xml"));
   // The file exists from its creation on: the download's own result tells whether it is filled.
   RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
-  ComPtr<IMemoryStream> memory;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
-                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
-                   FAILED(memory->LoadFromFile(Bstr(file.Path()).Get())));
-  const ComPtr<IStream> stream = memory.TryAs<IStream>();
-  RETURN_HR_IF(E_FAIL, !stream);
-  RETURN_IF_FAILED(metadata->Load(stream.Get()));
+  RETURN_IF_FAILED(LoadDocumentFromFile(metadata.Get(), file.Path()));
   *outMetadata = handed.Detach();
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT LoadDocumentFromFile(IPersistStreamInit* document, const platform::String& path) {
+  ComPtr<IMemoryStream> memory;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
+                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
+                   FAILED(memory->LoadFromFile(Bstr(path).Get())));
+  const ComPtr<IStream> stream = memory.TryAs<IStream>();
+  RETURN_HR_IF(E_FAIL, !stream);
+  return document->Load(stream.Get());
 }
 
 HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,

@@ -15,6 +15,7 @@ struct IEnumBSTR;
 struct IEnumServerObjectConfigurationInfo;
 struct IItemInfo;
 struct IItemInfoIO;
+struct IPersistStreamInit;
 struct ILTVServerConnection4;
 struct ILTVServerConnectionImpl2;
 
@@ -93,6 +94,10 @@ class RestServerInfo {
 // ".." segment; the download's or the load's failure otherwise.
 HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,
                               IJsonObject* answer, IItemInfoIO* info);
+
+// Loads `document` from the file at `path` through a memory stream: E_FAIL when the file cannot
+// be read, the load's failure otherwise.
+HRESULT LoadDocumentFromFile(IPersistStreamInit* document, const platform::String& path);
 
 // The extension a temporary file gets for a file named `path` by a server: "." and up to eight
 // letters or digits from its last "."; "" when there are none.

@@ -22,6 +22,10 @@ inline constexpr const char16_t* c_outputDir = u"outputDir";
 inline constexpr const char16_t* c_virtualOutputDir = u"virtualOutputDir";
 inline constexpr const char16_t* c_supportedImageReturnTypes = u"supportedImageReturnTypes";
 inline constexpr const char16_t* c_exportTilesAllowed = u"exportTilesAllowed";
+// A tile package service's drawing settings and the kind of its source.
+inline constexpr const char16_t* c_antialiasingMode = u"antialiasingMode";
+inline constexpr const char16_t* c_textAntialiasingMode = u"textAntialiasingMode";
+inline constexpr const char16_t* c_sourceType = u"sourceType";
 inline constexpr const char16_t* c_maxExportTilesCount = u"maxExportTilesCount";
 inline constexpr const char16_t* c_cacheDir = u"cacheDir";
 inline constexpr const char16_t* c_useLocalCacheDir = u"useLocalCacheDir";

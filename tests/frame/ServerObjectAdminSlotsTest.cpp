@@ -115,11 +115,13 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin)
              ->GetMachines(&machines);
        }},
-      {"portal jobs",
+      {"portal publishing",
        [] {
-         IJsonObject* jobs = nullptr;
+         BSTR first = nullptr;
+         BSTR second = nullptr;
          return CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin)
-             ->GetJobs(nullptr, &jobs);
+             ->PublishServiceDefinition(nullptr, VARIANT_FALSE, VARIANT_FALSE, 0, &first, &second,
+                                        nullptr);
        }},
   };
   for (const Case& c : cases) {

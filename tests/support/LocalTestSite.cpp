@@ -3,6 +3,7 @@
 
 #include "support/JsonReply.h"
 #include "support/PortalContentModule.h"
+#include "support/PortalItemsModule.h"
 #include "support/UploadsModule.h"
 #include "support/ServiceAdminModule.h"
 #include "support/SpatialDataAdminModule.h"
@@ -19,6 +20,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<PortalModule>();
   Add<SpatialDataServerModule>();
   Add<PortalContentModule>();
+  Add<PortalItemsModule>();
   Add<UploadsModule>();
   Add<ServiceAdminModule>();
   Add<SpatialDataAdminModule>();

@@ -1,0 +1,58 @@
+// TemporaryFile, TemporaryFolder: private temporary files and folders removed when their holder
+// goes, on every path.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/LTVClientUtils.h"
+
+namespace ltv {
+
+// A private temporary file with an extension, removed when the holder goes.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  HRESULT Create(const char16_t* extension) {
+    return platform::LTVClientUtils::GenerateTempFile(extension, m_path);
+  }
+  ~TemporaryFile() {
+    if (m_path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(m_path.ToUtf8()), ignored);
+  }
+  const platform::String& Path() const { return m_path; }
+  // Whether the file exists and holds at most `maxBytes`.
+  bool HoldsAtMost(std::uintmax_t maxBytes) const {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(m_path.ToUtf8(), error);
+    return !error && size <= maxBytes;
+  }
+
+ private:
+  platform::String m_path;
+};
+
+// A new private (0700) temporary folder of the call alone, removed with what it holds when the
+// holder goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() = default;
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  HRESULT Create() { return platform::LTVClientUtils::GenerateTempFolder(m_path); }
+  ~TemporaryFolder() {
+    if (m_path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(m_path.ToUtf8()), ignored);
+  }
+  const platform::String& Path() const { return m_path; }
+
+ private:
+  platform::String m_path;
+};
+
+}  // namespace ltv
