@@ -211,6 +211,7 @@ HRESULT MeridonServerObjectAdmin::ServiceExists(BSTR fullName, BSTR type,
   platform::String folder, name;
   SplitFolderAndName(fullName, folder, name);
   AdminCall call{.path = {u"services", u"exists"},
+                 .access = AdminAccess::Change,
                  .fields = {{u"serviceName", name}, {u"type", type}}};
   if (!folder.empty()) call.fields.push_back({u"folderName", folder});
   ComPtr<IJsonObject> answer;
