@@ -16,6 +16,9 @@ SiteReportsModule::SiteReportsModule(LocalTestSite& site) : SiteModule(site) {
       {"GET", "/admin/services/{folder}/report/", &M::AnswerReport},
       {"GET", "/admin/services/{name}.{type}/status/", &M::AnswerStatus},
       {"GET", "/admin/services/{folder}/{name}.{type}/status/", &M::AnswerStatus},
+      {"GET", "/admin/services/{name}.{type}/{what}/", &M::AnswerServiceAnswer},
+      {"GET", "/admin/services/{folder}/{name}.{type}/{what}/", &M::AnswerServiceAnswer},
+      {"POST", "/rest/admin/cache/clear/", &M::AnswerClearRestCache},
       {"POST", "/admin/services/exists", &M::AnswerExists},
       {"POST", "/admin/services/canCreateService/", &M::AnswerCanCreate},
       {"GET", "/admin/clusters/", &M::AnswerClusters},
@@ -50,6 +53,17 @@ void SiteReportsModule::SetStatus(const std::string& fullName, const std::string
                                   std::string json) {
   std::lock_guard lock(m_mutex);
   m_state.statuses[fullName + "." + type] = std::move(json);
+}
+
+void SiteReportsModule::SetServiceAnswer(const std::string& what, const std::string& fullName,
+                                         const std::string& type, std::string json) {
+  std::lock_guard lock(m_mutex);
+  m_state.serviceAnswers[fullName + "." + type + "/" + what] = std::move(json);
+}
+
+int SiteReportsModule::RestCacheClears() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.restCacheClears;
 }
 
 void SiteReportsModule::RefuseCreation(int code, std::string message) {
@@ -112,6 +126,24 @@ Reply SiteReportsModule::AnswerStatus(const RecordedRequest& request, const Capt
   if (!service) return NotFoundReply();
   return JsonReply(JsonValue{{"realTimeState", service->state},
                              {"configuredState", service->state}});
+}
+
+Reply SiteReportsModule::AnswerServiceAnswer(const RecordedRequest& request,
+                                             const Captures& captures) {
+  if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
+  const std::string folder = Capture(captures, "folder");
+  const std::string key = (folder.empty() ? "" : folder + "/") + Capture(captures, "name") + "." +
+                          Capture(captures, "type") + "/" + Capture(captures, "what");
+  std::lock_guard lock(m_mutex);
+  const auto set = m_state.serviceAnswers.find(key);
+  return JsonTextReply(set == m_state.serviceAnswers.end() ? "{}" : set->second);
+}
+
+Reply SiteReportsModule::AnswerClearRestCache(const RecordedRequest& request, const Captures&) {
+  if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
+  std::lock_guard lock(m_mutex);
+  ++m_state.restCacheClears;
+  return Success();
 }
 
 Reply SiteReportsModule::AnswerExists(const RecordedRequest& request, const Captures&) {

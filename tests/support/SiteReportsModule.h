@@ -1,9 +1,9 @@
 // The site's reports on its services and its clusters, behind the site's login gate: the folder
 // reports (<base>/admin/services[/<folder>]/report/) and a service's status
-// (<base>/admin/services/[<folder>/]<name>.<type>/status/), both built from the services of
+// (<base>/admin/services/[<folder>/]<name>.<type>/status/), its statistics and indexing status, both built from the services of
 // ServiceAdminModule unless a test sets the answer; whether a service exists
 // (<base>/admin/services/exists) and may be created (<base>/admin/services/canCreateService/);
-// the clusters that the requests create, change and delete (<base>/admin/clusters/...).
+// the REST answer cache cleared; the clusters that the requests create, change and delete (<base>/admin/clusters/...).
 #pragma once
 
 #include <map>
@@ -32,6 +32,12 @@ class SiteReportsModule final : public SiteModule {
   void SetReport(const std::string& folder, std::string json);
   // The answer of the status of folder/name.type (name alone in the root), as a JSON text.
   void SetStatus(const std::string& fullName, const std::string& type, std::string json);
+  // The answer of the statistics or the indexing status ("statistics", "indexingStatus") of
+  // folder/name.type, as a JSON text; by default {}.
+  void SetServiceAnswer(const std::string& what, const std::string& fullName,
+                        const std::string& type, std::string json);
+  // How often the REST answer cache (<base>/rest/admin/cache/clear/) was cleared.
+  int RestCacheClears() const;
   // The next canCreateService is refused with this site error code and message.
   void RefuseCreation(int code, std::string message);
   // The answer of the cluster list, as a JSON text, instead of the clusters held.
@@ -45,6 +51,8 @@ class SiteReportsModule final : public SiteModule {
   Reply AnswerStatus(const RecordedRequest& request, const Captures& captures);
   Reply AnswerExists(const RecordedRequest& request, const Captures&);
   Reply AnswerCanCreate(const RecordedRequest& request, const Captures&);
+  Reply AnswerServiceAnswer(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerClearRestCache(const RecordedRequest& request, const Captures&);
   Reply AnswerClusters(const RecordedRequest& request, const Captures&);
   Reply AnswerCreateCluster(const RecordedRequest& request, const Captures&);
   Reply AnswerDeleteCluster(const RecordedRequest& request, const Captures& captures);
@@ -54,6 +62,8 @@ class SiteReportsModule final : public SiteModule {
   struct State {
     std::map<std::string, std::string> reports;
     std::map<std::string, std::string> statuses;
+    std::map<std::string, std::string> serviceAnswers;
+    int restCacheClears = 0;
     std::optional<std::pair<int, std::string>> creationRefusal;
     std::string clustersAnswer;
     std::vector<Cluster> clusters;
