@@ -157,6 +157,4 @@ HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR, BSTR*, BSTR*) {
   return NotAvailableYet();
 }
 
-HRESULT MeridonServerObjectAdmin::ClearServiceRestCache(BSTR, BSTR) { return NotAvailableYet(); }
-
 }  // namespace ltv

@@ -1,9 +1,11 @@
-// MeridonAdminStatistics: service statistics, indexing status, clearing the REST cache.
+// MeridonAdminStatistics: service statistics, indexing status, registered folders, clearing the
+// REST cache of the site or of one service.
 #include "LTVClient/model/IMeridonIndexingStatus.h"
 #include "LTVClient/model/IMeridonServiceStatistics.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/ServiceNames.h"
 #include "frame/Variant.h"
 #include "model/ValueLists.h"
 #include "platform/com/ComApi.h"
@@ -115,13 +117,34 @@ HRESULT MeridonServerObjectAdmin::GetIndexingStatus(BSTR name, BSTR type,
   return HresultFromCaughtException();
 }
 
+// The property set the connection configured the request object with; NULL when it has none.
+static ComPtr<IPropertySet> RequesterProperties(IRestRequester* requester) {
+  ComPtr<IPropertySet> properties;
+  if (ComPtr<IMessageChannel> channel = TryAs<IMessageChannel>(requester)) {
+    channel->get_Properties(properties.Put());
+  }
+  return properties;
+}
+
+HRESULT MeridonServerObjectAdmin::GetRegisteredFolders(BSTR name, BSTR type,
+                                                       IEnumBSTR** outFolders) try {
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outFolders) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
+  *outFolders = nullptr;
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(m_context.SendForAnswer(
+      AdminCall{.path = ServicePath(name, type, {u"registerFolders"}), .trailingSlash = true},
+      nullptr, answer));
+  return JsonStringArrayToEnum(answer.Get(), u"folders", u"/", outFolders);
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
 HRESULT MeridonServerObjectAdmin::ClearRestCache() try {
   IRestRequester* requester = m_context.Requester();
   RETURN_HR_IF(E_FAIL, !requester);
   // The REST URL the connection gave the request object.
-  ComPtr<IMessageChannel> channel = TryAs<IMessageChannel>(requester);
-  ComPtr<IPropertySet> properties;
-  if (channel) channel->get_Properties(properties.Put());
+  ComPtr<IPropertySet> properties = RequesterProperties(requester);
   RETURN_HR_IF(E_FAIL, !properties);
   Variant restUrl;
   if (FAILED(properties->GetProperty(Bstr(connection_keys::kRestUrl).Get(), restUrl.Put())) ||
@@ -136,6 +159,20 @@ HRESULT MeridonServerObjectAdmin::ClearRestCache() try {
                                  .answer = AdminAnswer::None,
                                  .trailingSlash = true},
                        none);
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT MeridonServerObjectAdmin::ClearServiceRestCache(BSTR fullName, BSTR type) try {
+  IRestRequester* requester = m_context.Requester();
+  RETURN_HR_IF(E_FAIL, !requester || !RequesterProperties(requester));
+  platform::String folder, name;
+  SplitFolderAndName(fullName, folder, name);
+  AdminCall call{.path = {u"system", u"handlers", u"rest", u"cache", u"clear"},
+                 .access = AdminAccess::Change,
+                 .fields = {{u"serviceName", name}, {u"type", type ? type : u""}}};
+  if (!folder.empty()) call.fields.push_back({u"folderName", folder});
+  return m_context.SendPlain(std::move(call));
 } catch (...) {
   return HresultFromCaughtException();
 }

@@ -6,6 +6,7 @@
 #include "LTVClient/model/IMeridonIndexingStatus.h"
 #include "LTVClient/model/IMeridonServiceStatistics.h"
 #include "SiteAdminTestSupport.h"
+#include "model/ValueLists.h"
 #include "support/SiteReportsModule.h"
 
 namespace ltv::test {
@@ -180,6 +181,64 @@ TEST_F(MeridonStatisticsTest, ClearRestCacheUsesTheConnectionsRestUrl) {
   EXPECT_EQ(requests[0].path, "/rest/admin/cache/clear/");
   EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
   EXPECT_EQ(Reports().RestCacheClears(), 1);
+}
+
+TEST_F(MeridonStatisticsTest, ClearServiceRestCacheSplitsTheName) {
+  struct Case {
+    const char16_t* name;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {u"Maps/Roads", {"f=json", "serviceName=Roads", "type=MapServer", "folderName=Maps"}},
+      {u"Roads", {"f=json", "serviceName=Roads", "type=MapServer"}},
+      {u"/Roads", {"f=json", "serviceName=/Roads", "type=MapServer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(Bstr(c.name).Get()));
+    m_site.ClearLog();
+    ASSERT_EQ(m_admin->ClearServiceRestCache(Bstr(c.name).Get(), Bstr(u"MapServer").Get()), S_OK);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, Admin("/system/handlers/rest/cache/clear"));
+    EXPECT_EQ(FieldsOf(requests[0]), c.fields);
+  }
+}
+
+TEST_F(MeridonStatisticsTest, RegisteredFoldersReadBackWhatWasRegistered) {
+  // A folder holding a quote or a backslash stays inside its JSON string.
+  const std::vector<const char16_t*> folders = {u"a", u"b\\c", u"d\"e", u"", u"late"};
+  std::vector<Bstr> texts;
+  for (const char16_t* folder : folders) texts.emplace_back(folder);
+  ComPtr<IEnumBSTR> list;
+  ASSERT_EQ(detail::MakeTextEnumerator(texts, list.Put()), S_OK);
+  ASSERT_EQ(m_admin->RegisterFolders(Bstr(u"Maps/Roads").Get(), Bstr(u"MapServer").Get(),
+                                     list.Get()),
+            S_OK);
+  m_site.ClearLog();
+  ComPtr<IEnumBSTR> registered;
+  ASSERT_EQ(m_admin->GetRegisteredFolders(Bstr(u"Maps/Roads").Get(), Bstr(u"MapServer").Get(),
+                                          registered.Put()),
+            S_OK);
+  EXPECT_EQ(Drain(registered.Get()), (std::vector<std::string>{"a", "b\\c", "d\"e"}));
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, Admin("/services/Maps/Roads.MapServer/registerFolders/"));
+
+  Reports().SetServiceAnswer("registerFolders", "Other", "MapServer",
+                             R"({"folders":["/","","x"]})");
+  ASSERT_EQ(m_admin->GetRegisteredFolders(Bstr(u"Other").Get(), Bstr(u"MapServer").Get(),
+                                          registered.Put()),
+            S_OK);
+  EXPECT_EQ(Drain(registered.Get()), std::vector<std::string>{"x"});
+  Reports().SetServiceAnswer("registerFolders", "Other", "MapServer", "{}");
+  EXPECT_EQ(m_admin->GetRegisteredFolders(Bstr(u"Other").Get(), Bstr(u"MapServer").Get(),
+                                          registered.Put()),
+            E_FAIL);
+  EXPECT_EQ(m_admin->GetRegisteredFolders(Bstr(u"").Get(), Bstr(u"MapServer").Get(),
+                                          registered.Put()),
+            E_FAIL);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ SiteReportsModule::SiteReportsModule(LocalTestSite& site) : SiteModule(site) {
       {"GET", "/admin/services/{name}.{type}/{what}/", &M::AnswerServiceAnswer},
       {"GET", "/admin/services/{folder}/{name}.{type}/{what}/", &M::AnswerServiceAnswer},
       {"POST", "/rest/admin/cache/clear/", &M::AnswerClearRestCache},
+      {"POST", "/admin/system/handlers/rest/cache/clear", &M::AnswerClearRestCache},
       {"POST", "/admin/services/exists", &M::AnswerExists},
       {"POST", "/admin/services/canCreateService/", &M::AnswerCanCreate},
       {"GET", "/admin/clusters/", &M::AnswerClusters},
@@ -132,11 +133,21 @@ Reply SiteReportsModule::AnswerServiceAnswer(const RecordedRequest& request,
                                              const Captures& captures) {
   if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
   const std::string folder = Capture(captures, "folder");
-  const std::string key = (folder.empty() ? "" : folder + "/") + Capture(captures, "name") + "." +
-                          Capture(captures, "type") + "/" + Capture(captures, "what");
-  std::lock_guard lock(m_mutex);
-  const auto set = m_state.serviceAnswers.find(key);
-  return JsonTextReply(set == m_state.serviceAnswers.end() ? "{}" : set->second);
+  const std::string fullName = (folder.empty() ? "" : folder + "/") + Capture(captures, "name");
+  const std::string type = Capture(captures, "type");
+  const std::string what = Capture(captures, "what");
+  {
+    std::lock_guard lock(m_mutex);
+    const auto set = m_state.serviceAnswers.find(fullName + "." + type + "/" + what);
+    if (set != m_state.serviceAnswers.end()) return JsonTextReply(set->second);
+  }
+  // The folders registered last, as they were sent.
+  if (what == "registerFolders") {
+    const std::string registered =
+        Site().Module<ServiceAdminModule>().RegisteredFolders(fullName, type);
+    if (!registered.empty()) return JsonTextReply(registered);
+  }
+  return JsonTextReply("{}");
 }
 
 Reply SiteReportsModule::AnswerClearRestCache(const RecordedRequest& request, const Captures&) {

@@ -32,11 +32,13 @@ class SiteReportsModule final : public SiteModule {
   void SetReport(const std::string& folder, std::string json);
   // The answer of the status of folder/name.type (name alone in the root), as a JSON text.
   void SetStatus(const std::string& fullName, const std::string& type, std::string json);
-  // The answer of the statistics or the indexing status ("statistics", "indexingStatus") of
-  // folder/name.type, as a JSON text; by default {}.
+  // The answer of the statistics, the indexing status or the registered folders ("statistics",
+  // "indexingStatus", "registerFolders") of folder/name.type, as a JSON text; by default {} (the
+  // registered folders: what registerFolders last received).
   void SetServiceAnswer(const std::string& what, const std::string& fullName,
                         const std::string& type, std::string json);
-  // How often the REST answer cache (<base>/rest/admin/cache/clear/) was cleared.
+  // How often a REST answer cache was cleared (<base>/rest/admin/cache/clear/ for the site,
+  // <base>/admin/system/handlers/rest/cache/clear for one service).
   int RestCacheClears() const;
   // The next canCreateService is refused with this site error code and message.
   void RefuseCreation(int code, std::string message);
