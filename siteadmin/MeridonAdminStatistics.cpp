@@ -17,6 +17,8 @@ namespace ltv {
 static bool IsEmpty(BSTR text) { return !text || !*text; }
 
 static constexpr const char16_t* kNoRestUrl = u"The connection names no REST URL.";
+static constexpr const char16_t* kNoRequestSettings =
+    u"The administration has no request object with its connection's settings.";
 
 // The members of the answer's "summary" that it has; no "summary" sets nothing.
 static HRESULT ServiceStatisticsFromJson(IJsonObject* answer, IMeridonServiceStatistics* out) {
@@ -120,6 +122,7 @@ HRESULT MeridonServerObjectAdmin::GetIndexingStatus(BSTR name, BSTR type,
 // The property set the connection configured the request object with; NULL when it has none.
 static ComPtr<IPropertySet> RequesterProperties(IRestRequester* requester) {
   ComPtr<IPropertySet> properties;
+  if (!requester) return properties;
   if (ComPtr<IMessageChannel> channel = TryAs<IMessageChannel>(requester)) {
     channel->get_Properties(properties.Put());
   }
@@ -142,10 +145,9 @@ HRESULT MeridonServerObjectAdmin::GetRegisteredFolders(BSTR name, BSTR type,
 
 HRESULT MeridonServerObjectAdmin::ClearRestCache() try {
   IRestRequester* requester = m_context.Requester();
-  RETURN_HR_IF(E_FAIL, !requester);
   // The REST URL the connection gave the request object.
   ComPtr<IPropertySet> properties = RequesterProperties(requester);
-  RETURN_HR_IF(E_FAIL, !properties);
+  if (!properties) return RefuseWith(E_FAIL, kNoRequestSettings);
   Variant restUrl;
   if (FAILED(properties->GetProperty(Bstr(connection_keys::kRestUrl).Get(), restUrl.Put())) ||
       restUrl.vt != VT_BSTR || !restUrl.bstrVal || !*restUrl.bstrVal) {
@@ -165,7 +167,7 @@ HRESULT MeridonServerObjectAdmin::ClearRestCache() try {
 
 HRESULT MeridonServerObjectAdmin::ClearServiceRestCache(BSTR fullName, BSTR type) try {
   IRestRequester* requester = m_context.Requester();
-  RETURN_HR_IF(E_FAIL, !requester || !RequesterProperties(requester));
+  if (!RequesterProperties(requester)) return RefuseWith(E_FAIL, kNoRequestSettings);
   platform::String folder, name;
   SplitFolderAndName(fullName, folder, name);
   AdminCall call{.path = {u"system", u"handlers", u"rest", u"cache", u"clear"},
