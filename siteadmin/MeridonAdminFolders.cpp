@@ -163,8 +163,4 @@ HRESULT MeridonServerObjectAdmin::RegisterFolders(BSTR name, BSTR type, IEnumBST
   return HresultFromCaughtException();
 }
 
-HRESULT MeridonServerObjectAdmin::GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) {
-  return NotAvailableYet();
-}
-
 }  // namespace ltv

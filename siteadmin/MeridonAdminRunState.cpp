@@ -55,15 +55,6 @@ HRESULT MeridonServerObjectAdmin::StopMachine(BSTR machine) {
   return SendNamedAction(m_context, u"machines", machine, u"stop");
 }
 
-HRESULT MeridonServerObjectAdmin::GetConfigurationStatus(BSTR, BSTR,
-                                                         IServerObjectConfigurationStatus**) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) {
-  return NotAvailableYet();
-}
-
 HRESULT MeridonServerObjectAdmin::GetMachineStatus(BSTR, VARIANT_BOOL*) {
   return NotAvailableYet();
 }

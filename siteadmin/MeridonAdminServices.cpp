@@ -141,15 +141,6 @@ HRESULT MeridonServerObjectAdmin::RenameService(BSTR name, BSTR type, BSTR newNa
   return HresultFromCaughtException();
 }
 
-HRESULT MeridonServerObjectAdmin::ServiceExists(BSTR, BSTR, VARIANT_BOOL*) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::CanCreateService(BSTR, BSTR, IServerObjectConfiguration*,
-                                                   IJsonObject*, VARIANT_BOOL*, BSTR*) {
-  return NotAvailableYet();
-}
-
 HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR, BSTR, ISVCManifest**) {
   return NotAvailableYet();
 }
@@ -165,7 +156,5 @@ HRESULT MeridonServerObjectAdmin::GetInitialCacheSettings(BSTR, BSTR, ISVCInitia
 HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR, BSTR*, BSTR*) {
   return NotAvailableYet();
 }
-
-HRESULT MeridonServerObjectAdmin::ClearServiceRestCache(BSTR, BSTR) { return NotAvailableYet(); }
 
 }  // namespace ltv

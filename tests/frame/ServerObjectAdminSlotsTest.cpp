@@ -103,11 +103,11 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
     std::function<HRESULT()> call;
   };
   const Case cases[] = {
-      {"site cluster list",
+      {"site image service path",
        [] {
-         IEnumMeridonCluster* clusters = nullptr;
+         Bstr url, path;
          return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
-             ->GetClusters(&clusters);
+             ->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put());
        }},
       {"site machine list",
        [] {

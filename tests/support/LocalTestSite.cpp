@@ -8,6 +8,7 @@
 #include "support/ServiceAdminModule.h"
 #include "support/SpatialDataAdminModule.h"
 #include "support/PortalPublishingModule.h"
+#include "support/SiteReportsModule.h"
 
 namespace ltv::test {
 
@@ -25,6 +26,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<ServiceAdminModule>();
   Add<SpatialDataAdminModule>();
   Add<PortalPublishingModule>();
+  Add<SiteReportsModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {
