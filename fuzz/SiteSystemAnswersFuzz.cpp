@@ -2,7 +2,8 @@
 // settings answers: an administration object bound through a connection that offers its
 // request object and admin URL reads the answers taken from the input instead of a network:
 // the machine list with each machine, one machine, a machine registration, the directory list,
-// the input directory path, the configuration store, the log settings, the system properties.
+// the input directory path, the configuration store, the log settings, the system properties,
+// and the licence information read by a request context of its own.
 //
 // Input: a byte that picks the operation, then the answers in the order they are asked for
 // (see ScriptedAnswers.h).
@@ -28,6 +29,7 @@
 #include "fuzz/ScriptedAnswers.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
+#include "siteadmin/MeridonRestAdminContext.h"
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
 
@@ -44,7 +46,7 @@ void Walk(IEnum* list) {
 }
 
 void RunOperation(std::uint8_t which, IMeridonServerObjectAdmin* site, IServerObjectAdmin6* admin) {
-  switch (which % 8) {
+  switch (which % 9) {
     case 0: {
       ComPtr<IEnumServerMachine> machines;
       admin->GetMachines(machines.Put());
@@ -87,12 +89,24 @@ void RunOperation(std::uint8_t which, IMeridonServerObjectAdmin* site, IServerOb
       site->GetLogSettings(settings.Put());
       break;
     }
-    default: {
+    case 7: {
       ComPtr<IPropertySet> properties;
       admin->GetSystemProperties(properties.Put());
       break;
     }
+    default:
+      break;
   }
+}
+
+void ReadLicense(IUnknown* connection) {
+  ltv::MeridonRestAdminContext context;
+  if (SUCCEEDED(context.BindConnection(connection))) {
+    ltv::KeptSiteLicense kept;
+    ComPtr<IMeridonServerLicense> license;
+    kept.Get(context, license.Put());
+  }
+  context.ForgetConnection();
 }
 
 }  // namespace
@@ -117,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (FAILED(ltv::CreateRequester(properties.Get(), requester))) std::abort();
   ComPtr<IUnknown> connection(
       ltv::MakeObject<ltv::test::BindingConnection>(requester.Get(), properties.Get()).Get());
-  if (SUCCEEDED(admin->BindConnection(connection.Get()))) {
+  if (data[0] % 9 == 8) {
+    ReadLicense(connection.Get());
+  } else if (SUCCEEDED(admin->BindConnection(connection.Get()))) {
     RunOperation(data[0], admin.TryAs<IMeridonServerObjectAdmin>().Get(),
                  admin.TryAs<IServerObjectAdmin6>().Get());
   }

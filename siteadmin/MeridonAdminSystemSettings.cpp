@@ -1,11 +1,15 @@
 // MeridonAdminSystemSettings: system properties, log settings, config store, security config.
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "LTVClient/model/IMeridonServerConfigStore.h"
+#include "LTVClient/model/IMeridonServerLicense.h"
+#include "LTVClient/model/IMeridonServerLicenseItem.h"
 #include "LTVClient/model/IMeridonServerLogSettings.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/Variant.h"
 #include "model/ValueLists.h"
 #include "platform/com/ComApi.h"
 #include "servicedef/AdminServiceJson.h"
@@ -206,6 +210,70 @@ HRESULT MeridonServerObjectAdmin::EditConfigStore(IMeridonServerConfigStore* sto
                 .trailingSlash = true});
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+// One licence item from "name", "version" and "expiration" (each when present).
+static HRESULT LicenseItemFromJson(IJsonObject* json, IMeridonServerLicenseItem** outItem) {
+  RETURN_HR_IF(E_INVALIDARG, !json);
+  RETURN_IF_NULL_ARG(outItem);
+  *outItem = nullptr;
+  ComPtr<IMeridonServerLicenseItem> item;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_MeridonServerLicenseItem, item.Put()));
+  Bstr text;
+  if (detail::FindString(json, u"name", text)) item->put_Name(text.Get());
+  if (detail::FindString(json, u"version", text)) item->put_Version(text.Get());
+  double expiration = 0;
+  if (detail::FindDouble(json, u"expiration", expiration)) {
+    item->put_Expiration(Variant::FromDouble(expiration));
+  }
+  *outItem = item.Detach();
+  return S_OK;
+}
+
+static void ReadLicenseFromJson(IJsonObject* json, IMeridonServerLicense* license) {
+  using Setter = HRESULT (IMeridonServerLicense::*)(IMeridonServerLicenseItem*);
+  static const std::pair<const char16_t*, Setter> kItems[] = {
+      {u"edition", &IMeridonServerLicense::put_Edition},
+      {u"level", &IMeridonServerLicense::put_Level},
+      {u"datafeature", &IMeridonServerLicense::put_DataFeature}};
+  for (const auto& [name, setter] : kItems) {
+    ComPtr<IJsonObject> member = detail::FindObject(json, name);
+    ComPtr<IMeridonServerLicenseItem> item;
+    if (member && SUCCEEDED(LicenseItemFromJson(member.Get(), item.Put()))) {
+      (license->*setter)(item.Get());
+    }
+  }
+  ComPtr<IJsonArray> extensions = detail::FindArray(json, u"extensions");
+  const LONG count = detail::ElementCount(extensions.Get());
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IJsonObject> element = detail::ElementObject(extensions.Get(), i);
+    ComPtr<IMeridonServerLicenseItem> item;
+    if (element && SUCCEEDED(LicenseItemFromJson(element.Get(), item.Put()))) {
+      license->AddExtension(item.Get());
+    }
+  }
+}
+
+HRESULT ReadSiteLicense(MeridonRestAdminContext& context, IMeridonServerLicense** outLicense) try {
+  if (!outLicense) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(context.SendForAnswer(
+      AdminCall{.path = {u"system", u"licenses"}, .trailingSlash = true}, nullptr, answer));
+  ComPtr<IMeridonServerLicense> license;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_MeridonServerLicense, license.Put()));
+  ReadLicenseFromJson(answer.Get(), license.Get());
+  *outLicense = license.Detach();
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT KeptSiteLicense::Get(MeridonRestAdminContext& context,
+                             IMeridonServerLicense** outLicense) {
+  RETURN_IF_NULL_ARG(outLicense);
+  if (!m_license) ReadSiteLicense(context, m_license.Put());
+  *outLicense = ComPtr<IMeridonServerLicense>(m_license).Detach();
+  return S_OK;
 }
 
 HRESULT MeridonServerObjectAdmin::GetUserPrivilege(BSTR user, LONG* outPrivilege) try {

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "LTVClient/model/IMeridonServerConfigStore.h"
+#include "LTVClient/model/IMeridonServerLicense.h"
+#include "LTVClient/model/IMeridonServerLicenseItem.h"
 #include "LTVClient/model/IMeridonServerLogSettings.h"
+#include "LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h"
+#include "siteadmin/MeridonRestAdminContext.h"
 #include "support/SiteSystemModule.h"
 #include "support/TestCertificates.h"
 #include "SiteAdminTestSupport.h"
@@ -201,6 +205,88 @@ TEST(MeridonSystemSettingsUnbound, SystemPropertiesWaitForABoundSite) {
   ComPtr<IPropertySet> properties;
   ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
   EXPECT_EQ(admin->UpdateSystemProperties(properties.Get()), static_cast<HRESULT>(0x8000000AU));
+}
+
+}  // namespace
+}  // namespace ltv::test
+
+namespace ltv::test {
+namespace {
+
+// The licence read is an operation of the request context, kept by its holder.
+class MeridonSiteLicenseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterLibraryClasses();
+    ComPtr<IPropertySet> properties;
+    ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
+    properties->SetProperty(
+        Bstr(u"adminUrl").Get(),
+        Variant::FromString(platform::Utf8ToUtf16(m_site.Url("/admin")).c_str()));
+    ComPtr<IRestRequester> requester;
+    ASSERT_EQ(CreateRequester(properties.Get(), requester), S_OK);
+    ASSERT_EQ(m_context.BindConnection(
+                  MakeObject<BindingConnection>(requester.Get(), properties.Get()).Get()),
+              S_OK);
+    m_context.ForgetConnection();
+    m_site.ClearLog();
+  }
+  static std::string NameOf(IMeridonServerLicenseItem* item) {
+    Bstr name;
+    if (item) item->get_Name(name.Put());
+    return Utf8(name.Get());
+  }
+
+  LocalTestSite m_site;
+  MeridonRestAdminContext m_context;
+};
+
+TEST_F(MeridonSiteLicenseTest, TheLicenceItemsAreReadAndTheObjectIsKept) {
+  KeptSiteLicense kept;
+  ComPtr<IMeridonServerLicense> first;
+  ComPtr<IMeridonServerLicense> second;
+  ASSERT_EQ(kept.Get(m_context, first.Put()), S_OK);
+  ASSERT_EQ(kept.Get(m_context, second.Put()), S_OK);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.Get(), second.Get());
+  const auto requests = m_site.Server().Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/admin/system/licenses/");
+  EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+
+  ComPtr<IMeridonServerLicenseItem> edition;
+  ComPtr<IMeridonServerLicenseItem> level;
+  ComPtr<IMeridonServerLicenseItem> feature;
+  first->get_Edition(edition.Put());
+  first->get_Level(level.Put());
+  first->get_DataFeature(feature.Put());
+  EXPECT_EQ(NameOf(edition.Get()), "Standard");
+  EXPECT_EQ(NameOf(level.Get()), "Advanced");
+  EXPECT_FALSE(feature);
+  Variant expiration;
+  edition->get_Expiration(expiration.Put());
+  ASSERT_EQ(expiration.vt, VT_R8);
+  EXPECT_EQ(expiration.dblVal, 1893456000000.0);
+  ComPtr<IEnumMeridonServerLicenseItem> extensions;
+  ASSERT_EQ(first->get_Extensions(extensions.Put()), S_OK);
+  std::vector<std::string> names;
+  ComPtr<IMeridonServerLicenseItem> item;
+  while (extensions->Next(item.Put()) == S_OK) names.push_back(NameOf(item.Get()));
+  EXPECT_EQ(names, (std::vector<std::string>{"Network", "3D"}));
+}
+
+TEST_F(MeridonSiteLicenseTest, AFailedReadIsAskedAgainAndHandsOutNothing) {
+  m_site.Module<SiteSystemModule>().SetAnswer("/admin/system/licenses/", "not json");
+  KeptSiteLicense kept;
+  ComPtr<IMeridonServerLicense> license;
+  EXPECT_EQ(kept.Get(m_context, license.Put()), S_OK);
+  EXPECT_FALSE(license);
+  EXPECT_EQ(ReadSiteLicense(m_context, nullptr), E_FAIL);
+  m_site.Module<SiteSystemModule>().Reset();
+  EXPECT_EQ(kept.Get(m_context, license.Put()), S_OK);
+  EXPECT_TRUE(license);
+  EXPECT_EQ(m_site.Server().Requests().size(), 2u);
 }
 
 }  // namespace

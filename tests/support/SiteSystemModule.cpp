@@ -25,6 +25,7 @@ SiteSystemModule::SiteSystemModule(LocalTestSite& site) : SiteModule(site), m_st
       {"POST", "/admin/logs/settings/edit/", &M::AnswerEditLogSettings},
       {"GET", "/admin/system/properties/", &M::AnswerSystemProperties},
       {"POST", "/admin/system/properties/update/", &M::AnswerUpdateSystemProperties},
+      {"GET", "/admin/system/licenses/", &M::AnswerLicenses},
   };
   AddRoutes(this, kRoutes);
 }
@@ -269,6 +270,14 @@ Reply SiteSystemModule::AnswerUpdateSystemProperties(const RecordedRequest& requ
   std::lock_guard lock(m_mutex);
   m_state.systemProperties = std::move(properties);
   return Success();
+}
+
+Reply SiteSystemModule::AnswerLicenses(const RecordedRequest& request, const Captures&) {
+  if (auto intercepted = Intercept(request)) return *intercepted;
+  return JsonReply(JsonValue{
+      {"edition", {{"name", "Standard"}, {"version", "11.1"}, {"expiration", 1893456000000}}},
+      {"level", {{"name", "Advanced"}}},
+      {"extensions", JsonValue::array({{{"name", "Network"}}, "not an item", {{"name", "3D"}}})}});
 }
 
 }  // namespace ltv::test

@@ -2,7 +2,8 @@
 // machines registered, edited, read, listed and unregistered (<base>/admin/machines/...), server
 // directories (<base>/admin/system/directories/...), the configuration store
 // (<base>/admin/system/configstore/), the log settings (<base>/admin/logs/settings/) and the
-// system properties (<base>/admin/system/properties/). A test can replace the answer of any of
+// system properties (<base>/admin/system/properties/) and the licence information
+// (<base>/admin/system/licenses/). A test can replace the answer of any of
 // these paths with a JSON text of its own.
 #pragma once
 
@@ -61,6 +62,7 @@ class SiteSystemModule final : public SiteModule {
   Reply AnswerEditLogSettings(const RecordedRequest& request, const Captures& captures);
   Reply AnswerSystemProperties(const RecordedRequest& request, const Captures& captures);
   Reply AnswerUpdateSystemProperties(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerLicenses(const RecordedRequest& request, const Captures& captures);
 
   // The gate's refusal or the test's own answer for this path; nothing otherwise.
   std::optional<Reply> Intercept(const RecordedRequest& request) const;
