@@ -181,6 +181,16 @@ HRESULT MeridonServerObjectAdmin::UpdateMachine(IServerMachine* machine) try {
   return HresultFromCaughtException();
 }
 
-HRESULT MeridonServerObjectAdmin::GetAvailableMachines(IEnumBSTR**) { return NotAvailableYet(); }
+HRESULT MeridonServerObjectAdmin::GetAvailableMachines(IEnumBSTR** outMachines) try {
+  if (!outMachines) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
+  *outMachines = nullptr;
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(m_context.SendForAnswer(
+      AdminCall{.path = {u"clusters", u"getAvailableMachines"}, .trailingSlash = true}, nullptr,
+      answer));
+  return JsonStringArrayToEnum(answer.Get(), u"machines", u"/", outMachines);
+} catch (...) {
+  return HresultFromCaughtException();
+}
 
 }  // namespace ltv

@@ -109,11 +109,11 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
              ->GetClusters(&clusters);
        }},
-      {"site machine list",
+      {"site machine status",
        [] {
-         IEnumServerMachine* machines = nullptr;
-         return CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin)
-             ->GetMachines(&machines);
+         VARIANT_BOOL started = VARIANT_FALSE;
+         return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
+             ->GetMachineStatus(Bstr(u"M1").Get(), &started);
        }},
       {"portal jobs",
        [] {

@@ -234,5 +234,20 @@ TEST_F(MeridonMachinesTest, MachinesStartAndStopThroughTheList) {
   EXPECT_EQ(Services().MachineState("M2"), "STOPPED");
 }
 
+TEST_F(MeridonMachinesTest, MachinesInNoClusterAreListedByName) {
+  System().SetAnswer(Admin("/clusters/getAvailableMachines/"),
+                     R"({"machines":["M1","/","","M2"]})");
+  ComPtr<IEnumBSTR> names;
+  ASSERT_EQ(m_admin->GetAvailableMachines(names.Put()), S_OK);
+  EXPECT_EQ(Drain(names.Get()), (std::vector<std::string>{"M1", "M2"}));
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+  System().SetAnswer(Admin("/clusters/getAvailableMachines/"), R"({"other":[]})");
+  EXPECT_EQ(m_admin->GetAvailableMachines(names.Put()), E_FAIL);
+  EXPECT_EQ(m_admin->GetAvailableMachines(nullptr), E_POINTER);
+}
+
 }  // namespace
 }  // namespace ltv::test

@@ -15,6 +15,7 @@ SiteSystemModule::SiteSystemModule(LocalTestSite& site) : SiteModule(site), m_st
       {"GET", "/admin/machines/{name}/", &M::AnswerMachine},
       {"POST", "/admin/machines/{name}/edit/", &M::AnswerEditMachine},
       {"POST", "/admin/machines/{name}/unregister/", &M::AnswerUnregisterMachine},
+      {"GET", "/admin/clusters/getAvailableMachines/", &M::AnswerAvailableMachines},
       {"GET", "/admin/system/directories/", &M::AnswerDirectories},
       {"POST", "/admin/system/directories/register", &M::AnswerRegisterDirectory},
       {"POST", "/admin/system/directories/{name}/edit", &M::AnswerEditDirectory},
@@ -176,6 +177,15 @@ Reply SiteSystemModule::AnswerUnregisterMachine(const RecordedRequest& request,
   const std::string name = Capture(captures, "name");
   std::erase_if(m_state.machines, [&](const Machine& machine) { return machine.name == name; });
   return Success();
+}
+
+// Every registered machine: the site's machines are in no cluster here.
+Reply SiteSystemModule::AnswerAvailableMachines(const RecordedRequest& request, const Captures&) {
+  if (auto intercepted = Intercept(request)) return *intercepted;
+  std::lock_guard lock(m_mutex);
+  JsonValue names = JsonValue::array();
+  for (const Machine& machine : m_state.machines) names.push_back(machine.name);
+  return JsonReply(JsonValue{{"machines", names}});
 }
 
 Reply SiteSystemModule::AnswerDirectories(const RecordedRequest& request, const Captures&) {

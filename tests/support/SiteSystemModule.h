@@ -1,4 +1,5 @@
-// The site's machines, server directories and system settings, behind the site's login gate:
+// The site's machines (those in no cluster at <base>/admin/clusters/getAvailableMachines/),
+// server directories and system settings, behind the site's login gate:
 // machines registered, edited, read, listed and unregistered (<base>/admin/machines/...), server
 // directories (<base>/admin/system/directories/...), the configuration store
 // (<base>/admin/system/configstore/), the log settings (<base>/admin/logs/settings/) and the
@@ -52,6 +53,7 @@ class SiteSystemModule final : public SiteModule {
   Reply AnswerMachine(const RecordedRequest& request, const Captures& captures);
   Reply AnswerEditMachine(const RecordedRequest& request, const Captures& captures);
   Reply AnswerUnregisterMachine(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerAvailableMachines(const RecordedRequest& request, const Captures& captures);
   Reply AnswerDirectories(const RecordedRequest& request, const Captures& captures);
   Reply AnswerRegisterDirectory(const RecordedRequest& request, const Captures& captures);
   Reply AnswerEditDirectory(const RecordedRequest& request, const Captures& captures);
