@@ -123,3 +123,25 @@ HRESULT GetStringProperty(IPropertySet* set, const char16_t* name, BSTR* outText
 void ShowServerMessageWarning(IJsonObject* answer);
 
 }  // namespace ltv
+
+// The site's licence information: an operation of the context with no slot of its own.
+#include "LTVClient/model/IMeridonServerLicense.h"
+
+namespace ltv {
+
+// Reads "system/licenses/" into a new licence object: its edition, level and data feature
+// items and its extensions. E_FAIL for a NULL out-value; the out-value is set only on success.
+HRESULT ReadSiteLicense(MeridonRestAdminContext& context, IMeridonServerLicense** outLicense);
+
+// The licence an administration object keeps: read until one read hands a licence out, then
+// the same object for the holder's life.
+class KeptSiteLicense {
+ public:
+  // The kept licence with a new reference (NULL while none was read) and S_OK.
+  HRESULT Get(MeridonRestAdminContext& context, IMeridonServerLicense** outLicense);
+
+ private:
+  ComPtr<IMeridonServerLicense> m_license;
+};
+
+}  // namespace ltv

@@ -109,11 +109,11 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
              ->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put());
        }},
-      {"site machine list",
+      {"site machine status",
        [] {
-         IEnumServerMachine* machines = nullptr;
-         return CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin)
-             ->GetMachines(&machines);
+         VARIANT_BOOL started = VARIANT_FALSE;
+         return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
+             ->GetMachineStatus(Bstr(u"M1").Get(), &started);
        }},
       {"portal publishing",
        [] {

@@ -26,12 +26,17 @@
 namespace ltv::test {
 
 // A new administration object bound to `adminUrl` with a real request object; NULL when the
-// bind fails.
-inline ComPtr<IMeridonServerObjectAdmin> BoundSiteAdmin(const std::string& adminUrl) {
+// bind fails. `caFile`, when given, is the authority an https site is checked against.
+inline ComPtr<IMeridonServerObjectAdmin> BoundSiteAdmin(const std::string& adminUrl,
+                                                        const std::string& caFile = "") {
   ComPtr<IPropertySet> properties;
   EXPECT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
   const platform::String url(platform::Utf8ToUtf16(adminUrl));
   properties->SetProperty(Bstr(u"adminUrl").Get(), Variant::FromString(url.c_str()));
+  if (!caFile.empty()) {
+    properties->SetProperty(Bstr(u"LTV_CA_FILE").Get(),
+                            Variant::FromString(platform::Utf8ToUtf16(caFile).c_str()));
+  }
   ComPtr<IRestRequester> requester;
   EXPECT_EQ(CreateRequester(properties.Get(), requester), S_OK);
   ComPtr<IRESTServerObjectAdminImpl2> admin =

@@ -9,6 +9,7 @@
 #include "support/SpatialDataAdminModule.h"
 #include "support/PortalPublishingModule.h"
 #include "support/SiteReportsModule.h"
+#include "support/SiteSystemModule.h"
 
 namespace ltv::test {
 
@@ -27,6 +28,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<SpatialDataAdminModule>();
   Add<PortalPublishingModule>();
   Add<SiteReportsModule>();
+  Add<SiteSystemModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {
