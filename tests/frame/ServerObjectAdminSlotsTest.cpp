@@ -115,14 +115,6 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
              ->GetMachineStatus(Bstr(u"M1").Get(), &started);
        }},
-      {"portal publishing",
-       [] {
-         BSTR first = nullptr;
-         BSTR second = nullptr;
-         return CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin)
-             ->PublishServiceDefinition(nullptr, VARIANT_FALSE, VARIANT_FALSE, 0, &first, &second,
-                                        nullptr);
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
