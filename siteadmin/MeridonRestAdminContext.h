@@ -123,3 +123,8 @@ HRESULT GetStringProperty(IPropertySet* set, const char16_t* name, BSTR* outText
 void ShowServerMessageWarning(IJsonObject* answer);
 
 }  // namespace ltv
+
+namespace ltv::refusal_texts {
+inline constexpr const char16_t* kDataItem = u"A data item is needed.";
+inline constexpr const char16_t* kDataStoreConfiguration = u"A data-store configuration is needed.";
+}  // namespace ltv::refusal_texts

@@ -5,6 +5,7 @@
 #include "support/PortalContentModule.h"
 #include "support/UploadsModule.h"
 #include "support/ServiceAdminModule.h"
+#include "support/SiteDataModule.h"
 
 namespace ltv::test {
 
@@ -19,6 +20,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<PortalContentModule>();
   Add<UploadsModule>();
   Add<ServiceAdminModule>();
+  Add<SiteDataModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {

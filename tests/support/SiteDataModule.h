@@ -1,0 +1,53 @@
+// The site's data register below <base>/admin/data: registered items (findItems, items/<path>,
+// registerItem, unregisterItem, items/<category>/<name>/edit, computeTotalRefCount), the
+// validation of one or all items (a scripted report, default {"status":"success"}) and the
+// data-store configuration (config, config/update), with state.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/JsonReply.h"
+#include "support/SiteModule.h"
+
+namespace ltv::test {
+
+class SiteDataModule final : public SiteModule {
+ public:
+  explicit SiteDataModule(LocalTestSite& site);
+
+  // Adds an item in the site's JSON form ("path", "type", "id", ...).
+  void AddItem(JsonValue item);
+  std::vector<JsonValue> Items() const;
+  // The answer of both validation requests, sent as it is.
+  void SetValidationAnswer(std::string json);
+  // The answer of config, sent as it is (default {"blockDataCopy":false}, updated by an update).
+  void SetConfigAnswer(std::string json);
+  std::string ConfigAnswer() const;
+  void SetTotalRefCount(int count);
+
+  void Reset() override;
+
+ private:
+  Reply AnswerFind(const RecordedRequest& request, const Captures&);
+  Reply AnswerItem(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerRegister(const RecordedRequest& request, const Captures&);
+  Reply AnswerUnregister(const RecordedRequest& request, const Captures&);
+  Reply AnswerEdit(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerRefCount(const RecordedRequest&, const Captures&);
+  Reply AnswerValidation(const RecordedRequest&, const Captures&);
+  Reply AnswerConfig(const RecordedRequest&, const Captures&);
+  Reply AnswerConfigUpdate(const RecordedRequest& request, const Captures&);
+
+  struct State {
+    std::vector<JsonValue> items;
+    std::string validation = R"({"status":"success"})";
+    std::string config = R"({"blockDataCopy":false})";
+    int refCount = 0;
+  };
+  mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
+  State m_state;
+};
+
+}  // namespace ltv::test
