@@ -1,7 +1,6 @@
 // RestServerInfo: binding to a connection's REST endpoint and reading its version.
 #include "connection/RestServerInfo.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "LTVClient/Clsids.h"
@@ -15,6 +14,7 @@
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
 #include "connection/RestServiceList.h"
+#include "connection/TemporaryFile.h"
 #include "frame/Bstr.h"
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
@@ -109,23 +109,6 @@ HRESULT ReadArray(IJsonObject* object, const char16_t* name, ComPtr<IJsonArray>&
   RETURN_HR_IF(E_FAIL, FAILED(outArray->get_Count(&outCount)));
   return S_OK;
 }
-
-// A private temporary file with `extension`, removed when the holder goes.
-class TemporaryFile {
- public:
-  HRESULT Create(const char16_t* extension) {
-    return platform::LTVClientUtils::GenerateTempFile(extension, m_path);
-  }
-  ~TemporaryFile() {
-    if (m_path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(m_path.ToUtf8()), ignored);
-  }
-  const platform::String& Path() const { return m_path; }
-
- private:
-  platform::String m_path;
-};
 
 }  // namespace
 

@@ -18,6 +18,13 @@ SiteDataModule::SiteDataModule(LocalTestSite& site) : SiteModule(site) {
       {"POST", "/admin/data/validateAllDataItems/", &SiteDataModule::AnswerValidation},
       {"", "/admin/data/config/", &SiteDataModule::AnswerConfig},
       {"POST", "/admin/data/config/update/", &SiteDataModule::AnswerConfigUpdate},
+      {"GET", "/admin/services/{name}.{type}/iteminfo/", &SiteDataModule::AnswerItemInfo},
+      {"GET", "/admin/services/{folder}/{name}.{type}/iteminfo/", &SiteDataModule::AnswerItemInfo},
+      {"GET", "/admin/services/{name}.{type}/iteminfo/thumbnail/{file}", &SiteDataModule::AnswerItemFile},
+      {"GET", "/admin/services/{folder}/{name}.{type}/iteminfo/thumbnail/{file}",
+       &SiteDataModule::AnswerItemFile},
+      {"GET", "/admin/services/{name}.{type}/iteminfo/metadata/metadata.xml",
+       &SiteDataModule::AnswerMetadata},
   };
   AddRoutes(this, kRoutes);
 }
@@ -50,6 +57,26 @@ std::string SiteDataModule::ConfigAnswer() const {
 void SiteDataModule::SetTotalRefCount(int count) {
   std::lock_guard lock(m_mutex);
   m_state.refCount = count;
+}
+
+void SiteDataModule::SetItemInfo(const std::string& service, std::string json) {
+  std::lock_guard lock(m_mutex);
+  m_state.itemInfos[service] = std::move(json);
+}
+
+void SiteDataModule::SetItemFile(const std::string& service, const std::string& file,
+                                 std::string body) {
+  std::lock_guard lock(m_mutex);
+  m_state.itemFiles[service + "/" + file] = std::move(body);
+}
+
+void SiteDataModule::SetMetadata(const std::string& service, std::string xml, int status) {
+  std::lock_guard lock(m_mutex);
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(xml);
+  reply.contentType = "text/xml";
+  m_state.metadata[service] = std::move(reply);
 }
 
 void SiteDataModule::Reset() {
@@ -152,6 +179,36 @@ Reply SiteDataModule::AnswerConfigUpdate(const RecordedRequest& request, const C
   std::lock_guard lock(m_mutex);
   m_state.config = JsonDump(config);
   return JsonReply(JsonValue{{"status", "success"}});
+}
+
+static std::string ServiceOf(const Captures& captures) {
+  const auto folder = captures.find("folder");
+  std::string service = folder == captures.end() ? "" : folder->second + "/";
+  return service + captures.at("name") + "." + captures.at("type");
+}
+
+Reply SiteDataModule::AnswerItemInfo(const RecordedRequest&, const Captures& captures) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.itemInfos.find(ServiceOf(captures));
+  if (found == m_state.itemInfos.end()) return JsonErrorReply(404, "Service not found.");
+  return JsonTextReply(found->second);
+}
+
+Reply SiteDataModule::AnswerItemFile(const RecordedRequest&, const Captures& captures) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.itemFiles.find(ServiceOf(captures) + "/thumbnail/" + captures.at("file"));
+  if (found == m_state.itemFiles.end()) return NotFoundReply();
+  Reply reply;
+  reply.body = found->second;
+  reply.contentType = "application/octet-stream";
+  return reply;
+}
+
+Reply SiteDataModule::AnswerMetadata(const RecordedRequest&, const Captures& captures) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.metadata.find(ServiceOf(captures));
+  if (found == m_state.metadata.end()) return NotFoundReply();
+  return found->second;
 }
 
 }  // namespace ltv::test

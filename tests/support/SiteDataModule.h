@@ -1,9 +1,12 @@
 // The site's data register below <base>/admin/data: registered items (findItems, items/<path>,
 // registerItem, unregisterItem, items/<category>/<name>/edit, computeTotalRefCount), the
 // validation of one or all items (a scripted report, default {"status":"success"}) and the
-// data-store configuration (config, config/update), with state.
+// data-store configuration (config, config/update), with state; and below
+// <base>/admin/services/[<folder>/]<name>.<type>/iteminfo/ a service's item information, its
+// files (a thumbnail) and its metadata document (404 while it has none).
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +29,11 @@ class SiteDataModule final : public SiteModule {
   void SetConfigAnswer(std::string json);
   std::string ConfigAnswer() const;
   void SetTotalRefCount(int count);
+  // The item information of the service "<folder>/<name>.<type>" (or "<name>.<type>"), sent as
+  // it is; a file below its iteminfo/ (such as "thumbnail/t.png"); its metadata document.
+  void SetItemInfo(const std::string& service, std::string json);
+  void SetItemFile(const std::string& service, const std::string& file, std::string body);
+  void SetMetadata(const std::string& service, std::string xml, int status = 200);
 
   void Reset() override;
 
@@ -39,12 +47,18 @@ class SiteDataModule final : public SiteModule {
   Reply AnswerValidation(const RecordedRequest&, const Captures&);
   Reply AnswerConfig(const RecordedRequest&, const Captures&);
   Reply AnswerConfigUpdate(const RecordedRequest& request, const Captures&);
+  Reply AnswerItemInfo(const RecordedRequest&, const Captures& captures);
+  Reply AnswerItemFile(const RecordedRequest&, const Captures& captures);
+  Reply AnswerMetadata(const RecordedRequest&, const Captures& captures);
 
   struct State {
     std::vector<JsonValue> items;
     std::string validation = R"({"status":"success"})";
     std::string config = R"({"blockDataCopy":false})";
     int refCount = 0;
+    std::map<std::string, std::string> itemInfos;  // by service
+    std::map<std::string, std::string> itemFiles;  // by "<service>/<file>"
+    std::map<std::string, Reply> metadata;         // by service
   };
   mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
   State m_state;
