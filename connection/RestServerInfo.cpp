@@ -301,18 +301,23 @@ HRESULT RestServerInfo::GetMetadata(BSTR name, BSTR type, BSTR, IPropertySet** o
   RETURN_IF_FAILED(file.Create(u".xml"));
   // The file exists from its creation on: the download's own result tells whether it is filled.
   RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
-  ComPtr<IMemoryStream> memory;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
-                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
-                   FAILED(memory->LoadFromFile(Bstr(file.Path()).Get())));
-  const ComPtr<IStream> stream = memory.TryAs<IStream>();
-  RETURN_HR_IF(E_FAIL, !stream);
-  RETURN_IF_FAILED(metadata->Load(stream.Get()));
+  RETURN_IF_FAILED(LoadMetadataFile(file.Path(), metadata.Get()));
   *outMetadata = handed.Detach();
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT LoadMetadataFile(const platform::String& path, IPersistStreamInit* metadata) {
+  RETURN_HR_IF(E_POINTER, !metadata);
+  ComPtr<IMemoryStream> memory;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
+                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
+                   !memory || FAILED(memory->LoadFromFile(Bstr(path).Get())));
+  const ComPtr<IStream> stream = memory.TryAs<IStream>();
+  RETURN_HR_IF(E_FAIL, !stream);
+  return metadata->Load(stream.Get());
 }
 
 HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,

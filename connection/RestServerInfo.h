@@ -16,6 +16,7 @@ struct IEnumServerObjectConfigurationInfo;
 struct IItemInfo;
 struct IItemInfoIO;
 struct ILTVServerConnection4;
+struct IPersistStreamInit;
 
 namespace ltv {
 
@@ -89,6 +90,10 @@ class RestServerInfo {
 // ".." segment; the download's or the load's failure otherwise.
 HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String& itemInfoUrl,
                               IJsonObject* answer, IItemInfoIO* info);
+
+// Loads a metadata document from the file at `path`: E_FAIL when the file cannot be read into a
+// stream, the document's own failure otherwise.
+HRESULT LoadMetadataFile(const platform::String& path, IPersistStreamInit* metadata);
 
 // The extension a temporary file gets for a file named `path` by a server: "." and up to eight
 // letters or digits from its last "."; "" when there are none.

@@ -5,7 +5,6 @@
 #include "frame/ScopedRequestTimeout.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IItemInfo.h"
-#include "platform/data/StreamComponents.h"
 #include "platform/http/HttpResults.h"
 #include "platform/http/IFileDownloader.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
@@ -85,14 +84,7 @@ HRESULT MeridonServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, B
   }
   RETURN_IF_FAILED(hr);
   if (!file.ExistsWithin(kMaxMetadataBytes)) return RefuseWith(E_FAIL, kMetadataTooLarge);
-  ComPtr<IMemoryStream> memory;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
-                                       IidOf<IMemoryStream>(), memory.PutVoid())) ||
-                   !memory || FAILED(memory->LoadFromFile(Bstr(file.Path()).Get())));
-  const ComPtr<IStream> stream = memory.TryAs<IStream>();
-  RETURN_HR_IF(E_FAIL, !stream);
-  RETURN_IF_FAILED(metadata->Load(stream.Get()));
+  RETURN_IF_FAILED(LoadMetadataFile(file.Path(), metadata.Get()));
   *outMetadata = handed.Detach();
   return S_OK;
 } catch (...) {
