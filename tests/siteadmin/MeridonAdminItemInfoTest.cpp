@@ -114,3 +114,52 @@ TEST_F(ItemInfoTest, MetadataIsReadAndAMissingDocumentIsEmpty) {
 
 }  // namespace
 }  // namespace ltv::test
+
+namespace ltv::test {
+namespace {
+
+TEST_F(ItemInfoTest, MetadataIsUploadedAsMetadataXmlFromAPrivateFolder) {
+  Data().SetMetadata("roads.MapServer",
+                     "<?xml version=\"1.0\"?><metadata><title>Roads</title></metadata>");
+  ComPtr<IPropertySet> metadata;
+  ASSERT_EQ(Rest()->GetServiceItemMetadata(Bstr(u"roads").Get(), Bstr(u"MapServer").Get(),
+                                           nullptr, metadata.Put()),
+            S_OK);
+  const std::size_t before = TemporaryEntries();
+  m_site.ClearLog();
+  ASSERT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"streets").Get(), Bstr(u"MapServer").Get(),
+                                              nullptr, metadata.Get()),
+            S_OK);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, Admin("/services/streets.MapServer/iteminfo/upload"));
+  std::vector<std::string> names;
+  for (const RecordedPart& part : requests[0].parts) names.push_back(part.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"f", "folder", "file"}));
+  ASSERT_EQ(requests[0].parts.size(), 3u);
+  const RecordedPart& file = requests[0].parts[2];
+  EXPECT_EQ(file.filename, "metadata.xml");
+  EXPECT_EQ(file.contentType, "application/octet-stream");
+  EXPECT_NE(file.content.find("Roads"), std::string::npos);
+  EXPECT_EQ(metadata.TryAs<IPersistStreamInit>()->IsDirty(), S_FALSE);
+  EXPECT_EQ(TemporaryEntries(), before);
+
+  // A refused upload leaves nothing behind either; a bad name sends nothing and makes no file.
+  m_site.ClearLog();
+  EXPECT_TRUE(FAILED(Rest()->UpdateServiceItemMetadata(
+      Bstr(u"maps/streets").Get(), Bstr(u"MapServer").Get(), nullptr, metadata.Get())));
+  EXPECT_EQ(TemporaryEntries(), before);
+  m_site.ClearLog();
+  EXPECT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"").Get(), Bstr(u"MapServer").Get(), nullptr,
+                                              metadata.Get()),
+            E_FAIL);
+  EXPECT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"streets").Get(), Bstr(u"MapServer").Get(),
+                                              nullptr, nullptr),
+            E_FAIL);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(TemporaryEntries(), before);
+}
+
+}  // namespace
+}  // namespace ltv::test

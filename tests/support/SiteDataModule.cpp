@@ -25,6 +25,7 @@ SiteDataModule::SiteDataModule(LocalTestSite& site) : SiteModule(site) {
        &SiteDataModule::AnswerItemFile},
       {"GET", "/admin/services/{name}.{type}/iteminfo/metadata/metadata.xml",
        &SiteDataModule::AnswerMetadata},
+      {"POST", "/admin/services/{name}.{type}/iteminfo/upload", &SiteDataModule::AnswerUpload},
   };
   AddRoutes(this, kRoutes);
 }
@@ -209,6 +210,18 @@ Reply SiteDataModule::AnswerMetadata(const RecordedRequest&, const Captures& cap
   const auto found = m_state.metadata.find(ServiceOf(captures));
   if (found == m_state.metadata.end()) return NotFoundReply();
   return found->second;
+}
+
+Reply SiteDataModule::AnswerUpload(const RecordedRequest& request, const Captures& captures) {
+  bool toMetadata = request.Field("folder") == "metadata";
+  const RecordedPart* file = nullptr;
+  for (const RecordedPart& part : request.parts) {
+    if (part.name == "folder" && part.content == "metadata") toMetadata = true;
+    if (part.name == "file") file = &part;
+  }
+  if (!file || !toMetadata) return JsonErrorReply(400, "No file to upload.");
+  SetMetadata(ServiceOf(captures), file->content);
+  return JsonReply(JsonValue{{"status", "success"}});
 }
 
 }  // namespace ltv::test

@@ -3,7 +3,8 @@
 // validation of one or all items (a scripted report, default {"status":"success"}) and the
 // data-store configuration (config, config/update), with state; and below
 // <base>/admin/services/[<folder>/]<name>.<type>/iteminfo/ a service's item information, its
-// files (a thumbnail) and its metadata document (404 while it has none).
+// files (a thumbnail) and its metadata document (404 while it has none; iteminfo/upload with the
+// folder "metadata" replaces it).
 #pragma once
 
 #include <map>
@@ -50,6 +51,7 @@ class SiteDataModule final : public SiteModule {
   Reply AnswerItemInfo(const RecordedRequest&, const Captures& captures);
   Reply AnswerItemFile(const RecordedRequest&, const Captures& captures);
   Reply AnswerMetadata(const RecordedRequest&, const Captures& captures);
+  Reply AnswerUpload(const RecordedRequest& request, const Captures& captures);
 
   struct State {
     std::vector<JsonValue> items;
