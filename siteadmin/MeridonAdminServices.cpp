@@ -1,4 +1,4 @@
-// MeridonAdminServices: service configurations: create, read, write, delete, rename; manifests.
+// MeridonAdminServices: service configurations: create, read, write, delete, rename.
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"
 #include "frame/Result.h"
@@ -147,18 +147,6 @@ HRESULT MeridonServerObjectAdmin::ServiceExists(BSTR, BSTR, VARIANT_BOOL*) {
 
 HRESULT MeridonServerObjectAdmin::CanCreateService(BSTR, BSTR, IServerObjectConfiguration*,
                                                    IJsonObject*, VARIANT_BOOL*, BSTR*) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR, BSTR, ISVCManifest**) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::GetServiceManifestJson(BSTR, BSTR, IJsonObject**) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) {
   return NotAvailableYet();
 }
 

@@ -1,32 +1,19 @@
 // A service's item information with its thumbnail and its metadata document, read from the
 // local test site: the URLs, the objects handed out and no temporary file left behind.
-#include <filesystem>
-
 #include "LTVClient/admin/IRESTServerObjectAdmin.h"
-#include "platform/core/QuorOSDir.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/StreamComponents.h"
+#include "siteadmin/PrivateTempFolder.h"
 #include "siteadmin/SiteAdminTestSupport.h"
 #include "support/SiteDataModule.h"
 
 namespace ltv::test {
 namespace {
 
-// Every entry of the test's temporary folder.
-std::size_t TemporaryEntries() {
-  platform::String folder;
-  EXPECT_EQ(platform::QuorOSDir::GetTempPathW(folder), S_OK);
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator(folder.ToUtf8())) {
-    ++count;
-  }
-  return count;
-}
-
 class ItemInfoTest : public SiteAdminTest {
  protected:
   SiteDataModule& Data() { return m_site.Module<SiteDataModule>(); }
+  PrivateTempFolder m_temp;
   IRESTServerObjectAdmin* Rest() {
     if (!m_rest) m_rest = m_admin.TryAs<IRESTServerObjectAdmin>();
     return m_rest.Get();
@@ -35,7 +22,6 @@ class ItemInfoTest : public SiteAdminTest {
 };
 
 TEST_F(ItemInfoTest, ItemInformationComesWithItsThumbnailDownloadedAndRemoved) {
-  const std::size_t before = TemporaryEntries();
   Data().SetItemInfo("maps/roads.MapServer",
                      R"({"title":"Roads","tags":["a","b"],"thumbnail":"thumbnail/t.png"})");
   Data().SetItemFile("maps/roads.MapServer", "thumbnail/t.png", std::string("\x89PNG\r\n", 6));
@@ -70,7 +56,7 @@ TEST_F(ItemInfoTest, ItemInformationComesWithItsThumbnailDownloadedAndRemoved) {
     EXPECT_EQ(requests[0].path, c.path);
     EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
   }
-  EXPECT_EQ(TemporaryEntries(), before);
+  EXPECT_EQ(m_temp.Entries(), 0u);
 
   ComPtr<IItemInfo> none;
   EXPECT_EQ(Rest()->GetServiceItemInfo(Bstr(u"").Get(), Bstr(u"MapServer").Get(), nullptr,
@@ -82,7 +68,6 @@ TEST_F(ItemInfoTest, ItemInformationComesWithItsThumbnailDownloadedAndRemoved) {
 }
 
 TEST_F(ItemInfoTest, MetadataIsReadAndAMissingDocumentIsEmpty) {
-  const std::size_t before = TemporaryEntries();
   Data().SetMetadata("roads.MapServer",
                      "<?xml version=\"1.0\"?><metadata><title>Roads</title></metadata>");
   ComPtr<IPropertySet> metadata;
@@ -109,7 +94,7 @@ TEST_F(ItemInfoTest, MetadataIsReadAndAMissingDocumentIsEmpty) {
                                                      Bstr(u"MapServer").Get(), nullptr,
                                                      failed.Put())));
   EXPECT_FALSE(failed);
-  EXPECT_EQ(TemporaryEntries(), before);
+  EXPECT_EQ(m_temp.Entries(), 0u);
 }
 
 }  // namespace
@@ -125,7 +110,6 @@ TEST_F(ItemInfoTest, MetadataIsUploadedAsMetadataXmlFromAPrivateFolder) {
   ASSERT_EQ(Rest()->GetServiceItemMetadata(Bstr(u"roads").Get(), Bstr(u"MapServer").Get(),
                                            nullptr, metadata.Put()),
             S_OK);
-  const std::size_t before = TemporaryEntries();
   m_site.ClearLog();
   ASSERT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"streets").Get(), Bstr(u"MapServer").Get(),
                                               nullptr, metadata.Get()),
@@ -143,13 +127,13 @@ TEST_F(ItemInfoTest, MetadataIsUploadedAsMetadataXmlFromAPrivateFolder) {
   EXPECT_EQ(file.contentType, "application/octet-stream");
   EXPECT_NE(file.content.find("Roads"), std::string::npos);
   EXPECT_EQ(metadata.TryAs<IPersistStreamInit>()->IsDirty(), S_FALSE);
-  EXPECT_EQ(TemporaryEntries(), before);
+  EXPECT_EQ(m_temp.Entries(), 0u);
 
   // A refused upload leaves nothing behind either; a bad name sends nothing and makes no file.
   m_site.ClearLog();
   EXPECT_TRUE(FAILED(Rest()->UpdateServiceItemMetadata(
       Bstr(u"maps/streets").Get(), Bstr(u"MapServer").Get(), nullptr, metadata.Get())));
-  EXPECT_EQ(TemporaryEntries(), before);
+  EXPECT_EQ(m_temp.Entries(), 0u);
   m_site.ClearLog();
   EXPECT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"").Get(), Bstr(u"MapServer").Get(), nullptr,
                                               metadata.Get()),
@@ -158,7 +142,7 @@ TEST_F(ItemInfoTest, MetadataIsUploadedAsMetadataXmlFromAPrivateFolder) {
                                               nullptr, nullptr),
             E_FAIL);
   EXPECT_TRUE(Requests().empty());
-  EXPECT_EQ(TemporaryEntries(), before);
+  EXPECT_EQ(m_temp.Entries(), 0u);
 }
 
 }  // namespace

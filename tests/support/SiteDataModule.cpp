@@ -26,6 +26,10 @@ SiteDataModule::SiteDataModule(LocalTestSite& site) : SiteModule(site) {
       {"GET", "/admin/services/{name}.{type}/iteminfo/metadata/metadata.xml",
        &SiteDataModule::AnswerMetadata},
       {"POST", "/admin/services/{name}.{type}/iteminfo/upload", &SiteDataModule::AnswerUpload},
+      {"", "/admin/services/{name}.{type}/iteminfo/manifest/{file}",
+       &SiteDataModule::AnswerManifestFile},
+      {"", "/admin/services/{folder}/{name}.{type}/iteminfo/manifest/{file}",
+       &SiteDataModule::AnswerManifestFile},
   };
   AddRoutes(this, kRoutes);
 }
@@ -78,6 +82,12 @@ void SiteDataModule::SetMetadata(const std::string& service, std::string xml, in
   reply.body = std::move(xml);
   reply.contentType = "text/xml";
   m_state.metadata[service] = std::move(reply);
+}
+
+void SiteDataModule::SetManifestFile(const std::string& service, const std::string& file,
+                                     std::string body) {
+  std::lock_guard lock(m_mutex);
+  m_state.manifestFiles[service + "/" + file] = std::move(body);
 }
 
 void SiteDataModule::Reset() {
@@ -222,6 +232,13 @@ Reply SiteDataModule::AnswerUpload(const RecordedRequest& request, const Capture
   if (!file || !toMetadata) return JsonErrorReply(400, "No file to upload.");
   SetMetadata(ServiceOf(captures), file->content);
   return JsonReply(JsonValue{{"status", "success"}});
+}
+
+Reply SiteDataModule::AnswerManifestFile(const RecordedRequest&, const Captures& captures) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.manifestFiles.find(ServiceOf(captures) + "/" + captures.at("file"));
+  if (found == m_state.manifestFiles.end()) return NotFoundReply();
+  return JsonTextReply(found->second);
 }
 
 }  // namespace ltv::test

@@ -4,7 +4,8 @@
 // data-store configuration (config, config/update), with state; and below
 // <base>/admin/services/[<folder>/]<name>.<type>/iteminfo/ a service's item information, its
 // files (a thumbnail) and its metadata document (404 while it has none; iteminfo/upload with the
-// folder "metadata" replaces it).
+// folder "metadata" replaces it), and the files of its manifest folder (manifest.json,
+// initialCacheSettings.json; 404 while there is none).
 #pragma once
 
 #include <map>
@@ -35,6 +36,8 @@ class SiteDataModule final : public SiteModule {
   void SetItemInfo(const std::string& service, std::string json);
   void SetItemFile(const std::string& service, const std::string& file, std::string body);
   void SetMetadata(const std::string& service, std::string xml, int status = 200);
+  // A file of the service's manifest folder ("manifest.json", "initialCacheSettings.json").
+  void SetManifestFile(const std::string& service, const std::string& file, std::string body);
 
   void Reset() override;
 
@@ -52,6 +55,7 @@ class SiteDataModule final : public SiteModule {
   Reply AnswerItemFile(const RecordedRequest&, const Captures& captures);
   Reply AnswerMetadata(const RecordedRequest&, const Captures& captures);
   Reply AnswerUpload(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerManifestFile(const RecordedRequest&, const Captures& captures);
 
   struct State {
     std::vector<JsonValue> items;
@@ -61,6 +65,7 @@ class SiteDataModule final : public SiteModule {
     std::map<std::string, std::string> itemInfos;  // by service
     std::map<std::string, std::string> itemFiles;  // by "<service>/<file>"
     std::map<std::string, Reply> metadata;         // by service
+    std::map<std::string, std::string> manifestFiles;  // by "<service>/<file>"
   };
   mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
   State m_state;
