@@ -20,6 +20,7 @@ constexpr const char16_t* kPasswordNeedsHttps =
     u"A data item that holds a password is sent only over an HTTPS admin URL.";
 constexpr const char16_t* kEditableType =
     u"Only shared folders and enterprise databases can be edited.";
+constexpr const char16_t* kNoHttpsUrl = u"No HTTPS address can be made of the site's admin URL.";
 constexpr const char16_t* kNoItems = u"The site's answer holds no list of data items.";
 
 bool IsHttps(const platform::String& url) {
@@ -138,7 +139,7 @@ HRESULT MeridonServerObjectAdmin::GetDataItemWithOptions(BSTR path, IPropertySet
   platform::String baseUrl = m_context.AdminUrl();
   if (useHttps && !IsHttps(baseUrl)) {
     baseUrl = platform::String(platform::ServiceUtilities::GetServerHttpsUrl(baseUrl));
-    if (baseUrl.empty()) return E_UNEXPECTED;
+    if (baseUrl.empty()) return RefuseWith(E_UNEXPECTED, kNoHttpsUrl);
   }
   // Decrypted secrets travel only inside TLS.
   if (decrypt && !IsHttps(baseUrl)) return RefuseWith(E_ACCESSDENIED, kDecryptNeedsHttps);

@@ -370,13 +370,8 @@ TEST_F(DataItemsTest, ValidateDataItemSendsTheItem) {
 
 class DataStoreConfigurationTest : public DataItemsTest {
  protected:
-  // A new administration object bound to the site while it reports `version`.
   ComPtr<IMeridonServerObjectAdmin> AdminAtVersion(const char* version) {
-    m_site.Module<AdminRootModule>().SetRootAnswer(std::string(R"({"currentVersion":)") +
-                                                   version + "}");
-    ComPtr<IMeridonServerObjectAdmin> admin = BoundSiteAdmin(m_site.Url("/admin"));
-    m_site.ClearLog();
-    return admin;
+    return BoundSiteAdminAtVersion(m_site, version);
   }
 };
 

@@ -14,11 +14,7 @@ class ManifestsTest : public SiteAdminTest {
   SiteDataModule& Data() { return m_site.Module<SiteDataModule>(); }
   PrivateTempFolder m_temp;
   ComPtr<IMeridonServerObjectAdmin> AdminAtVersion(const char* version) {
-    m_site.Module<AdminRootModule>().SetRootAnswer(std::string(R"({"currentVersion":)") +
-                                                   version + "}");
-    ComPtr<IMeridonServerObjectAdmin> admin = BoundSiteAdmin(m_site.Url("/admin"));
-    m_site.ClearLog();
-    return admin;
+    return BoundSiteAdminAtVersion(m_site, version);
   }
 };
 
