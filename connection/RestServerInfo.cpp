@@ -1,7 +1,6 @@
 // RestServerInfo: binding to a connection's REST endpoint and reading its version.
 #include "connection/RestServerInfo.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "LTVClient/Clsids.h"
@@ -296,11 +295,12 @@ HRESULT RestServerInfo::GetMetadata(BSTR name, BSTR type, BSTR, IPropertySet** o
 }
 
 HRESULT LoadDocumentFromFile(IPersistStreamInit* document, const platform::String& path) {
+  RETURN_HR_IF(E_POINTER, !document);
   ComPtr<IMemoryStream> memory;
   RETURN_HR_IF(E_FAIL,
                FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
                                        IidOf<IMemoryStream>(), memory.PutVoid())) ||
-                   FAILED(memory->LoadFromFile(Bstr(path).Get())));
+                   !memory || FAILED(memory->LoadFromFile(Bstr(path).Get())));
   const ComPtr<IStream> stream = memory.TryAs<IStream>();
   RETURN_HR_IF(E_FAIL, !stream);
   return document->Load(stream.Get());

@@ -25,10 +25,13 @@ class TemporaryFile {
     std::filesystem::remove(std::filesystem::path(m_path.ToUtf8()), ignored);
   }
   const platform::String& Path() const { return m_path; }
-  // Whether the file exists and holds at most `maxBytes`.
-  bool HoldsAtMost(std::uintmax_t maxBytes) const {
+  // Whether the file is there, a regular file, and holds at most `maxBytes`: a download larger
+  // than what its reader takes is refused rather than read.
+  bool ExistsWithin(std::uintmax_t maxBytes) const {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(m_path.ToUtf8(), error);
+    const std::filesystem::path path(m_path.ToUtf8());
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
     return !error && size <= maxBytes;
   }
 

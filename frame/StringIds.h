@@ -30,6 +30,7 @@
   ROW(kStringPublishFailed, 23)            \
   ROW(kStringFolderCannotBeDeleted, 24)    \
   ROW(kStringRedirected, 25)               \
+  ROW(kStringNoDataItemsForMachine, 26)    \
   ROW(kStringUploadTooLarge, 27)           \
   ROW(kStringUploadStarting, 28)           \
   ROW(kStringUploadSent, 29)               \

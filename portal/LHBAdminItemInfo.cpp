@@ -170,7 +170,7 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
                                       Bstr(file.Path()).Get());
   }
   // No document (or one past what a metadata document can hold): an empty one.
-  if (FAILED(downloaded) || !file.HoldsAtMost(kMaxMetadataBytes)) return metadata->InitNew();
+  if (FAILED(downloaded) || !file.ExistsWithin(kMaxMetadataBytes)) return metadata->InitNew();
   return LoadDocumentFromFile(metadata.Get(), file.Path());
 } catch (...) {
   return HresultFromCaughtException();

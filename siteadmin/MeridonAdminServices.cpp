@@ -1,4 +1,4 @@
-// MeridonAdminServices: service configurations: create, read, write, delete, rename; manifests.
+// MeridonAdminServices: service configurations: create, read, write, delete, rename.
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"
 #include "frame/Result.h"
@@ -139,18 +139,6 @@ HRESULT MeridonServerObjectAdmin::RenameService(BSTR name, BSTR type, BSTR newNa
   return m_context.SendPlain(std::move(call));
 } catch (...) {
   return HresultFromCaughtException();
-}
-
-HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR, BSTR, ISVCManifest**) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::GetServiceManifestJson(BSTR, BSTR, IJsonObject**) {
-  return NotAvailableYet();
-}
-
-HRESULT MeridonServerObjectAdmin::GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) {
-  return NotAvailableYet();
 }
 
 HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR, BSTR*, BSTR*) {

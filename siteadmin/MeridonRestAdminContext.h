@@ -145,3 +145,8 @@ class KeptSiteLicense {
 };
 
 }  // namespace ltv
+
+namespace ltv::refusal_texts {
+inline constexpr const char16_t* kDataItem = u"A data item is needed.";
+inline constexpr const char16_t* kDataStoreConfiguration = u"A data-store configuration is needed.";
+}  // namespace ltv::refusal_texts

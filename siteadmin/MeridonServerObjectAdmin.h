@@ -43,9 +43,11 @@ class MeridonServerObjectAdmin final
   HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override;
   HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
                            BSTR*) override;
+  // Manifests: siteadmin/MeridonAdminManifests.cpp
   HRESULT GetServiceManifest(BSTR, BSTR, ISVCManifest**) override;
   HRESULT GetServiceManifestJson(BSTR, BSTR, IJsonObject**) override;
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override;
+  // Services, continued: siteadmin/MeridonAdminServices.cpp
   HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override;
   HRESULT ClearServiceRestCache(BSTR, BSTR) override;
 

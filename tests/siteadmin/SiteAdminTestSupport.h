@@ -18,6 +18,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
 #include "platform/http/HttpResults.h"
+#include "support/AdminRootModule.h"
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
 #include "support/LocalTestSite.h"
@@ -87,6 +88,17 @@ inline std::vector<std::string> Drain(IEnumBSTR* strings) {
   Bstr text;
   while (strings && strings->Next(text.Put()) == S_OK) texts.push_back(Utf8(text.Get()));
   return texts;
+}
+
+// A new administration object bound to `site` while the site reports `version` ("10.1"), with
+// the request log cleared after the bind.
+inline ComPtr<IMeridonServerObjectAdmin> BoundSiteAdminAtVersion(LocalTestSite& site,
+                                                                 const char* version) {
+  site.Module<AdminRootModule>().SetRootAnswer(std::string(R"({"currentVersion":)") + version +
+                                               "}");
+  ComPtr<IMeridonServerObjectAdmin> admin = BoundSiteAdmin(site.Url("/admin"));
+  site.ClearLog();
+  return admin;
 }
 
 }  // namespace ltv::test

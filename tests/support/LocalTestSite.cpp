@@ -10,6 +10,7 @@
 #include "support/PortalPublishingModule.h"
 #include "support/SiteReportsModule.h"
 #include "support/SiteSystemModule.h"
+#include "support/SiteDataModule.h"
 
 namespace ltv::test {
 
@@ -29,6 +30,7 @@ LocalTestSite::LocalTestSite(ServerTls tls, std::string basePath)
   Add<PortalPublishingModule>();
   Add<SiteReportsModule>();
   Add<SiteSystemModule>();
+  Add<SiteDataModule>();
 }
 
 std::string LocalTestSite::Url(std::string_view path) const {
