@@ -195,11 +195,14 @@ static bool ReadText(IJsonObject* object, const char16_t* name, platform::String
   return true;
 }
 
-HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::String& baseUrl,
-                                    LONG timeoutSeconds, const AdminCall& call,
-                                    IRequestParameterList* parameters,
-                                    ComPtr<IJsonObject>& outAnswer) try {
-  outAnswer = nullptr;
+// The sends that take a caller-built parameter list: the URL (refused when unsafe), the
+// requester and the list checked, the call's time-out put on (0 leaves the request object's own);
+// a checked status and no answer are sent here, a JSON answer by `sendJson(target, flag)` under
+// the same time-out.
+template <class SendJson>
+static HRESULT SendWithParameters(IRestRequester* requester, const platform::String& baseUrl,
+                                  LONG timeoutSeconds, const AdminCall& call,
+                                  IRequestParameterList* parameters, SendJson&& sendJson) {
   platform::String url;
   RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
   RETURN_HR_IF(E_FAIL, !requester);
@@ -207,16 +210,29 @@ HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::S
   std::optional<ScopedRequestTimeout> timeout;
   const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
   if (seconds > 0) timeout.emplace(requester, seconds);
-  const Bstr target(url);
-  const LONG flag = static_cast<LONG>(call.access);
   if (call.answer == AdminAnswer::CheckedStatus) {
     return SendStatusCheckedRequest(requester, url, call.access, parameters);
   }
-  if (call.answer == AdminAnswer::None) return requester->Send(target.Get(), flag, parameters, nullptr);
-  const HRESULT sent = requester->Send(target.Get(), flag, parameters, outAnswer.Put());
-  RETURN_IF_FAILED(sent);
-  RETURN_HR_IF(E_FAIL, !outAnswer);
-  return sent;
+  const Bstr target(url);
+  const LONG flag = static_cast<LONG>(call.access);
+  if (call.answer == AdminAnswer::None) {
+    return requester->Send(target.Get(), flag, parameters, nullptr);
+  }
+  return sendJson(target.Get(), flag);
+}
+
+HRESULT SendAdminCallWithParameters(IRestRequester* requester, const platform::String& baseUrl,
+                                    LONG timeoutSeconds, const AdminCall& call,
+                                    IRequestParameterList* parameters,
+                                    ComPtr<IJsonObject>& outAnswer) try {
+  outAnswer = nullptr;
+  return SendWithParameters(
+      requester, baseUrl, timeoutSeconds, call, parameters, [&](BSTR target, LONG flag) -> HRESULT {
+        const HRESULT sent = requester->Send(target, flag, parameters, outAnswer.Put());
+        RETURN_IF_FAILED(sent);
+        RETURN_HR_IF(E_FAIL, !outAnswer);
+        return sent;
+      });
 } catch (...) {
   return HresultFromCaughtException();
 }
@@ -327,25 +343,12 @@ HRESULT SendAdminCallWithRawAnswer(IRestRequester* requester, const platform::St
                                    IRequestParameterList* parameters,
                                    ComPtr<IUnknown>& outAnswer) try {
   outAnswer = nullptr;
-  platform::String url;
-  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
-  RETURN_HR_IF(E_FAIL, !requester);
-  RETURN_IF_NULL_ARG(parameters);
-  // A time-out of 0 leaves the request object's own time-out in force.
-  std::optional<ScopedRequestTimeout> timeout;
-  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
-  if (seconds > 0) timeout.emplace(requester, seconds);
-  if (call.answer == AdminAnswer::CheckedStatus) {
-    return SendStatusCheckedRequest(requester, url, call.access, parameters);
-  }
-  const Bstr target(url);
-  const LONG flag = static_cast<LONG>(call.access);
-  if (call.answer == AdminAnswer::None) {
-    return requester->Send(target.Get(), flag, parameters, nullptr);
-  }
-  RETURN_IF_FAILED(requester->SendRaw(target.Get(), flag, parameters, outAnswer.Put()));
-  RETURN_HR_IF(E_FAIL, !outAnswer);
-  return S_OK;
+  return SendWithParameters(
+      requester, baseUrl, timeoutSeconds, call, parameters, [&](BSTR target, LONG flag) -> HRESULT {
+        RETURN_IF_FAILED(requester->SendRaw(target, flag, parameters, outAnswer.Put()));
+        RETURN_HR_IF(E_FAIL, !outAnswer);
+        return S_OK;
+      });
 } catch (...) {
   return HresultFromCaughtException();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "connection/TemporaryFile.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "frame/ScopedRequestTimeout.h"
@@ -27,24 +28,6 @@ constexpr const char16_t* kMetadataNotWritten =
     u"The metadata document could not be written to a temporary file.";
 
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
-
-// A private folder (GenerateTempFolder), removed with everything in it when the holder goes.
-class TemporaryFolder {
- public:
-  TemporaryFolder() = default;
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  HRESULT Create() { return platform::LTVClientUtils::GenerateTempFolder(m_path); }
-  ~TemporaryFolder() {
-    if (m_path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(m_path.ToUtf8()), ignored);
-  }
-  const platform::String& Path() const { return m_path; }
-
- private:
-  platform::String m_path;
-};
 
 // Copies `stream` from its position into a new file at `path`, created exclusively and without
 // following a link; E_FAIL when the file cannot be made or a write or the close fails.
