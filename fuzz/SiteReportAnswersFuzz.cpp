@@ -28,6 +28,7 @@
 #include "frame/ComPtr.h"
 #include "frame/Variant.h"
 #include "fuzz/ScriptedAnswers.h"
+#include "fuzz/ScriptedSiteAdmin.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
 #include "support/AdminTestSupport.h"
@@ -98,19 +99,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::uint8_t which = 0;
   if (!ltv::fuzz::TakeFlagsAndAnswers(data, size, which)) return 0;
-  ComPtr<IPropertySet> properties = ltv::test::CreateByClsid<IPropertySet>(CLSID_PropertySet);
-  ComPtr<IRESTServerObjectAdminImpl2> admin =
-      ltv::test::CreateByClsid<IRESTServerObjectAdminImpl2>(CLSID_MeridonServerObjectAdmin);
-  if (!properties || !admin) std::abort();
-  properties->SetProperty(Bstr(u"adminUrl").Get(),
-                          ltv::Variant::FromString(u"http://127.0.0.1/site/admin"));
-  ComPtr<IRestRequester> requester;
-  if (FAILED(ltv::CreateRequester(properties.Get(), requester))) std::abort();
-  ComPtr<IUnknown> connection(
-      ltv::MakeObject<ltv::test::BindingConnection>(requester.Get(), properties.Get()).Get());
-  if (SUCCEEDED(admin->BindConnection(connection.Get()))) {
-    RunOperation(which, admin.TryAs<IMeridonServerObjectAdmin>().Get());
-  }
-  admin->ForgetConnection();
+  ltv::fuzz::WithScriptedSiteAdmin([&](IRESTServerObjectAdminImpl2* admin, IUnknown* connection) {
+    if (SUCCEEDED(admin->BindConnection(connection))) {
+      RunOperation(which, ltv::TryAs<IMeridonServerObjectAdmin>(admin).Get());
+    }
+  });
   return 0;
 }

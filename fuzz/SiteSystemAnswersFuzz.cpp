@@ -27,6 +27,7 @@
 #include "frame/ComPtr.h"
 #include "frame/Variant.h"
 #include "fuzz/ScriptedAnswers.h"
+#include "fuzz/ScriptedSiteAdmin.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
 #include "siteadmin/MeridonRestAdminContext.h"
@@ -121,22 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || size > (1u << 16)) return 0;
   ltv::fuzz::SetScriptedAnswers(
       std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  ComPtr<IPropertySet> properties = ltv::test::CreateByClsid<IPropertySet>(CLSID_PropertySet);
-  ComPtr<IRESTServerObjectAdminImpl2> admin =
-      ltv::test::CreateByClsid<IRESTServerObjectAdminImpl2>(CLSID_MeridonServerObjectAdmin);
-  if (!properties || !admin) std::abort();
-  properties->SetProperty(Bstr(u"adminUrl").Get(),
-                          ltv::Variant::FromString(u"http://127.0.0.1/site/admin"));
-  ComPtr<IRestRequester> requester;
-  if (FAILED(ltv::CreateRequester(properties.Get(), requester))) std::abort();
-  ComPtr<IUnknown> connection(
-      ltv::MakeObject<ltv::test::BindingConnection>(requester.Get(), properties.Get()).Get());
-  if (data[0] % 9 == 8) {
-    ReadLicense(connection.Get());
-  } else if (SUCCEEDED(admin->BindConnection(connection.Get()))) {
-    RunOperation(data[0], admin.TryAs<IMeridonServerObjectAdmin>().Get(),
-                 admin.TryAs<IServerObjectAdmin6>().Get());
-  }
-  admin->ForgetConnection();
+  ltv::fuzz::WithScriptedSiteAdmin([&](IRESTServerObjectAdminImpl2* admin, IUnknown* connection) {
+    if (data[0] % 9 == 8) {
+      ReadLicense(connection);
+    } else if (SUCCEEDED(admin->BindConnection(connection))) {
+      RunOperation(data[0], ltv::TryAs<IMeridonServerObjectAdmin>(admin).Get(),
+                   ltv::TryAs<IServerObjectAdmin6>(admin).Get());
+    }
+  });
   return 0;
 }
