@@ -27,6 +27,7 @@ SiteReportsModule::SiteReportsModule(LocalTestSite& site) : SiteModule(site) {
       {"POST", "/admin/clusters/{name}/delete/", &M::AnswerDeleteCluster},
       {"POST", "/admin/clusters/{name}/editProtocol/", &M::AnswerEditProtocol},
       {"POST", "/admin/clusters/{name}/machines/add/", &M::AnswerAddMachines},
+      {"POST", "/admin/clusters/{name}/machines/remove/", &M::AnswerRemoveMachines},
   };
   AddRoutes(this, kRoutes);
 }
@@ -237,6 +238,18 @@ Reply SiteReportsModule::AnswerAddMachines(const RecordedRequest& request,
   if (!cluster) return JsonErrorReply(404, "No such cluster.");
   for (const std::string& machine : SplitAtCommas(request.Field("machineNames"))) {
     cluster->machines.push_back(machine);
+  }
+  return Success();
+}
+
+Reply SiteReportsModule::AnswerRemoveMachines(const RecordedRequest& request,
+                                              const Captures& captures) {
+  if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
+  std::lock_guard lock(m_mutex);
+  Cluster* cluster = Find(Capture(captures, "name"));
+  if (!cluster) return JsonErrorReply(404, "No such cluster.");
+  for (const std::string& machine : SplitAtCommas(request.Field("machineNames"))) {
+    std::erase(cluster->machines, machine);
   }
   return Success();
 }

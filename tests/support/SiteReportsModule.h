@@ -60,6 +60,7 @@ class SiteReportsModule final : public SiteModule {
   Reply AnswerDeleteCluster(const RecordedRequest& request, const Captures& captures);
   Reply AnswerEditProtocol(const RecordedRequest& request, const Captures& captures);
   Reply AnswerAddMachines(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerRemoveMachines(const RecordedRequest& request, const Captures& captures);
 
   struct State {
     std::map<std::string, std::string> reports;
