@@ -61,6 +61,7 @@ class SiteReportsModule final : public SiteModule {
   Reply AnswerEditProtocol(const RecordedRequest& request, const Captures& captures);
   Reply AnswerAddMachines(const RecordedRequest& request, const Captures& captures);
   Reply AnswerRemoveMachines(const RecordedRequest& request, const Captures& captures);
+  Reply ChangeClusterMachines(const RecordedRequest& request, const Captures& captures, bool add);
 
   struct State {
     std::map<std::string, std::string> reports;
