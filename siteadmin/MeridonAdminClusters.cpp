@@ -207,11 +207,14 @@ HRESULT MeridonServerObjectAdmin::AddClusterMachines(IMeridonCluster* cluster) t
   return HresultFromCaughtException();
 }
 
-HRESULT MeridonServerObjectAdmin::AddMachinesToCluster(BSTR cluster, IEnumBSTR* machines) try {
+// "clusters/<cluster>/machines/<action>/" with "f" = "json" and the joined "machineNames",
+// sent also when the list is empty; E_FAIL for an empty cluster name or no list.
+static HRESULT SendClusterMachines(const MeridonRestAdminContext& context, BSTR cluster,
+                                   IEnumBSTR* machines, const char16_t* action) try {
   if (IsEmpty(cluster)) return RefuseWith(E_FAIL, kClusterName);
   if (!machines) return RefuseWith(E_FAIL, kMachineList);
-  return m_context.SendPlain(
-      AdminCall{.path = {u"clusters", platform::String(cluster), u"machines", u"add"},
+  return context.SendPlain(
+      AdminCall{.path = {u"clusters", platform::String(cluster), u"machines", action},
                 .access = AdminAccess::Change,
                 .fields = {{u"machineNames", JoinedMachineNames(machines)}},
                 .trailingSlash = true});
@@ -219,8 +222,12 @@ HRESULT MeridonServerObjectAdmin::AddMachinesToCluster(BSTR cluster, IEnumBSTR* 
   return HresultFromCaughtException();
 }
 
-HRESULT MeridonServerObjectAdmin::RemoveMachinesFromCluster(BSTR, IEnumBSTR*) {
-  return NotAvailableYet();
+HRESULT MeridonServerObjectAdmin::AddMachinesToCluster(BSTR cluster, IEnumBSTR* machines) {
+  return SendClusterMachines(m_context, cluster, machines, u"add");
+}
+
+HRESULT MeridonServerObjectAdmin::RemoveMachinesFromCluster(BSTR cluster, IEnumBSTR* machines) {
+  return SendClusterMachines(m_context, cluster, machines, u"remove");
 }
 
 }  // namespace ltv

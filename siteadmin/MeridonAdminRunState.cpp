@@ -1,5 +1,7 @@
 // MeridonAdminRunState: starting and stopping services, clusters and machines; their status.
+#include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "model/ValueLists.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
 
 namespace ltv {
@@ -55,8 +57,24 @@ HRESULT MeridonServerObjectAdmin::StopMachine(BSTR machine) {
   return SendNamedAction(m_context, u"machines", machine, u"stop");
 }
 
-HRESULT MeridonServerObjectAdmin::GetMachineStatus(BSTR, VARIANT_BOOL*) {
-  return NotAvailableYet();
+// The slot hands out whether the machine runs rather than a numeric status: VARIANT_TRUE for a
+// "realTimeState" of "STARTED" (any letter case), VARIANT_FALSE for any other state. An answer
+// without a state leaves the caller's value as it was and still succeeds.
+HRESULT MeridonServerObjectAdmin::GetMachineStatus(BSTR machine, VARIANT_BOOL* outStarted) try {
+  if (IsEmpty(machine)) return RefuseWith(E_FAIL, refusal_texts::kName);
+  if (!outStarted) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
+  ComPtr<IJsonObject> answer;
+  RETURN_IF_FAILED(m_context.SendForAnswer(
+      AdminCall{.path = {u"machines", platform::String(machine), u"status"},
+                .trailingSlash = true},
+      nullptr, answer));
+  Bstr state;
+  if (detail::FindNonEmptyString(answer.Get(), u"realTimeState", state)) {
+    *outStarted = detail::EqualsNoCase(state.Get(), u"STARTED") ? VARIANT_TRUE : VARIANT_FALSE;
+  }
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 }  // namespace ltv

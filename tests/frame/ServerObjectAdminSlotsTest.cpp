@@ -109,12 +109,6 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
          return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
              ->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put());
        }},
-      {"site machine status",
-       [] {
-         VARIANT_BOOL started = VARIANT_FALSE;
-         return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
-             ->GetMachineStatus(Bstr(u"M1").Get(), &started);
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -134,6 +134,23 @@ TEST_F(MeridonClustersTest, AClusterLivesThroughCreateEditAddAndDelete) {
   EXPECT_EQ(view.tcpPort, 4100);
   EXPECT_EQ(view.machines, (std::vector<std::string>{"m1", "m2", "m3"}));
 
+  // Removal takes the names up to the first empty one.
+  m_site.ClearLog();
+  ASSERT_EQ(m_admin->RemoveMachinesFromCluster(Bstr(u"east").Get(),
+                                               Names({u"m1", u"m3", u"", u"m2"}).Get()),
+            S_OK);
+  requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, Admin("/clusters/east/machines/remove/"));
+  EXPECT_EQ(FieldsOf(requests[0]), (std::vector<std::string>{"f=json", "machineNames=m1,m3"}));
+  ASSERT_EQ(m_admin->GetCluster(Bstr(u"east").Get(), found.Put()), S_OK);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(View(found.Get()).machines, std::vector<std::string>{"m2"});
+  // The site's refusal of an unknown cluster is the caller's failure.
+  EXPECT_TRUE(FAILED(
+      m_admin->RemoveMachinesFromCluster(Bstr(u"west").Get(), Names({u"m2"}).Get())));
+
   m_site.ClearLog();
   ASSERT_EQ(m_admin->DeleteCluster(Bstr(u"east").Get()), S_OK);
   requests = Requests();
@@ -235,11 +252,14 @@ TEST_F(MeridonClustersTest, BadNamesAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(m_admin->EditClusterProtocol(Bstr(c.name).Get(), protocol.Get()), c.expected);
     EXPECT_EQ(m_admin->AddMachinesToCluster(Bstr(c.name).Get(), Names({u"m"}).Get()),
               c.expected);
+    EXPECT_EQ(m_admin->RemoveMachinesFromCluster(Bstr(c.name).Get(), Names({u"m"}).Get()),
+              c.expected);
     EXPECT_FALSE(TakeThreadError().description.empty());
   }
   EXPECT_EQ(m_admin->DeleteCluster(nullptr), E_FAIL);
   EXPECT_EQ(m_admin->EditClusterProtocol(Bstr(u"a").Get(), nullptr), E_FAIL);
   EXPECT_EQ(m_admin->AddMachinesToCluster(Bstr(u"a").Get(), nullptr), E_FAIL);
+  EXPECT_EQ(m_admin->RemoveMachinesFromCluster(Bstr(u"a").Get(), nullptr), E_FAIL);
   EXPECT_EQ(m_admin->AddCluster(nullptr), E_FAIL);
   EXPECT_EQ(m_admin->AddClusterMachines(nullptr), E_FAIL);
   EXPECT_TRUE(Requests().empty());

@@ -249,5 +249,72 @@ TEST_F(MeridonMachinesTest, MachinesInNoClusterAreListedByName) {
   EXPECT_EQ(m_admin->GetAvailableMachines(nullptr), E_POINTER);
 }
 
+TEST_F(MeridonMachinesTest, MachineStatusFollowsStartAndStop) {
+  System().AddMachine("M1", "https://m1:6443/admin");
+  VARIANT_BOOL started = VARIANT_TRUE;
+  m_site.ClearLog();
+  ASSERT_EQ(m_admin->GetMachineStatus(Bstr(u"M1").Get(), &started), S_OK);
+  EXPECT_EQ(started, VARIANT_FALSE);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, Admin("/machines/M1/status/"));
+  EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+
+  ASSERT_EQ(m_admin->StartMachine(Bstr(u"M1").Get()), S_OK);
+  ASSERT_EQ(m_admin->GetMachineStatus(Bstr(u"M1").Get(), &started), S_OK);
+  EXPECT_EQ(started, VARIANT_TRUE);
+  ASSERT_EQ(m_admin->StopMachine(Bstr(u"M1").Get()), S_OK);
+  ASSERT_EQ(m_admin->GetMachineStatus(Bstr(u"M1").Get(), &started), S_OK);
+  EXPECT_EQ(started, VARIANT_FALSE);
+
+  // An unknown machine is the site's refusal; the value stays.
+  started = VARIANT_TRUE;
+  EXPECT_TRUE(FAILED(m_admin->GetMachineStatus(Bstr(u"M9").Get(), &started)));
+  EXPECT_EQ(started, VARIANT_TRUE);
+}
+
+TEST_F(MeridonMachinesTest, MachineStatusAnswers) {
+  struct Case {
+    const char* machine;
+    const char* answer;
+    HRESULT result;
+    VARIANT_BOOL before;
+    VARIANT_BOOL after;
+  };
+  const Case cases[] = {
+      {"A", R"({"realTimeState":"started"})", S_OK, VARIANT_FALSE, VARIANT_TRUE},
+      {"B", R"({"realTimeState":"STARTING"})", S_OK, VARIANT_TRUE, VARIANT_FALSE},
+      {"C", R"({"realTimeState":""})", S_OK, VARIANT_TRUE, VARIANT_TRUE},
+      {"D", R"({"configuredState":"STARTED"})", S_OK, VARIANT_FALSE, VARIANT_FALSE},
+      {"E", R"({"realTimeState":7})", S_OK, VARIANT_TRUE, VARIANT_FALSE},
+      {"F", "[]", E_FAIL, VARIANT_TRUE, VARIANT_TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    System().SetAnswer(Admin(std::string("/machines/") + c.machine + "/status/"), c.answer);
+    VARIANT_BOOL started = c.before;
+    const HRESULT result =
+        m_admin->GetMachineStatus(Bstr::FromUtf8(c.machine).Get(), &started);
+    if (c.result == S_OK) {
+      EXPECT_EQ(result, S_OK);
+    } else {
+      EXPECT_TRUE(FAILED(result));
+    }
+    EXPECT_EQ(started, c.after);
+  }
+}
+
+TEST_F(MeridonMachinesTest, MachineStatusRefusalsSendNothing) {
+  VARIANT_BOOL started = VARIANT_FALSE;
+  EXPECT_EQ(m_admin->GetMachineStatus(nullptr, &started), E_FAIL);
+  EXPECT_EQ(m_admin->GetMachineStatus(Bstr(u"").Get(), &started), E_FAIL);
+  EXPECT_EQ(m_admin->GetMachineStatus(Bstr(u"M1").Get(), nullptr), E_FAIL);
+  EXPECT_EQ(m_admin->GetMachineStatus(Bstr(u"..").Get(), &started), E_INVALIDARG);
+  EXPECT_EQ(m_admin->GetMachineStatus(Bstr(u"a/b").Get(), &started), E_INVALIDARG);
+  EXPECT_FALSE(TakeThreadError().description.empty());
+  EXPECT_TRUE(Requests().empty());
+}
+
 }  // namespace
 }  // namespace ltv::test

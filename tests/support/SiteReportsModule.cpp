@@ -27,6 +27,7 @@ SiteReportsModule::SiteReportsModule(LocalTestSite& site) : SiteModule(site) {
       {"POST", "/admin/clusters/{name}/delete/", &M::AnswerDeleteCluster},
       {"POST", "/admin/clusters/{name}/editProtocol/", &M::AnswerEditProtocol},
       {"POST", "/admin/clusters/{name}/machines/add/", &M::AnswerAddMachines},
+      {"POST", "/admin/clusters/{name}/machines/remove/", &M::AnswerRemoveMachines},
   };
   AddRoutes(this, kRoutes);
 }
@@ -229,16 +230,31 @@ Reply SiteReportsModule::AnswerEditProtocol(const RecordedRequest& request,
   return Success();
 }
 
-Reply SiteReportsModule::AnswerAddMachines(const RecordedRequest& request,
-                                           const Captures& captures) {
+// Adds (`add`) or removes the machines of the form's "machineNames" to or from a cluster.
+Reply SiteReportsModule::ChangeClusterMachines(const RecordedRequest& request,
+                                               const Captures& captures, bool add) {
   if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
   std::lock_guard lock(m_mutex);
   Cluster* cluster = Find(Capture(captures, "name"));
   if (!cluster) return JsonErrorReply(404, "No such cluster.");
   for (const std::string& machine : SplitAtCommas(request.Field("machineNames"))) {
-    cluster->machines.push_back(machine);
+    if (add) {
+      cluster->machines.push_back(machine);
+    } else {
+      std::erase(cluster->machines, machine);
+    }
   }
   return Success();
+}
+
+Reply SiteReportsModule::AnswerAddMachines(const RecordedRequest& request,
+                                           const Captures& captures) {
+  return ChangeClusterMachines(request, captures, true);
+}
+
+Reply SiteReportsModule::AnswerRemoveMachines(const RecordedRequest& request,
+                                              const Captures& captures) {
+  return ChangeClusterMachines(request, captures, false);
 }
 
 }  // namespace ltv::test

@@ -60,6 +60,8 @@ class SiteReportsModule final : public SiteModule {
   Reply AnswerDeleteCluster(const RecordedRequest& request, const Captures& captures);
   Reply AnswerEditProtocol(const RecordedRequest& request, const Captures& captures);
   Reply AnswerAddMachines(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerRemoveMachines(const RecordedRequest& request, const Captures& captures);
+  Reply ChangeClusterMachines(const RecordedRequest& request, const Captures& captures, bool add);
 
   struct State {
     std::map<std::string, std::string> reports;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "support/LocalTestSite.h"
+#include "support/ServiceAdminModule.h"
 
 namespace ltv::test {
 
@@ -15,6 +16,7 @@ SiteSystemModule::SiteSystemModule(LocalTestSite& site) : SiteModule(site), m_st
       {"GET", "/admin/machines/{name}/", &M::AnswerMachine},
       {"POST", "/admin/machines/{name}/edit/", &M::AnswerEditMachine},
       {"POST", "/admin/machines/{name}/unregister/", &M::AnswerUnregisterMachine},
+      {"GET", "/admin/machines/{name}/status/", &M::AnswerMachineStatus},
       {"GET", "/admin/clusters/getAvailableMachines/", &M::AnswerAvailableMachines},
       {"GET", "/admin/system/directories/", &M::AnswerDirectories},
       {"POST", "/admin/system/directories/register", &M::AnswerRegisterDirectory},
@@ -177,6 +179,22 @@ Reply SiteSystemModule::AnswerUnregisterMachine(const RecordedRequest& request,
   const std::string name = Capture(captures, "name");
   std::erase_if(m_state.machines, [&](const Machine& machine) { return machine.name == name; });
   return Success();
+}
+
+// A registered machine's run state as the service module keeps it ("STOPPED" until started).
+Reply SiteSystemModule::AnswerMachineStatus(const RecordedRequest& request,
+                                            const Captures& captures) {
+  if (auto intercepted = Intercept(request)) return *intercepted;
+  const std::string name = Capture(captures, "name");
+  {
+    std::lock_guard lock(m_mutex);
+    if (std::ranges::none_of(m_state.machines,
+                             [&](const Machine& machine) { return machine.name == name; })) {
+      return JsonErrorReply(404, "Machine not found.");
+    }
+  }
+  const std::string state = Site().Module<ServiceAdminModule>().MachineState(name);
+  return JsonReply(JsonValue{{"realTimeState", state.empty() ? "STOPPED" : state}});
 }
 
 // Every registered machine: the site's machines are in no cluster here.

@@ -1,6 +1,7 @@
 // The site's machines (those in no cluster at <base>/admin/clusters/getAvailableMachines/),
 // server directories and system settings, behind the site's login gate:
-// machines registered, edited, read, listed and unregistered (<base>/admin/machines/...), server
+// machines registered, edited, read, listed, unregistered and their run state (read from the
+// service module) (<base>/admin/machines/...), server
 // directories (<base>/admin/system/directories/...), the configuration store
 // (<base>/admin/system/configstore/), the log settings (<base>/admin/logs/settings/) and the
 // system properties (<base>/admin/system/properties/) and the licence information
@@ -53,6 +54,7 @@ class SiteSystemModule final : public SiteModule {
   Reply AnswerMachine(const RecordedRequest& request, const Captures& captures);
   Reply AnswerEditMachine(const RecordedRequest& request, const Captures& captures);
   Reply AnswerUnregisterMachine(const RecordedRequest& request, const Captures& captures);
+  Reply AnswerMachineStatus(const RecordedRequest& request, const Captures& captures);
   Reply AnswerAvailableMachines(const RecordedRequest& request, const Captures& captures);
   Reply AnswerDirectories(const RecordedRequest& request, const Captures& captures);
   Reply AnswerRegisterDirectory(const RecordedRequest& request, const Captures& captures);
