@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LTVClient/Clsids.h"
+#include "frame/ScopedDownloadLimit.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
@@ -286,7 +287,10 @@ HRESULT RestServerInfo::GetMetadata(BSTR name, BSTR type, BSTR, IPropertySet** o
   TemporaryFile file;
   RETURN_IF_FAILED(file.Create(u".xml"));
   // The file exists from its creation on: the download's own result tells whether it is filled.
-  RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
+  {
+    ScopedDownloadLimit limit(m_requester.Get(), kSmallDocumentDownloadLimit);
+    RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
+  }
   RETURN_IF_FAILED(LoadDocumentFromFile(metadata.Get(), file.Path()));
   *outMetadata = handed.Detach();
   return S_OK;
@@ -319,7 +323,10 @@ HRESULT ReadItemInfoThumbnail(IRestRequester* requester, const platform::String&
                !platform::ServiceUtilities::EncodePathSegments(thumbnail.View(), path));
   TemporaryFile file;
   RETURN_IF_FAILED(file.Create(ShortFileExtension(thumbnail.View()).c_str()));
-  RETURN_IF_FAILED(downloader->Download(Bstr(itemInfoUrl + path).Get(), Bstr(file.Path()).Get()));
+  {
+    ScopedDownloadLimit limit(requester, kSmallDocumentDownloadLimit);
+    RETURN_IF_FAILED(downloader->Download(Bstr(itemInfoUrl + path).Get(), Bstr(file.Path()).Get()));
+  }
   return info->LoadThumbnail(Bstr(file.Path()).Get());
 } catch (...) {
   return HresultFromCaughtException();

@@ -2,6 +2,7 @@
 #include "connection/RestServerInfo.h"
 #include "connection/TemporaryFile.h"
 #include "frame/Result.h"
+#include "frame/ScopedDownloadLimit.h"
 #include "frame/ScopedRequestTimeout.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/StreamComponents.h"
@@ -166,6 +167,7 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
   HRESULT downloaded = E_FAIL;
   {
     ScopedRequestTimeout timeout(m_context.Requester(), m_context.Timeout());
+    ScopedDownloadLimit limit(m_context.Requester(), kSmallDocumentDownloadLimit);
     downloaded = downloader->Download(Bstr(itemUrl + u"info/metadata/metadata.xml").Get(),
                                       Bstr(file.Path()).Get());
   }
@@ -216,6 +218,7 @@ HRESULT LHBServerObjectAdmin::GetTilingServiceXml(BSTR name, BSTR type, BSTR tar
   // The downloader writes beside the target and renames it into place only once the whole
   // answer is in, so a failure leaves no half file.
   ScopedRequestTimeout timeout(m_context.Requester(), m_context.Timeout());
+  ScopedDownloadLimit limit(m_context.Requester(), kSmallDocumentDownloadLimit);
   return downloader->Download(Bstr(itemUrl + u"info/tilingservice.xml").Get(), targetPath);
 } catch (...) {
   return HresultFromCaughtException();

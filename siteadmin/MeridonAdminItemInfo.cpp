@@ -2,6 +2,7 @@
 #include "connection/RestServerInfo.h"
 #include "connection/TemporaryFile.h"
 #include "frame/Result.h"
+#include "frame/ScopedDownloadLimit.h"
 #include "frame/ScopedRequestTimeout.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IItemInfo.h"
@@ -74,6 +75,7 @@ HRESULT MeridonServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, B
   HRESULT hr = S_OK;
   {
     ScopedRequestTimeout timeout(requester, m_context.Timeout());
+    ScopedDownloadLimit limit(requester, kSmallDocumentDownloadLimit);
     hr = downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get());
   }
   // A service without metadata answers an empty document; another failed download is a failure.

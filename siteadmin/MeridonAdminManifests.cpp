@@ -4,6 +4,7 @@
 #include "connection/TemporaryFile.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
+#include "frame/ScopedDownloadLimit.h"
 #include "frame/ScopedRequestTimeout.h"
 #include "platform/com/ComApi.h"
 #include "platform/http/IFileDownloader.h"
@@ -65,6 +66,7 @@ HRESULT MeridonServerObjectAdmin::GetInitialCacheSettings(BSTR name, BSTR type,
   RETURN_IF_FAILED(file.Create(u".json"));
   {
     ScopedRequestTimeout timeout(requester, m_context.Timeout());
+    ScopedDownloadLimit limit(requester, kSmallDocumentDownloadLimit);
     RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
   }
   if (!file.ExistsWithin(kMaxCacheSettingsBytes)) return RefuseWith(E_FAIL, kCacheSettingsTooLarge);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/http/HttpResults.h"
+
 namespace ltv::platform {
 
 static constexpr std::size_t kErrorTextLimit = 64 * 1024;
@@ -48,6 +50,7 @@ void FileSink::Discard() {
 HRESULT FileSink::Start(LONG status) {
   Discard();
   m_errorText.clear();
+  m_written = 0;
   m_toFile = status >= 200 && status < 300;
   if (!m_toFile) return S_OK;
   std::string pattern = m_target + ".part-XXXXXX";
@@ -65,6 +68,12 @@ HRESULT FileSink::Write(const char* data, std::size_t size) {
     }
     return S_OK;
   }
+  if (m_fd < 0) return E_FAIL;
+  if (m_limit != 0 && size > m_limit - m_written) {
+    Discard();
+    return E_HTTP_DOWNLOAD_TOO_LARGE;
+  }
+  m_written += size;
   while (size > 0) {
     const ssize_t n = ::write(m_fd, data, size);
     if (n < 0) {

@@ -51,7 +51,10 @@ class LTV_PLATFORM_API MemorySink final : public BodySink {
 // temporary file is removed unless committed, so a failed download leaves nothing behind.
 class LTV_PLATFORM_API FileSink final : public BodySink {
  public:
-  explicit FileSink(std::string targetPath) : m_target(std::move(targetPath)) {}
+  // `limit` bytes at most go to the file (0: no limit); a body passing it fails the write with
+  // E_HTTP_DOWNLOAD_TOO_LARGE and the temporary file is removed at once.
+  explicit FileSink(std::string targetPath, std::uint64_t limit = 0)
+      : m_target(std::move(targetPath)), m_limit(limit) {}
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -66,6 +69,8 @@ class LTV_PLATFORM_API FileSink final : public BodySink {
   void Discard();
   std::string m_target;
   std::string m_temporary;
+  std::uint64_t m_limit = 0;
+  std::uint64_t m_written = 0;
   int m_fd = -1;
   bool m_toFile = false;
   std::string m_errorText;

@@ -20,6 +20,7 @@
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResponseObject.h"
 #include "platform/http/HttpResults.h"
+#include "platform/http/IDownloadLimit.h"
 #include "platform/http/IFileDownloader.h"
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpSender.h"
@@ -281,7 +282,7 @@ namespace {
 class HttpRequester final
     : public ComponentObject<HttpRequester, IMessageChannel, IRestRequester, IRequestTimeout,
                              IHttpRequesterOptions, IHttpSender, IFileDownloader,
-                             IRequestMessageChannel, IRestEventRequester> {
+                             IRequestMessageChannel, IRestEventRequester, IDownloadLimit> {
  public:
   // IMessageChannel
   HRESULT get_Properties(IPropertySet** outProperties) override {
@@ -456,6 +457,20 @@ class HttpRequester final
     return S_OK;
   }
 
+  // IDownloadLimit
+  HRESULT put_DownloadLimit(LONG bytes) override {
+    if (bytes < 0) return E_INVALIDARG;
+    std::lock_guard lock(m_stateMutex);
+    m_downloadLimit = bytes;
+    return S_OK;
+  }
+  HRESULT get_DownloadLimit(LONG* outBytes) override {
+    if (!outBytes) return E_POINTER;
+    std::lock_guard lock(m_stateMutex);
+    *outBytes = m_downloadLimit;
+    return S_OK;
+  }
+
   // IHttpRequesterOptions
   HRESULT put_CaCertificateFile(BSTR path) override try {
     std::lock_guard lock(m_stateMutex);
@@ -552,8 +567,15 @@ class HttpRequester final
   HRESULT Download(BSTR url, BSTR path) override try {
     const std::string target = Utf8Of(path);
     if (target.empty()) return E_INVALIDARG;
-    FileSink sink(target);
+    LONG limit = 0;
+    {
+      std::lock_guard lock(m_stateMutex);
+      limit = m_downloadLimit;
+    }
+    FileSink sink(target, static_cast<std::uint64_t>(limit));
     HRESULT hr = DownloadInto(Utf8Of(url), sink, [&] { return sink.ErrorText(); });
+    if (hr == E_HTTP_DOWNLOAD_TOO_LARGE)
+      return Report(hr, HttpResultText(hr), IID_IFileDownloader);
     if (FAILED(hr)) return hr;
     hr = sink.Commit();
     if (FAILED(hr))
@@ -1004,6 +1026,7 @@ class HttpRequester final
   std::mutex m_stateMutex;  // the fields below
   Ref<IPropertySet> m_props;
   LONG m_timeoutOverride = 0;
+  LONG m_downloadLimit = 0;
   std::string m_caFile;
   std::atomic<bool> m_follow{true};
   std::atomic<bool> m_cancel{false};

@@ -36,6 +36,7 @@ static constexpr ResultText kResultTexts[] = {
     {E_HTTP_BAD_TOKEN, u"The token service answered with a token that is not valid."},
     {E_HTTP_NOT_HTTP, u"The server's answer is not HTTP."},
     {E_HTTP_HEADER_TOO_LARGE, u"A header of the server's answer is too large."},
+    {E_HTTP_DOWNLOAD_TOO_LARGE, u"The download was larger than allowed."},
 };
 
 const char16_t* HttpResultText(HRESULT hr) {

@@ -34,6 +34,8 @@ inline constexpr HRESULT E_HTTP_BAD_HEADER_VALUE = MakeHresult(0x8004025B);
 inline constexpr HRESULT E_HTTP_BAD_TOKEN = MakeHresult(0x8004025C);
 inline constexpr HRESULT E_HTTP_NOT_HTTP = MakeHresult(0x8004025D);
 inline constexpr HRESULT E_HTTP_HEADER_TOO_LARGE = MakeHresult(0x8004025E);
+// A download passed the limit its caller set; the transfer was stopped.
+inline constexpr HRESULT E_HTTP_DOWNLOAD_TOO_LARGE = MakeHresult(0x8004025F);
 
 // The text of one of the codes above (or a general text for any other failure); never NULL.
 LTV_PLATFORM_API const char16_t* HttpResultText(HRESULT hr);

@@ -16,6 +16,7 @@
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResults.h"
+#include "platform/http/IDownloadLimit.h"
 #include "platform/http/IFileDownloader.h"
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpSender.h"
@@ -556,6 +557,48 @@ TEST_F(HttpRequesterTest, DownloadsLeaveNoFileOnError) {
                                                     ".part"),
               std::string::npos);
   }
+}
+
+TEST_F(HttpRequesterTest, DownloadsStopAtTheirLimit) {
+  const std::string body(3 * 1024 * 1024, 'x');
+  s_plain->Answer("/big.bin", 200, body, "application/octet-stream");
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("ltv-capped-" + std::to_string(::getpid())))
+          .string();
+  BstrHolder target(Utf8ToUtf16(path)), url(Utf8ToUtf16(s_plain->Url("/big.bin")));
+  struct Case {
+    LONG limit;
+    HRESULT expected;
+  };
+  const Case cases[] = {{0, S_OK},
+                        {static_cast<LONG>(body.size()), S_OK},
+                        {static_cast<LONG>(body.size()) - 1, E_HTTP_DOWNLOAD_TOO_LARGE},
+                        {64 * 1024, E_HTTP_DOWNLOAD_TOO_LARGE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    auto downloader = Create<IFileDownloader>(CLSID_HttpRequester);
+    Ref<IDownloadLimit> limit;
+    ASSERT_EQ(downloader->QueryInterface(IidOf<IDownloadLimit>(), limit.PutVoid()), S_OK);
+    ASSERT_EQ(limit->put_DownloadLimit(c.limit), S_OK);
+    std::filesystem::remove(path);
+    EXPECT_EQ(downloader->Download(url.Get(), target.Get()), c.expected);
+    if (SUCCEEDED(c.expected)) {
+      EXPECT_EQ(std::filesystem::file_size(path), body.size());
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ErrorDescription(), u"The download was larger than allowed.");
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+      EXPECT_EQ(entry.path().filename().string().find("ltv-capped-" + std::to_string(::getpid())),
+                std::string::npos);
+    }
+  }
+  std::filesystem::remove(path);
+  Ref<IDownloadLimit> limit;
+  auto downloader = Create<IFileDownloader>(CLSID_HttpRequester);
+  ASSERT_EQ(downloader->QueryInterface(IidOf<IDownloadLimit>(), limit.PutVoid()), S_OK);
+  EXPECT_EQ(limit->put_DownloadLimit(-1), E_INVALIDARG);
 }
 
 TEST(HttpRequesterProxy, UsesTheStoreOnceAccepted) {
