@@ -1,4 +1,5 @@
 // MeridonAdminManifests: a service's manifest (XML and JSON) and its initial cache settings.
+#include "LTVClient/servicedef/ISVCManifest.h"
 #include "LTVClient/servicedef/IServiceDefinitionIO.h"
 #include "connection/RestServerInfo.h"
 #include "connection/TemporaryFile.h"
@@ -6,8 +7,13 @@
 #include "frame/Result.h"
 #include "frame/ScopedDownloadLimit.h"
 #include "frame/ScopedRequestTimeout.h"
+#include "frame/XmlTypeTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/http/IFileDownloader.h"
+#include "platform/xml/IXmlReader.h"
+#include "platform/xml/IXmlSerializer.h"
+#include "platform/xml/IXmlStream.h"
+#include "servicedef/SVCDataset.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
 
 namespace ltv {
@@ -18,14 +24,65 @@ namespace {
 constexpr std::uintmax_t kMaxCacheSettingsBytes = 16u * 1024 * 1024;
 constexpr const char16_t* kCacheSettingsTooLarge =
     u"The service's initial cache settings are larger than the client reads.";
+// Manifests larger than this are refused rather than read.
+constexpr std::uintmax_t kMaxManifestBytes = 64u * 1024 * 1024;
+constexpr const char16_t* kManifestTooLarge =
+    u"The service's manifest is missing or larger than the client reads.";
+constexpr const char16_t* kNotAManifest = u"The service's manifest document is not a manifest.";
 constexpr const char16_t* kNoDownload = u"The connection's request object cannot download files.";
 
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
 
 }  // namespace
 
-HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR, BSTR, ISVCManifest**) {
-  return NotAvailableYet();
+// Reads one object from an XML file, creating only the service-definition model's classes.
+static HRESULT ReadModelXmlFile(const platform::String& path, IUnknown** outObject) {
+  ComPtr<IXmlStream> stream;
+  RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_XmlStream, stream.Put())) || !stream);
+  RETURN_IF_FAILED(stream->LoadFromFile(Bstr(path).Get()));
+  ComPtr<IXmlReader> reader;
+  RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_XmlReader, reader.Put())) || !reader);
+  RETURN_IF_FAILED(reader->SetInput(stream.Get()));
+  ComPtr<IXmlSerializer> serializer;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(BqCreateInstance(CLSID_XmlSerializer, serializer.Put())) || !serializer);
+  ComPtr<IXmlTypeResolver> types;
+  RETURN_IF_FAILED(CreateServiceDefinitionTypeResolver(types.Put()));
+  const detail::DatasetTypeScope datasetTypes;
+  return serializer->Deserialize(reader.Get(), types.Get(), nullptr, outObject);
+}
+
+HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR name, BSTR type,
+                                                     ISVCManifest** outManifest) try {
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outManifest) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
+  *outManifest = nullptr;
+  IRestRequester* requester = m_context.Requester();
+  const ComPtr<IFileDownloader> downloader =
+      requester ? TryAs<IFileDownloader>(requester) : nullptr;
+  if (!downloader) return RefuseWith(E_FAIL, kNoDownload);
+  const AdminCall call{.path = ServicePath(name, type, {u"iteminfo", u"manifest", u"manifest.xml"})};
+  platform::String url;
+  if (!AdminCallUrl(m_context.AdminUrl(), call, url)) {
+    return RefuseWith(E_INVALIDARG, refusal_texts::kNameAndType);
+  }
+  TemporaryFile file;
+  RETURN_IF_FAILED(file.Create(u".xml"));
+  {
+    ScopedRequestTimeout timeout(requester, m_context.Timeout());
+    RETURN_IF_FAILED(downloader->Download(Bstr(url).Get(), Bstr(file.Path()).Get()));
+  }
+  if (!file.ExistsWithin(kMaxManifestBytes)) return RefuseWith(E_FAIL, kManifestTooLarge);
+  ComPtr<IUnknown> object;
+  const HRESULT hr = ReadModelXmlFile(file.Path(), object.Put());
+  RETURN_IF_FAILED(hr);
+  // A document of another type is a failure, not an empty success.
+  ComPtr<ISVCManifest> manifest = object ? TryAs<ISVCManifest>(object.Get()) : nullptr;
+  if (!manifest) return RefuseWith(E_FAIL, kNotAManifest);
+  *outManifest = manifest.Detach();
+  return hr;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT MeridonServerObjectAdmin::GetServiceManifestJson(BSTR name, BSTR type,

@@ -1,6 +1,8 @@
 // A service's manifest JSON and initial cache settings read from the local test site: the URLs,
-// the version gate and no temporary file left behind.
+// the version gate, the XML manifest's root check and no temporary file left behind.
 #include "LTVClient/servicedef/ISVCInitialCache.h"
+#include "connection/TemporaryFile.h"
+#include "servicedef/ServiceDefinitionIOTestSupport.h"
 #include "siteadmin/PrivateTempFolder.h"
 #include "siteadmin/SiteAdminTestSupport.h"
 #include "support/AdminRootModule.h"
@@ -75,6 +77,78 @@ TEST_F(ManifestsTest, InitialCacheSettingsAreDownloadedReadAndRemoved) {
   EXPECT_FALSE(none);
   EXPECT_EQ(m_admin->GetInitialCacheSettings(Bstr(u"").Get(), Bstr(u"MapServer").Get(),
                                              none.Put()),
+            E_FAIL);
+  EXPECT_EQ(m_temp.Entries(), 0u);
+}
+
+// The "manifest.xml" the library's own writer makes for `manifest`.
+std::string WrittenManifestXml(ISVCManifest* manifest) {
+  TemporaryFolder folder;
+  if (FAILED(folder.Create())) return {};
+  const auto io = New<IServiceDefinitionIO>(CLSID_ServiceDefinitionIO);
+  if (FAILED(io->WriteFolder(manifest, Bstr(folder.Path()).Get()))) return {};
+  return ReadFileText(fs::path(folder.Path().ToUtf8()) / "manifest.xml");
+}
+
+TEST_F(ManifestsTest, ManifestIsDownloadedReadAsAManifestAndRemoved) {
+  const auto written = ServiceManifest(u"MapServer");
+  written->put_DataFolder(Bstr(u"d:/data/roads").Get());
+  const std::string xml = WrittenManifestXml(written.Get());
+  ASSERT_NE(xml.find("SVCManifest"), std::string::npos);
+  Data().SetManifestFile("maps/roads.MapServer", "manifest.xml", xml);
+  ComPtr<ISVCManifest> manifest;
+  ASSERT_EQ(m_admin->GetServiceManifest(Bstr(u"maps/roads").Get(), Bstr(u"MapServer").Get(),
+                                        manifest.Put()),
+            S_OK);
+  ASSERT_TRUE(manifest);
+  Bstr folder;
+  manifest->get_DataFolder(folder.Put());
+  EXPECT_EQ(folder.ToUtf8(), "d:/data/roads");
+  ASSERT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(Requests()[0].path,
+            Admin("/services/maps/roads.MapServer/iteminfo/manifest/manifest.xml"));
+  EXPECT_EQ(m_temp.Entries(), 0u);
+}
+
+TEST_F(ManifestsTest, ManifestOfAnotherTypeMissingOrUnreadableFails) {
+  // A property set (a model class, not a manifest) in the writer's own document form, a type
+  // outside the model, and broken XML.
+  const std::string xml = WrittenManifestXml(ServiceManifest(u"MapServer").Get());
+  const std::size_t root = xml.find("<SVCManifest");
+  ASSERT_NE(root, std::string::npos);
+  std::string notManifest = xml.substr(0, xml.find('>', root) + 1);
+  for (std::size_t at; (at = notManifest.find("SVCManifest")) != std::string::npos;) {
+    notManifest.replace(at, 11, "PropertySet");
+  }
+  std::string foreign = notManifest;
+  for (std::size_t at; (at = foreign.find("PropertySet")) != std::string::npos;) {
+    foreign.replace(at, 11, "ServiceDescription");
+  }
+  notManifest += "</PropertySet>";
+  foreign += "</ServiceDescription>";
+  const struct {
+    const char* service;
+    const char* body;
+  } cases[] = {{"a.MapServer", notManifest.c_str()},
+               {"b.MapServer", foreign.c_str()},
+               {"c.MapServer", "<SVCManifest"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service);
+    Data().SetManifestFile(c.service, "manifest.xml", c.body);
+    std::string name(c.service);
+    name.resize(name.find('.'));
+    ComPtr<ISVCManifest> manifest;
+    EXPECT_TRUE(FAILED(m_admin->GetServiceManifest(Bstr::FromUtf8(name).Get(),
+                                                   Bstr(u"MapServer").Get(), manifest.Put())));
+    EXPECT_FALSE(manifest);
+  }
+  ComPtr<ISVCManifest> manifest;
+  // No manifest on the site.
+  EXPECT_TRUE(FAILED(m_admin->GetServiceManifest(Bstr(u"none").Get(), Bstr(u"MapServer").Get(),
+                                                 manifest.Put())));
+  EXPECT_EQ(m_admin->GetServiceManifest(Bstr(u"").Get(), Bstr(u"MapServer").Get(), manifest.Put()),
+            E_FAIL);
+  EXPECT_EQ(m_admin->GetServiceManifest(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), nullptr),
             E_FAIL);
   EXPECT_EQ(m_temp.Entries(), 0u);
 }
