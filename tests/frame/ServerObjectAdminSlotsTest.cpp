@@ -103,12 +103,6 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
     std::function<HRESULT()> call;
   };
   const Case cases[] = {
-      {"site image service path",
-       [] {
-         Bstr url, path;
-         return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
-             ->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put());
-       }},
       {"site machine status",
        [] {
          VARIANT_BOOL started = VARIANT_FALSE;
