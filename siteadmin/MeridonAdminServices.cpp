@@ -1,4 +1,5 @@
 // MeridonAdminServices: service configurations: create, read, write, delete, rename.
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"
 #include "frame/Result.h"
@@ -141,8 +142,32 @@ HRESULT MeridonServerObjectAdmin::RenameService(BSTR name, BSTR type, BSTR newNa
   return HresultFromCaughtException();
 }
 
-HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR, BSTR*, BSTR*) {
-  return NotAvailableYet();
+HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR name, BSTR* outServiceUrl,
+                                                      BSTR* outPath) try {
+  if (!outServiceUrl || !outPath) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
+  // A "." or ".." segment would address another path of the site: refused before any request.
+  if (!IsPathSafeName(platform::String(name ? name : u""), true)) {
+    return RefuseWith(E_INVALIDARG, refusal_texts::kName);
+  }
+  ComPtr<ILTVServerConnectionImpl2> connection =
+      TryAs<ILTVServerConnectionImpl2>(m_context.Connection());
+  if (!connection) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  // The connection builds the admin URL with the name's segments encoded; its result is not
+  // looked at: without a URL the send below fails.
+  connection->GetServiceUrl(2, name, Bstr(u"ImageServer").Get(), nullptr, outServiceUrl);
+  if (!m_context.Requester()) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  const platform::String serviceUrl(*outServiceUrl ? *outServiceUrl : u"");
+  ComPtr<IJsonObject> answer;
+  SendAdminCall(m_context.Requester(), serviceUrl, m_context.Timeout(), AdminCall{}, answer);
+  if (!answer) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
+  ComPtr<IJsonObject> properties;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  answer->GetObject(Bstr(u"properties").Get(), properties.Put(), &found);
+  if (!properties) return RefuseWith(E_FAIL, refusal_texts::kAnswerShape);
+  properties->GetString(Bstr(u"path").Get(), outPath, &found);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 }  // namespace ltv

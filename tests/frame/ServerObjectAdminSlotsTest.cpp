@@ -103,11 +103,11 @@ TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
     std::function<HRESULT()> call;
   };
   const Case cases[] = {
-      {"site image service path",
+      {"site item description",
        [] {
-         Bstr url, path;
          return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
-             ->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put());
+             ->UpdateServiceItemInfo(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), nullptr,
+                                     nullptr);
        }},
   };
   for (const Case& c : cases) {

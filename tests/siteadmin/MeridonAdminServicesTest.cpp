@@ -10,6 +10,7 @@
 #include "LTVClient/model/IServerMachine.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "SiteAdminTestSupport.h"
+#include "support/JsonReply.h"
 
 namespace ltv::test {
 namespace {
@@ -223,6 +224,51 @@ TEST(MeridonCreators, HandOutNewValueObjectsWithoutARequest) {
   EXPECT_EQ(admin->CreateMachine(nullptr), E_POINTER);
   EXPECT_EQ(admin->CreateServerDirectory(nullptr), E_POINTER);
   EXPECT_EQ(site->CreateCluster(nullptr), E_POINTER);
+}
+
+TEST_F(MeridonServicesTest, ImageServicePathReadsTheServicesAdminUrl) {
+  ComPtr<IUnknown> connection;
+  ComPtr<IMeridonServerObjectAdmin> admin = BoundSiteAdmin(m_site.Url("/admin"), "", &connection);
+  ASSERT_TRUE(admin);
+  struct Case {
+    const char* label;
+    const char16_t* name;
+    const char* answer;
+    HRESULT result;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"path", u"Elev", R"({"properties":{"path":"/data/elev.crf"}})", S_OK, "/data/elev.crf"},
+      {"in a folder", u"Maps/Elev", R"({"properties":{"path":"/d/e"}})", S_OK, "/d/e"},
+      {"no path", u"Elev", R"({"properties":{}})", S_OK, ""},
+      {"no properties", u"Elev", R"({"other":1})", E_FAIL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string urlPath = "/services/" + Utf8(Bstr(c.name).Get()) + ".ImageServer";
+    Services().ScriptNext(Admin(urlPath), JsonTextReply(c.answer));
+    m_site.ClearLog();
+    Bstr url, path;
+    EXPECT_EQ(admin->GetImageServicePath(Bstr(c.name).Get(), url.Put(), path.Put()), c.result);
+    EXPECT_EQ(Utf8(url.Get()), m_site.Url("/admin") + urlPath);
+    EXPECT_EQ(Utf8(path.Get()), c.path);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, Admin(urlPath));
+    EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+  }
+  // A "." or ".." segment is refused before the connection or the site is asked.
+  for (const char16_t* name : {u"..", u".", u"Maps/..", u"../x"}) {
+    m_site.ClearLog();
+    Bstr url, path;
+    EXPECT_EQ(admin->GetImageServicePath(Bstr(name).Get(), url.Put(), path.Put()), E_INVALIDARG);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_FALSE(TakeThreadError().description.empty());
+  }
+  // The usual fixture's admin has forgotten its connection: nothing to ask.
+  Bstr url, path;
+  EXPECT_EQ(m_admin->GetImageServicePath(Bstr(u"Elev").Get(), url.Put(), path.Put()), E_FAIL);
+  EXPECT_TRUE(Requests().empty());
 }
 
 }  // namespace

@@ -271,14 +271,14 @@ TEST_F(MeridonAdminTest, ClassAnswersTheSiteInterfacesAndNarrowsErrorInfo) {
   }
   // The slots that are not built yet, like the reserved ones, answer E_NOTIMPL.
   EXPECT_EQ(sixth->ReservedSlot19(nullptr, nullptr), E_NOTIMPL);
-  Bstr url, path;
-  EXPECT_EQ(site->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put()), E_NOTIMPL);
   // Built slots of an unbound administration fail without a site to ask.
   ComPtr<IServerObjectConfigurationStatus> status;
   EXPECT_EQ(sixth->GetConfigurationStatus(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), status.Put()),
             E_FAIL);
   EXPECT_FALSE(status);
   EXPECT_EQ(site->ClearRestCache(), E_FAIL);
+  Bstr url, path;
+  EXPECT_EQ(site->GetImageServicePath(Bstr(u"a").Get(), url.Put(), path.Put()), E_FAIL);
 }
 
 TEST_F(MeridonAdminTest, OutlivesItsConnectionWithoutReachingIt) {

@@ -27,9 +27,11 @@
 namespace ltv::test {
 
 // A new administration object bound to `adminUrl` with a real request object; NULL when the
-// bind fails. `caFile`, when given, is the authority an https site is checked against.
+// bind fails. `caFile`, when given, is the authority an https site is checked against. With
+// `outConnection` the admin keeps the connection, handed out there (it must outlive the admin).
 inline ComPtr<IMeridonServerObjectAdmin> BoundSiteAdmin(const std::string& adminUrl,
-                                                        const std::string& caFile = "") {
+                                                        const std::string& caFile = "",
+                                                        ComPtr<IUnknown>* outConnection = nullptr) {
   ComPtr<IPropertySet> properties;
   EXPECT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
   const platform::String url(platform::Utf8ToUtf16(adminUrl));
@@ -45,6 +47,10 @@ inline ComPtr<IMeridonServerObjectAdmin> BoundSiteAdmin(const std::string& admin
   if (!admin) return nullptr;
   ComPtr<IUnknown> connection(MakeObject<BindingConnection>(requester.Get(), properties.Get()).Get());
   if (FAILED(admin->BindConnection(connection.Get()))) return nullptr;
+  if (outConnection) {
+    *outConnection = connection;
+    return admin.TryAs<IMeridonServerObjectAdmin>();
+  }
   // The connection goes away with this function; the admin keeps what it took.
   admin->ForgetConnection();
   return admin.TryAs<IMeridonServerObjectAdmin>();

@@ -103,6 +103,22 @@ class BindingConnection final : public ConnectionImplStub<BindingConnection> {
     *outProperties = nullptr;
     return m_properties ? m_properties.CopyTo(outProperties) : E_FAIL;
   }
+  // The admin URL of a service: "<adminUrl>/services/<name>.<type>", the texts as they are.
+  HRESULT GetServiceUrl(LONG urlKind, BSTR name, BSTR type, BSTR, BSTR* outUrl) override {
+    *outUrl = nullptr;
+    VARIANT value;
+    VariantInit(&value);
+    if (urlKind != 2 || !m_properties ||
+        FAILED(m_properties->GetProperty(Bstr(u"adminUrl").Get(), &value)) || value.vt != VT_BSTR) {
+      VariantClear(&value);
+      return E_FAIL;
+    }
+    const std::u16string url = std::u16string(value.bstrVal) + u"/services/" +
+                               (name ? name : u"") + u"." + (type ? type : u"");
+    VariantClear(&value);
+    *outUrl = SysAllocString(url.c_str());
+    return S_OK;
+  }
 
  private:
   ~BindingConnection() override { --s_live; }

@@ -45,6 +45,7 @@ ServiceAdminModule::ServiceAdminModule(LocalTestSite& site) : SiteModule(site), 
       {"GET", "/admin/services/types/extensions/", &M::AnswerCustomExtensionTypes},
       {"GET", "/admin/services/types/{type}/extensions/", &M::AnswerExtensionTypes},
       {"GET", "/admin/services/{folder}", &M::AnswerFolderInfo},
+      {"GET", "/admin/services/{folder}/{name}.{type}", &M::AnswerScriptedOnly},
       {"POST", "/admin/services/{folder}/createService/", &M::AnswerCreateService},
       {"POST", "/admin/services/{folder}/deleteFolder/", &M::AnswerDeleteFolder},
       {"POST", "/admin/services/{folder}/editFolder", &M::AnswerEditFolder},
@@ -217,6 +218,11 @@ Reply ServiceAdminModule::AnswerListing(const RecordedRequest& request, const Ca
                              {"description", "Root folder"},
                              {"folders", folders},
                              {"services", services}});
+}
+
+Reply ServiceAdminModule::AnswerScriptedOnly(const RecordedRequest& request, const Captures&) {
+  if (auto intercepted = Intercept(request)) return *intercepted;
+  return NotFoundReply();
 }
 
 Reply ServiceAdminModule::AnswerFolderInfo(const RecordedRequest& request,

@@ -68,6 +68,8 @@ class ServiceAdminModule final : public SiteModule {
  private:
   Reply AnswerListing(const RecordedRequest& request, const Captures&);
   Reply AnswerFolderInfo(const RecordedRequest& request, const Captures& captures);
+  // A service's own admin URL in a folder: only what a test scripted for it.
+  Reply AnswerScriptedOnly(const RecordedRequest& request, const Captures& captures);
   Reply AnswerCreateFolder(const RecordedRequest& request, const Captures&);
   Reply AnswerDeleteFolder(const RecordedRequest& request, const Captures& captures);
   Reply AnswerEditFolder(const RecordedRequest& request, const Captures& captures);
