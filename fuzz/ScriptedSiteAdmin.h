@@ -18,6 +18,14 @@
 
 namespace ltv::fuzz {
 
+// Takes up to 1,000 items of an enumerator the operation handed out, as a host would.
+template <class IEnum, class IItem>
+void Walk(IEnum* list) {
+  ComPtr<IItem> item;
+  for (int i = 0; list && i < 1000 && list->Next(item.Put()) == S_OK; ++i) {
+  }
+}
+
 // Calls `run(admin, connection)` with a new site administration object and a connection with
 // the admin URL "http://127.0.0.1/site/admin" (not yet bound); the object forgets its connection
 // afterwards.

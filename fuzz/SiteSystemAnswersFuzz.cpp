@@ -39,12 +39,7 @@ namespace {
 using ltv::Bstr;
 using ltv::ComPtr;
 
-template <class IEnum, class IItem>
-void Walk(IEnum* list) {
-  ComPtr<IItem> item;
-  for (int i = 0; list && i < 1000 && list->Next(item.Put()) == S_OK; ++i) {
-  }
-}
+using ltv::fuzz::Walk;
 
 void RunOperation(std::uint8_t which, IMeridonServerObjectAdmin* site, IServerObjectAdmin6* admin) {
   switch (which % 9) {
