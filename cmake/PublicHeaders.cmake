@@ -170,6 +170,7 @@ set(LTV_PUBLIC_HEADERS
   include/LTVClient/vdpadmin/IVDPServerObjectConfigurationInfo.h
   include/LTVClient/vdpadmin/IVDPServerObjectAdmin.h
   include/LTVClient/servicedef/IConfigurationHelper.h
+  include/LTVClient/servicedef/IDataStoreHelper.h
   include/LTVClient/servicedef/IDatasetTypeNames.h
   include/LTVClient/servicedef/ISVCConfiguration.h
   include/LTVClient/servicedef/ISVCConfigurationDefinition.h

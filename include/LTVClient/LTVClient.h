@@ -210,6 +210,7 @@
 #include "LTVClient/portal/ILHBPortalHelperServiceInfo.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"
+#include "LTVClient/servicedef/IDataStoreHelper.h"
 #include "LTVClient/portal/ILHBSharingOptions.h"
 #include "LTVClient/servicedef/IDatasetTypeNames.h"
 #include "LTVClient/servicedef/ISVCConfiguration.h"

@@ -46,18 +46,42 @@ constexpr const IID& IidOf<IWorkspaceNameEquality>() {
   return IID_IWorkspaceNameEquality;
 }
 
-// A factory's conversions between a connection string and its property set.
+// A factory's conversions between a connection string and its property set. The library calls
+// only these two; the slot between them belongs to the factory and is never called here.
 inline constexpr IID IID_IDatabaseWorkspaceFactory = {
     0xF173FC17, 0xD63A, 0x11D1, {0xAA, 0x81, 0x00, 0xC0, 0x4F, 0xA3, 0x3A, 0x15}};
 struct IDatabaseWorkspaceFactory : IUnknown {
   using BaseInterface = IUnknown;
   // A new property set, with a reference; NULL when the text describes none.
-  virtual HRESULT ConnectionStringToPropertySet(BSTR text, IPropertySet** outProperties) = 0;
-  virtual HRESULT PropertySetToConnectionString(IPropertySet* properties, BSTR* outText) = 0;
+  virtual HRESULT ConnectionStringToPropertySet(BSTR text, IPropertySet** outProperties) = 0;  // 3
+  virtual HRESULT ReservedDatabaseFactorySlot4() = 0;  // 4
+  virtual HRESULT PropertySetToConnectionString(IPropertySet* properties, BSTR* outText) = 0;  // 5
 };
 template <>
 constexpr const IID& IidOf<IDatabaseWorkspaceFactory>() {
   return IID_IDatabaseWorkspaceFactory;
+}
+
+// A workspace factory as created from its ProgID. The library calls only the connection-file
+// reader; the slots before it belong to the factory and are never called here.
+inline constexpr IID IID_IWorkspaceFactory = {
+    0xD29CD15F, 0x3014, 0x11D4, {0x81, 0x41, 0x00, 0xC0, 0x4F, 0x68, 0x62, 0x38}};
+struct IWorkspaceFactory : IUnknown {
+  using BaseInterface = IUnknown;
+  virtual HRESULT ReservedWorkspaceFactorySlot3() = 0;  // 3
+  virtual HRESULT ReservedWorkspaceFactorySlot4() = 0;  // 4
+  virtual HRESULT ReservedWorkspaceFactorySlot5() = 0;  // 5
+  virtual HRESULT ReservedWorkspaceFactorySlot6() = 0;  // 6
+  virtual HRESULT ReservedWorkspaceFactorySlot7() = 0;  // 7
+  virtual HRESULT ReservedWorkspaceFactorySlot8() = 0;  // 8
+  virtual HRESULT ReservedWorkspaceFactorySlot9() = 0;  // 9
+  // The connection properties a connection file holds: a new property set, with a reference.
+  virtual HRESULT ReadConnectionPropertiesFromFile(BSTR path,
+                                                   IPropertySet** outProperties) = 0;  // 10
+};
+template <>
+constexpr const IID& IidOf<IWorkspaceFactory>() {
+  return IID_IWorkspaceFactory;
 }
 
 // Marks a factory of OLE DB connections; asked for only to learn the factory's kind.
