@@ -68,6 +68,10 @@ struct IItemInfoIO : IUnknown {
   virtual HRESULT LoadFromFile(BSTR path) = 0;  // slot 6
   // Writes the texts as an item-information file.
   virtual HRESULT SaveToFile(BSTR path) = 0;  // slot 7
+  // A new JSON object (with a reference for the caller) holding every text under the member
+  // name LoadFromJson reads, empty texts included; "tags" is an array of the texts between the
+  // ","s, empty ones left out. E_POINTER for NULL.
+  virtual HRESULT GetJsonObject(IJsonObject** outObject) = 0;  // slot 8
 };
 template <>
 constexpr const IID& IidOf<IItemInfoIO>() {

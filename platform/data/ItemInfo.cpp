@@ -15,6 +15,7 @@
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/data/JsonComponents.h"
 #include "platform/data/PersistHolders.h"
 #include "platform/xml/IXMLSerialize.h"
 #include "platform/xml/IXMLSerializeData.h"
@@ -206,6 +207,29 @@ class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO, 
     return E_OUTOFMEMORY;
   }
 
+  HRESULT GetJsonObject(IJsonObject** outObject) override try {
+    if (!outObject) return E_POINTER;
+    *outObject = nullptr;
+    persist::Ref<IJsonObject> json;
+    HRESULT hr = JsonObjectFactory()->CreateInstance(nullptr, IID_IJsonObject, json.PutVoid());
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < kTextCount; ++i) {
+      const persist::BstrHolder name(SysAllocString(kMembers[i]));
+      if (!name.Get()) return E_OUTOFMEMORY;
+      if (i == kTags) {
+        hr = WriteTags(json.Get(), name.Get(), m_texts[i]);
+        continue;
+      }
+      const persist::BstrHolder text(
+          SysAllocStringLen(m_texts[i].data(), static_cast<UINT>(m_texts[i].size())));
+      hr = text.Get() ? json->AddString(name.Get(), text.Get()) : E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) return hr;
+    *outObject = json.Detach();
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+
   HRESULT SaveThumbnail(BSTR path) override {
     if (!path) return E_POINTER;
     if (m_thumbnail.empty()) return E_FAIL;
@@ -347,6 +371,23 @@ class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO, 
       joined += tag.Text();
     }
     field = std::move(joined);
+  }
+
+  // "tags" as ReadTags reads it: the texts between the ","s, in order, empty ones left out.
+  static HRESULT WriteTags(IJsonObject* json, BSTR name, const std::u16string& joined) {
+    persist::Ref<IJsonArray> tags;
+    HRESULT hr = json->AddNewArray(name, tags.Put());
+    for (std::size_t start = 0; SUCCEEDED(hr) && start <= joined.size();) {
+      std::size_t end = joined.find(u',', start);
+      if (end == std::u16string::npos) end = joined.size();
+      if (end > start) {
+        const persist::BstrHolder tag(
+            SysAllocStringLen(joined.data() + start, static_cast<UINT>(end - start)));
+        hr = tag.Get() ? tags->AddString(tag.Get()) : E_OUTOFMEMORY;
+      }
+      start = end + 1;
+    }
+    return hr;
   }
 
   std::array<std::u16string, kTextCount> m_texts;

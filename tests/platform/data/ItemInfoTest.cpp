@@ -53,6 +53,76 @@ TEST(ItemInfo, TakesTheAnswersTextsAndKeepsWhatIsMissing) {
   EXPECT_EQ(has, VARIANT_FALSE);
 }
 
+// What a site answered, handed out as JSON and read back, gives the same texts; every text is a
+// member, empty ones too, so that writing a description back also clears what was cleared.
+TEST(ItemInfo, JsonObjectRoundTripsThroughLoadFromJson) {
+  struct Case {
+    const char* label;
+    std::string answer;
+    std::string json;
+    std::u16string tags;
+  } cases[] = {
+      {"every text",
+       R"({"title":"Roads \"A\"","type":"Map Service","name":"roads","snippet":"s",)"
+       R"("description":"<b>d</b>","tags":["roads","county"],"accessInformation":"a",)"
+       R"("licenseInfo":"l","culture":"fr-FR","thumbnail":"thumbnail/t.png"})",
+       R"({"title":"Roads \"A\"","type":"Map Service","name":"roads","snippet":"s",)"
+       R"("description":"<b>d</b>","tags":["roads","county"],"accessInformation":"a",)"
+       R"("licenseInfo":"l","culture":"fr-FR","thumbnail":"thumbnail/t.png"})",
+       u"roads,county"},
+      {"empty texts", "{}",
+       R"({"title":"","type":"","name":"","snippet":"","description":"","tags":[],)"
+       R"("accessInformation":"","licenseInfo":"","culture":"","thumbnail":""})",
+       u""},
+      {"one tag", R"({"tags":["only one"]})", "", u"only one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<IItemInfoIO> io = NewItemInfo();
+    ASSERT_EQ(io->LoadFromJson(ParseObject(c.answer).Get()), S_OK);
+    ComPtr<IJsonObject> json;
+    ASSERT_EQ(io->GetJsonObject(json.Put()), S_OK);
+    ASSERT_TRUE(json);
+    if (!c.json.empty()) {
+      EXPECT_EQ(TextOf(json.Get()), c.json);
+    }
+    ComPtr<IItemInfoIO> back = NewItemInfo();
+    ASSERT_EQ(back->LoadFromJson(json.Get()), S_OK);
+    ComPtr<IClone> original = io.TryAs<IClone>();
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    ASSERT_EQ(original->IsEqual(back.TryAs<IClone>().Get(), &equal), S_OK);
+    EXPECT_EQ(equal, VARIANT_TRUE);
+    EXPECT_EQ(Text(back.TryAs<IItemInfo>().Get(), &IItemInfo::get_Tags), c.tags);
+  }
+  ComPtr<IItemInfoIO> io = NewItemInfo();
+  EXPECT_EQ(io->GetJsonObject(nullptr), E_POINTER);
+}
+
+// Tags a caller joined by hand: the texts between the ","s, without empty ones.
+TEST(ItemInfo, JsonObjectSplitsTheJoinedTags) {
+  const struct {
+    const char16_t* joined;
+    std::string array;
+  } cases[] = {
+      {u"a,b", R"(["a","b"])"},
+      {u",a,,b,", R"(["a","b"])"},
+      {u",", "[]"},
+      {u"a b", R"(["a b"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.joined));
+    ComPtr<IItemInfoIO> io = NewItemInfo();
+    ASSERT_EQ(io.TryAs<IItemInfo>()->put_Tags(Bstr(c.joined).Get()), S_OK);
+    ComPtr<IJsonObject> json;
+    ASSERT_EQ(io->GetJsonObject(json.Put()), S_OK);
+    ComPtr<IJsonArray> tags;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    ASSERT_EQ(json->GetArray(Bstr(u"tags").Get(), tags.Put(), &found), S_OK);
+    ASSERT_EQ(found, VARIANT_TRUE);
+    EXPECT_EQ(TextOf(tags.Get()), c.array);
+  }
+}
+
 TEST(ItemInfo, ThumbnailRoundTripsThroughFiles) {
   platform::String in;
   platform::String out;
