@@ -27,7 +27,23 @@ constexpr const char16_t* kMetadataNeeded = u"A metadata document is needed.";
 constexpr const char16_t* kMetadataNotWritten =
     u"The metadata document could not be written to a temporary file.";
 
+constexpr const char16_t* kItemInfoNeeded = u"An item information object is needed.";
+constexpr const char16_t* kNoDescription =
+    u"The item information gave no description to send.";
+constexpr const char16_t* kNoThumbnailFile =
+    u"No temporary file could be made for the item's thumbnail.";
+constexpr const char16_t* kRequestNotBuilt = u"The request to the site could not be built.";
+constexpr const char16_t* kOctetStream = u"application/octet-stream";
+
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
+
+// Whether the thumbnail's file holds bytes: the file made for it is there from the start.
+bool IsNonEmptyFile(const TemporaryFile& file) {
+  std::error_code error;
+  const std::filesystem::path path(file.Path().ToUtf8());
+  return std::filesystem::is_regular_file(path, error) &&
+         std::filesystem::file_size(path, error) > 0 && !error;
+}
 
 // Copies `stream` from its position into a new file at `path`, created exclusively and without
 // following a link; E_FAIL when the file cannot be made or a write or the close fails.
@@ -55,8 +71,54 @@ HRESULT WriteStreamToNewFile(IStream* stream, const std::string& path) {
 
 }  // namespace
 
-HRESULT MeridonServerObjectAdmin::UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) {
-  return NotAvailableYet();
+HRESULT MeridonServerObjectAdmin::UpdateServiceItemInfo(BSTR name, BSTR type, BSTR,
+                                                        IItemInfo* itemInfo) try {
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  const ComPtr<IItemInfoIO> io = itemInfo ? TryAs<IItemInfoIO>(itemInfo) : nullptr;
+  if (!io) return RefuseWith(E_FAIL, kItemInfoNeeded);
+  ComPtr<IJsonObject> description;
+  if (FAILED(io->GetJsonObject(description.Put())) || !description) {
+    return RefuseWith(E_FAIL, kNoDescription);
+  }
+  const AdminCall call{.path = ServicePath(name, type, {u"iteminfo", u"edit"}),
+                       .access = AdminAccess::Change};
+  platform::String url;
+  if (!AdminCallUrl(m_context.AdminUrl(), call, url)) {
+    return RefuseWith(E_INVALIDARG, refusal_texts::kNameAndType);
+  }
+  IRestRequester* requester = m_context.Requester();
+  if (!requester) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  TemporaryFile thumbnail;
+  if (const HRESULT hr = thumbnail.Create(u".png"); FAILED(hr)) {
+    return RefuseWith(hr, kNoThumbnailFile);
+  }
+  ScopedRequestTimeout timeout(requester, m_context.Timeout());
+  // A thumbnail that could not be written leaves the description to go alone, as a form.
+  if (FAILED(io->SaveThumbnail(Bstr(thumbnail.Path()).Get())) || !IsNonEmptyFile(thumbnail)) {
+    ComPtr<IRequestParameterList> fields;
+    if (FAILED(JsonFieldList({}, fields)) ||
+        FAILED(fields->AddJsonObject(Bstr(u"serviceItemInfo").Get(), description.Get()))) {
+      return RefuseWith(E_FAIL, kRequestNotBuilt);
+    }
+    return m_context.SendPlain(call, fields.Get());
+  }
+  Bstr text;
+  ComPtr<IPropertySetArray> parts;
+  if (FAILED(description->ToText(0, text.Put())) ||
+      FAILED(BqCreateInstance(CLSID_PropertySetArray, parts.Put())) || !parts ||
+      FAILED(platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"f").Get(),
+                                                    Bstr(u"json").Get())) ||
+      FAILED(platform::LTVClientUtils::AddValuePart(
+          parts.Get(), Bstr(u"serviceItemInfo").Get(), text.Get())) ||
+      FAILED(platform::LTVClientUtils::AddFilePart(parts.Get(), Bstr(u"thumbnail").Get(),
+                                                   Bstr(thumbnail.Path()).Get(),
+                                                   Bstr(kOctetStream).Get()))) {
+    return RefuseWith(E_FAIL, kRequestNotBuilt);
+  }
+  ComPtr<IJsonObject> answer;
+  return requester->SendMultipart(Bstr(url).Get(), parts.Get(), answer.Put());
+} catch (...) {
+  return HresultFromCaughtException();
 }
 
 HRESULT MeridonServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type, BSTR,
@@ -89,7 +151,7 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type
   platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"folder").Get(),
                                          Bstr(u"metadata").Get());
   platform::LTVClientUtils::AddFilePart(parts.Get(), Bstr(u"file").Get(), Bstr(path).Get(),
-                                        Bstr(u"application/octet-stream").Get());
+                                        Bstr(kOctetStream).Get());
   ScopedRequestTimeout timeout(requester, m_context.Timeout());
   ComPtr<IJsonObject> answer;
   return requester->SendMultipart(Bstr(url).Get(), parts.Get(), answer.Put());

@@ -1,9 +1,12 @@
 // The administration slots: what a slot that does nothing answers, the text a host reads when it
-// fails, and the classes' operations that are not built yet.
+// fails, and that no operation of the classes is left unbuilt.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IServerObjectAdmin6.h"
@@ -96,28 +99,37 @@ TEST(ServerObjectAdminSlots, FailingSlotsSayWhyAndTouchNoArgument) {
   EXPECT_EQ(version, 7.5);
 }
 
-TEST(ServerObjectAdminSlots, UnbuiltOperationsSayTheyAreNotBuiltYet) {
-  RegisterLibraryClasses();
-  struct Case {
-    const char* name;
-    std::function<HRESULT()> call;
-  };
-  const Case cases[] = {
-      {"site item description",
-       [] {
-         return CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
-             ->UpdateServiceItemInfo(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), nullptr,
-                                     nullptr);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(c.call(), E_NOTIMPL);
-    const ThreadError error = TakeThreadError();
-    EXPECT_EQ(error.description,
-              u"This administration operation is not built yet in this version of the library.");
+// Every operation of the three administration classes is built: no operation's file answers a
+// slot with NotAvailableYet(), and the last one that did now reaches the site's own checks.
+TEST(ServerObjectAdminSlots, NoOperationIsLeftUnbuilt) {
+  const std::filesystem::path root = std::filesystem::path(LTV_FIXTURES_DIR) / ".." / "..";
+  std::vector<std::string> unbuilt;
+  std::size_t files = 0;
+  for (const char* folder : {"siteadmin", "portal", "vdpadmin"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      ++files;
+      std::ifstream file(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(file, line); ++number) {
+        if (line.find("NotAvailableYet()") != std::string::npos &&
+            line.find("::NotAvailableYet()") == std::string::npos) {
+          unbuilt.push_back(entry.path().filename().string() + ":" + std::to_string(number));
+        }
+      }
+    }
   }
+  EXPECT_GT(files, 10u);
+  EXPECT_TRUE(unbuilt.empty()) << ::testing::PrintToString(unbuilt);
+
+  RegisterLibraryClasses();
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin)
+                ->UpdateServiceItemInfo(Bstr(u"a").Get(), Bstr(u"MapServer").Get(), nullptr,
+                                        nullptr),
+            E_FAIL);
+  EXPECT_NE(TakeThreadError().description,
+            u"This administration operation is not built yet in this version of the library.");
 }
 
 }  // namespace

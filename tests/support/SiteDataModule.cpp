@@ -23,6 +23,9 @@ SiteDataModule::SiteDataModule(LocalTestSite& site) : SiteModule(site) {
       {"GET", "/admin/services/{name}.{type}/iteminfo/thumbnail/{file}", &SiteDataModule::AnswerItemFile},
       {"GET", "/admin/services/{folder}/{name}.{type}/iteminfo/thumbnail/{file}",
        &SiteDataModule::AnswerItemFile},
+      {"POST", "/admin/services/{name}.{type}/iteminfo/edit", &SiteDataModule::AnswerItemInfoEdit},
+      {"POST", "/admin/services/{folder}/{name}.{type}/iteminfo/edit",
+       &SiteDataModule::AnswerItemInfoEdit},
       {"GET", "/admin/services/{name}.{type}/iteminfo/metadata/metadata.xml",
        &SiteDataModule::AnswerMetadata},
       {"POST", "/admin/services/{name}.{type}/iteminfo/upload", &SiteDataModule::AnswerUpload},
@@ -82,6 +85,14 @@ void SiteDataModule::SetMetadata(const std::string& service, std::string xml, in
   reply.body = std::move(xml);
   reply.contentType = "text/xml";
   m_state.metadata[service] = std::move(reply);
+}
+
+std::optional<SiteDataModule::ItemInfoEdit> SiteDataModule::EditedItemInfo(
+    const std::string& service) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.itemInfoEdits.find(service);
+  if (found == m_state.itemInfoEdits.end()) return std::nullopt;
+  return found->second;
 }
 
 void SiteDataModule::SetManifestFile(const std::string& service, const std::string& file,
@@ -213,6 +224,23 @@ Reply SiteDataModule::AnswerItemFile(const RecordedRequest&, const Captures& cap
   reply.body = found->second;
   reply.contentType = "application/octet-stream";
   return reply;
+}
+
+Reply SiteDataModule::AnswerItemInfoEdit(const RecordedRequest& request,
+                                         const Captures& captures) {
+  ItemInfoEdit edit{request.Field("serviceItemInfo"), std::nullopt};
+  for (const RecordedPart& part : request.parts) {
+    if (part.name == "serviceItemInfo") edit.json = part.content;
+    if (part.name == "thumbnail") edit.thumbnail = part.content;
+  }
+  if (!JsonValue::parse(edit.json, nullptr, false).is_object()) {
+    return JsonErrorReply(400, "Invalid serviceItemInfo.");
+  }
+  const std::string service = ServiceOf(captures);
+  std::lock_guard lock(m_mutex);
+  m_state.itemInfos[service] = edit.json;
+  m_state.itemInfoEdits[service] = std::move(edit);
+  return JsonReply(JsonValue{{"status", "success"}});
 }
 
 Reply SiteDataModule::AnswerMetadata(const RecordedRequest&, const Captures& captures) {

@@ -3,13 +3,15 @@
 // validation of one or all items (a scripted report, default {"status":"success"}) and the
 // data-store configuration (config, config/update), with state; and below
 // <base>/admin/services/[<folder>/]<name>.<type>/iteminfo/ a service's item information, its
-// files (a thumbnail) and its metadata document (404 while it has none; iteminfo/upload with the
-// folder "metadata" replaces it), and the files of its manifest folder (manifest.json,
-// initialCacheSettings.json; 404 while there is none).
+// files (a thumbnail), its item description (iteminfo/edit, a form or a multipart body with a
+// thumbnail, replaces it and is kept as received), its metadata document (404 while it has
+// none; iteminfo/upload with the folder "metadata" replaces it), and the files of its manifest
+// folder (manifest.json, initialCacheSettings.json; 404 while there is none).
 #pragma once
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ class SiteDataModule final : public SiteModule {
   void SetItemInfo(const std::string& service, std::string json);
   void SetItemFile(const std::string& service, const std::string& file, std::string body);
   void SetMetadata(const std::string& service, std::string xml, int status = 200);
+  // What the last iteminfo/edit of the service received: the "serviceItemInfo" text and the
+  // bytes of its "thumbnail" part (none for a form); nothing before the first.
+  struct ItemInfoEdit {
+    std::string json;
+    std::optional<std::string> thumbnail;
+  };
+  std::optional<ItemInfoEdit> EditedItemInfo(const std::string& service) const;
   // A file of the service's manifest folder ("manifest.json", "initialCacheSettings.json").
   void SetManifestFile(const std::string& service, const std::string& file, std::string body);
 
@@ -53,6 +62,7 @@ class SiteDataModule final : public SiteModule {
   Reply AnswerConfigUpdate(const RecordedRequest& request, const Captures&);
   Reply AnswerItemInfo(const RecordedRequest&, const Captures& captures);
   Reply AnswerItemFile(const RecordedRequest&, const Captures& captures);
+  Reply AnswerItemInfoEdit(const RecordedRequest& request, const Captures& captures);
   Reply AnswerMetadata(const RecordedRequest&, const Captures& captures);
   Reply AnswerUpload(const RecordedRequest& request, const Captures& captures);
   Reply AnswerManifestFile(const RecordedRequest&, const Captures& captures);
@@ -64,6 +74,7 @@ class SiteDataModule final : public SiteModule {
     int refCount = 0;
     std::map<std::string, std::string> itemInfos;  // by service
     std::map<std::string, std::string> itemFiles;  // by "<service>/<file>"
+    std::map<std::string, ItemInfoEdit> itemInfoEdits;  // by service
     std::map<std::string, Reply> metadata;         // by service
     std::map<std::string, std::string> manifestFiles;  // by "<service>/<file>"
   };
