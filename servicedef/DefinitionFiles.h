@@ -32,8 +32,23 @@ HRESULT FindDefinitionFile(const std::u16string& folder, std::u16string_view rel
 }  // namespace ltv::detail
 
 struct IJsonObject;
+struct IXmlSerializer;
 
 namespace ltv::detail {
+
+// Which classes a read of an XML file may create.
+enum class XmlFileTypes {
+  // The service-definition model's classes alone (a document read from a server).
+  ModelOnly,
+  // Those, and for any other type name an element kept and written back unchanged (the files of
+  // folders, drafts and packages).
+  KeepOthers,
+};
+// Reads the object of the XML document at `path` with `serializer` (NULL: a new one), every
+// dataset of it sharing one dataset-type converter. E_POINTER for a NULL out-value (set to NULL
+// first); the failure of the load or of the read.
+HRESULT ReadXmlFile(IXmlSerializer* serializer, XmlFileTypes types, const std::u16string& path,
+                    IUnknown** outObject);
 
 // Writes `root` as the JSON file `path` (created or replaced); the stream's or writer's failure.
 HRESULT WriteJsonFile(IJsonObject* root, const std::u16string& path);

@@ -64,22 +64,31 @@ HRESULT ServiceDefinitionIO::WriteXmlFile(IUnknown* object, const std::u16string
   return HresultFromCaughtException();
 }
 
-HRESULT ServiceDefinitionIO::ReadXmlFile(const std::u16string& path, IUnknown** outObject) try {
+HRESULT detail::ReadXmlFile(IXmlSerializer* serializer, XmlFileTypes types,
+                            const std::u16string& path, IUnknown** outObject) try {
   RETURN_IF_NULL_ARG(outObject);
   *outObject = nullptr;
-  RETURN_HR_IF(E_UNEXPECTED, !m_serializer);
+  ComPtr<IXmlSerializer> reading(serializer);
+  if (!reading) RETURN_IF_FAILED(BqCreateInstance(CLSID_XmlSerializer, reading.Put()));
   ComPtr<IXmlStream> stream;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_XmlStream, stream.Put()));
   RETURN_IF_FAILED(stream->LoadFromFile(Bstr(path).Get()));
   ComPtr<IXmlReader> reader;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_XmlReader, reader.Put()));
   RETURN_IF_FAILED(reader->SetInput(stream.Get()));
-  ComPtr<IXmlTypeResolver> types;
-  RETURN_IF_FAILED(CreateServiceDefinitionFileTypeResolver(types.Put()));
+  ComPtr<IXmlTypeResolver> resolver;
+  RETURN_IF_FAILED(types == XmlFileTypes::ModelOnly
+                       ? CreateServiceDefinitionTypeResolver(resolver.Put())
+                       : CreateServiceDefinitionFileTypeResolver(resolver.Put()));
   const detail::DatasetTypeScope datasetTypes;
-  return m_serializer->Deserialize(reader.Get(), types.Get(), nullptr, outObject);
+  return reading->Deserialize(reader.Get(), resolver.Get(), nullptr, outObject);
 } catch (...) {
   return HresultFromCaughtException();
+}
+
+HRESULT ServiceDefinitionIO::ReadXmlFile(const std::u16string& path, IUnknown** outObject) {
+  return detail::ReadXmlFile(m_serializer.Get(), detail::XmlFileTypes::KeepOthers, path,
+                             outObject);
 }
 
 HRESULT ServiceDefinitionIO::DeleteExistingFiles(const std::u16string& folder) try {

@@ -7,13 +7,9 @@
 #include "frame/Result.h"
 #include "frame/ScopedDownloadLimit.h"
 #include "frame/ScopedRequestTimeout.h"
-#include "frame/XmlTypeTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/http/IFileDownloader.h"
-#include "platform/xml/IXmlReader.h"
-#include "platform/xml/IXmlSerializer.h"
-#include "platform/xml/IXmlStream.h"
-#include "servicedef/SVCDataset.h"
+#include "servicedef/DefinitionFiles.h"
 #include "siteadmin/MeridonServerObjectAdmin.h"
 
 namespace ltv {
@@ -34,23 +30,6 @@ constexpr const char16_t* kNoDownload = u"The connection's request object cannot
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
 
 }  // namespace
-
-// Reads one object from an XML file, creating only the service-definition model's classes.
-static HRESULT ReadModelXmlFile(const platform::String& path, IUnknown** outObject) {
-  ComPtr<IXmlStream> stream;
-  RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_XmlStream, stream.Put())) || !stream);
-  RETURN_IF_FAILED(stream->LoadFromFile(Bstr(path).Get()));
-  ComPtr<IXmlReader> reader;
-  RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_XmlReader, reader.Put())) || !reader);
-  RETURN_IF_FAILED(reader->SetInput(stream.Get()));
-  ComPtr<IXmlSerializer> serializer;
-  RETURN_HR_IF(E_FAIL,
-               FAILED(BqCreateInstance(CLSID_XmlSerializer, serializer.Put())) || !serializer);
-  ComPtr<IXmlTypeResolver> types;
-  RETURN_IF_FAILED(CreateServiceDefinitionTypeResolver(types.Put()));
-  const detail::DatasetTypeScope datasetTypes;
-  return serializer->Deserialize(reader.Get(), types.Get(), nullptr, outObject);
-}
 
 HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR name, BSTR type,
                                                      ISVCManifest** outManifest) try {
@@ -74,7 +53,8 @@ HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR name, BSTR type,
   }
   if (!file.ExistsWithin(kMaxManifestBytes)) return RefuseWith(E_FAIL, kManifestTooLarge);
   ComPtr<IUnknown> object;
-  const HRESULT hr = ReadModelXmlFile(file.Path(), object.Put());
+  const HRESULT hr =
+      detail::ReadXmlFile(nullptr, detail::XmlFileTypes::ModelOnly, file.Path(), object.Put());
   RETURN_IF_FAILED(hr);
   // A document of another type is a failure, not an empty success.
   ComPtr<ISVCManifest> manifest = object ? TryAs<ISVCManifest>(object.Get()) : nullptr;
