@@ -1,5 +1,5 @@
 // TemporaryFile, TemporaryFolder: private temporary files and folders removed when their holder
-// goes, on every path.
+// goes, on every path; a stream written as a named file in a folder of its own.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/core/LTVClientUtils.h"
+#include "platform/data/IStream.h"
 
 namespace ltv {
 
@@ -57,5 +58,13 @@ class TemporaryFolder {
  private:
   platform::String m_path;
 };
+
+// Writes `stream`, rewound to its start, as the new file `name` in `folder`, which this makes:
+// an upload whose file name is fixed ("metadata.xml") keeps it without sharing a path with any
+// other call. The file is created exclusively, without following a link, with mode 0600; its
+// path goes to `outPath`. The rewind's or the folder's failure, or E_FAIL when the file cannot
+// be made or a write or its close fails.
+HRESULT WriteStreamToPrivateFolder(IStream* stream, const char16_t* name, TemporaryFolder& folder,
+                                   platform::String& outPath);
 
 }  // namespace ltv

@@ -181,19 +181,17 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
 HRESULT LHBServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type, BSTR,
                                                         IPropertySet* metadata) try {
   RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !metadata);
-  ComPtr<IMemoryStream> memory;
+  ComPtr<IStream> stream;
   RETURN_HR_IF(E_FAIL,
                FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
-                                       IidOf<IMemoryStream>(), memory.PutVoid())));
-  const ComPtr<IStream> stream = memory.TryAs<IStream>();
+                                       IidOf<IStream>(), stream.PutVoid())));
   const ComPtr<IPersistStreamInit> persist = TryAs<IPersistStreamInit>(metadata);
   RETURN_HR_IF(E_FAIL, !stream || !persist);
   RETURN_IF_FAILED(persist->Save(stream.Get(), TRUE));
-  // The upload keeps the name "metadata.xml": it goes in a new folder of this call alone.
   TemporaryFolder folder;
-  RETURN_HR_IF(E_FAIL, FAILED(folder.Create()));
-  const platform::String path = folder.Path() + u"/metadata.xml";
-  RETURN_HR_IF(E_FAIL, FAILED(memory->SaveToFile(Bstr(path).Get())));
+  platform::String path;
+  RETURN_HR_IF(E_FAIL,
+               FAILED(WriteStreamToPrivateFolder(stream.Get(), u"metadata.xml", folder, path)));
   ComPtr<IPropertySetArray> parts;
   RETURN_HR_IF(E_FAIL,
                FAILED(BqCreateInstance(CLSID_PropertySetArray, nullptr, kConnectionCreateContext,

@@ -1,7 +1,4 @@
 // MeridonAdminUploads: writing a service's item information and metadata (uploads).
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -13,7 +10,6 @@
 #include "platform/core/LTVClientUtils.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IStream.h"
-#include "platform/data/Persist.h"
 #include "platform/data/StreamComponents.h"
 #include "platform/http/IPropertySetArray.h"
 #include "platform/http/LTVClientUtils.h"
@@ -43,30 +39,6 @@ bool IsNonEmptyFile(const TemporaryFile& file) {
   const std::filesystem::path path(file.Path().ToUtf8());
   return std::filesystem::is_regular_file(path, error) &&
          std::filesystem::file_size(path, error) > 0 && !error;
-}
-
-// Copies `stream` from its position into a new file at `path`, created exclusively and without
-// following a link; E_FAIL when the file cannot be made or a write or the close fails.
-HRESULT WriteStreamToNewFile(IStream* stream, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return E_FAIL;
-  bool written = true;
-  char chunk[4096];
-  for (;;) {
-    ULONG read = 0;
-    if (FAILED(platform::BqStreamRead(stream, chunk, sizeof chunk, &read)) || read == 0) break;
-    for (ULONG at = 0; at < read;) {
-      const ssize_t put = ::write(fd, chunk + at, read - at);
-      if (put <= 0) {
-        written = false;
-        break;
-      }
-      at += static_cast<ULONG>(put);
-    }
-    if (!written) break;
-  }
-  if (::close(fd) != 0) written = false;
-  return written ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -135,13 +107,11 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type
   const ComPtr<IPersistStreamInit> document = TryAs<IPersistStreamInit>(metadata);
   RETURN_HR_IF(E_FAIL, !document);
   RETURN_IF_FAILED(document->Save(stream.Get(), TRUE));
-  RETURN_IF_FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr));
-  // The uploaded file is named "metadata.xml": it goes into a folder of this call's own.
   TemporaryFolder folder;
-  RETURN_IF_FAILED(folder.Create());
-  const platform::String path = folder.Path() + u"/metadata.xml";
-  if (FAILED(WriteStreamToNewFile(stream.Get(), path.ToUtf8()))) {
-    return RefuseWith(E_FAIL, kMetadataNotWritten);
+  platform::String path;
+  if (const HRESULT hr = WriteStreamToPrivateFolder(stream.Get(), u"metadata.xml", folder, path);
+      FAILED(hr)) {
+    return RefuseWith(hr, kMetadataNotWritten);
   }
   IRestRequester* requester = m_context.Requester();
   RETURN_HR_IF(E_FAIL, !requester);
