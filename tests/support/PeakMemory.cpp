@@ -1,6 +1,8 @@
 // PeakMemory over the sanitizer's allocator hooks.
 #include "support/PeakMemory.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -39,7 +41,10 @@ static bool InstallHooks() {
 bool PeakMemory::Available() { return InstallHooks(); }
 
 PeakMemory::PeakMemory() {
-  if (!InstallHooks()) return;
+  if (!InstallHooks()) {
+    m_startInUse = mallinfo2().uordblks;
+    return;
+  }
   s_held = 0;
   s_peak = 0;
   t_counting = true;
@@ -48,5 +53,13 @@ PeakMemory::PeakMemory() {
 PeakMemory::~PeakMemory() { t_counting = false; }
 
 std::size_t PeakMemory::Peak() const { return static_cast<std::size_t>(s_peak); }
+
+std::size_t PeakMemory::Held() const {
+  if (!InstallHooks()) {
+    const std::size_t inUse = mallinfo2().uordblks;
+    return inUse > m_startInUse ? inUse - m_startInUse : 0;
+  }
+  return s_held > 0 ? static_cast<std::size_t>(s_held) : 0;
+}
 
 }  // namespace ltv::test

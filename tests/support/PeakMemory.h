@@ -1,5 +1,5 @@
 // The peak heap use of one thread over a stretch of a test, as the sanitizer's allocator counts
-// it, for tests that bound what an answer may cost.
+// it, for tests that bound what an answer may cost, and what the thread still holds at its end.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,12 @@ class PeakMemory {
   PeakMemory& operator=(const PeakMemory&) = delete;
 
   std::size_t Peak() const;
+  // The bytes held now beyond what was held at construction (0 when less). Without the hooks,
+  // the process's bytes in use by malloc's count stand in for the thread's.
+  std::size_t Held() const;
+
+ private:
+  std::size_t m_startInUse = 0;  // malloc's count at construction, used only without the hooks
 };
 
 }  // namespace ltv::test

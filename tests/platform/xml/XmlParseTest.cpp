@@ -1,7 +1,6 @@
 // Parsing documents on a thread's kept parser context: what a document gives does not depend
 // on the documents the thread parsed before, well formed or not, nor on other threads.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
 #include "platform/xml/XmlNode.h"
+#include "support/PeakMemory.h"
 
 namespace {
 
@@ -129,15 +129,6 @@ TEST(XmlParseTest, ConversionErrorsGoToTheDiagnosticLogNotToStderr) {
       << ::testing::PrintToString(g_diagnostics);
 }
 
-}  // namespace
-
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizer's runtime count of the bytes allocated and not freed.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-namespace {
-
 // What the tree holds for each way a document can spell its names, values and text.
 TEST(XmlParseTest, TheTreeHoldsTheDocumentsNamesValuesAndText) {
   const std::string deepest = [] {
@@ -175,15 +166,6 @@ TEST(XmlParseTest, TheTreeHoldsTheDocumentsNamesValuesAndText) {
   }
 }
 
-// Bytes the process has allocated and not freed, under the sanitizer's allocator too.
-std::size_t BytesInUse() {
-#ifdef __SANITIZE_ADDRESS__
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
-
 // The parser context a thread keeps between documents holds none of the last document: after a
 // large document is parsed and let go, the memory in use is what it was before.
 TEST(XmlParseTest, TheKeptContextHoldsNothingOfTheLastDocument) {
@@ -193,11 +175,10 @@ TEST(XmlParseTest, TheKeptContextHoldsNothingOfTheLastDocument) {
   std::shared_ptr<const ltv::platform::xml::XmlNode> root;
   ASSERT_EQ(ParseDocument("<?xml version=\"1.0\"?><warm/>", root), S_OK);
   root.reset();
-  const std::size_t before = BytesInUse();
+  const ltv::test::PeakMemory memory;
   ASSERT_EQ(ParseDocument(large, root), S_OK);
   root.reset();
-  const std::size_t after = BytesInUse();
-  EXPECT_LT(after, before + (std::size_t{256} << 10)) << "held " << (after - before) << " bytes";
+  EXPECT_LT(memory.Held(), std::size_t{256} << 10) << "held " << memory.Held() << " bytes";
 }
 
 }  // namespace
