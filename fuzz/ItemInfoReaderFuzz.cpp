@@ -1,6 +1,7 @@
 // Fuzz target of what a site's REST catalog hands the item-information road: any text read as
 // an item-information answer (and its thumbnail path made into a URL path and a file
-// extension), as an item-information file and as a metadata document.
+// extension, and its description handed out as JSON and read back), as an item-information
+// file and as a metadata document.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,5 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ltv::Bstr thumbnail;
   if (!read || FAILED(read->get_ThumbnailName(thumbnail.Put()))) std::abort();
   CheckServerPath(thumbnail.View());
+
+  // The description handed out as JSON reads back into one that hands out the same JSON.
+  ltv::ComPtr<IJsonObject> described;
+  if (FAILED(info->GetJsonObject(described.Put())) || !described) std::abort();
+  auto again = Create<IItemInfoIO>(CLSID_ItemInfo);
+  ltv::ComPtr<IJsonObject> describedAgain;
+  if (FAILED(again->LoadFromJson(described.Get())) ||
+      FAILED(again->GetJsonObject(describedAgain.Put())) || !describedAgain) {
+    std::abort();
+  }
+  ltv::Bstr first;
+  ltv::Bstr second;
+  if (FAILED(described->ToText(0, first.Put())) ||
+      FAILED(describedAgain->ToText(0, second.Put())) || first.View() != second.View()) {
+    std::abort();
+  }
   return 0;
 }
