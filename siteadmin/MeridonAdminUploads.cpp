@@ -102,11 +102,15 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type
   if (!AdminCallUrl(m_context.AdminUrl(), call, url)) {
     return RefuseWith(E_INVALIDARG, refusal_texts::kNameAndType);
   }
-  ComPtr<IStream> stream;
-  RETURN_HR_IF(E_FAIL, FAILED(BqCreateInstance(CLSID_MemoryStream, stream.Put())) || !stream);
   const ComPtr<IPersistStreamInit> document = TryAs<IPersistStreamInit>(metadata);
-  RETURN_HR_IF(E_FAIL, !document);
-  RETURN_IF_FAILED(document->Save(stream.Get(), TRUE));
+  if (!document) return RefuseWith(E_FAIL, kMetadataNeeded);
+  ComPtr<IStream> stream;
+  if (FAILED(BqCreateInstance(CLSID_MemoryStream, stream.Put())) || !stream) {
+    return RefuseWith(E_FAIL, kMetadataNotWritten);
+  }
+  if (const HRESULT hr = document->Save(stream.Get(), TRUE); FAILED(hr)) {
+    return RefuseWith(hr, kMetadataNotWritten);
+  }
   TemporaryFolder folder;
   platform::String path;
   if (const HRESULT hr = WriteStreamToPrivateFolder(stream.Get(), u"metadata.xml", folder, path);
@@ -114,14 +118,17 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type
     return RefuseWith(hr, kMetadataNotWritten);
   }
   IRestRequester* requester = m_context.Requester();
-  RETURN_HR_IF(E_FAIL, !requester);
+  if (!requester) return RefuseWith(E_FAIL, refusal_texts::kConnection);
   ComPtr<IPropertySetArray> parts;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySetArray, parts.Put()));
-  platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"f").Get(), Bstr(u"json").Get());
-  platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"folder").Get(),
-                                         Bstr(u"metadata").Get());
-  platform::LTVClientUtils::AddFilePart(parts.Get(), Bstr(u"file").Get(), Bstr(path).Get(),
-                                        Bstr(kOctetStream).Get());
+  if (FAILED(BqCreateInstance(CLSID_PropertySetArray, parts.Put())) || !parts ||
+      FAILED(platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"f").Get(),
+                                                    Bstr(u"json").Get())) ||
+      FAILED(platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"folder").Get(),
+                                                    Bstr(u"metadata").Get())) ||
+      FAILED(platform::LTVClientUtils::AddFilePart(parts.Get(), Bstr(u"file").Get(),
+                                                   Bstr(path).Get(), Bstr(kOctetStream).Get()))) {
+    return RefuseWith(E_FAIL, kRequestNotBuilt);
+  }
   ScopedRequestTimeout timeout(requester, m_context.Timeout());
   ComPtr<IJsonObject> answer;
   return requester->SendMultipart(Bstr(url).Get(), parts.Get(), answer.Put());

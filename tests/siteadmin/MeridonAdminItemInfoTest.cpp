@@ -148,6 +148,13 @@ TEST_F(ItemInfoTest, MetadataIsUploadedAsMetadataXmlFromAPrivateFolder) {
   EXPECT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"streets").Get(), Bstr(u"MapServer").Get(),
                                               nullptr, nullptr),
             E_FAIL);
+  // A property set that cannot write itself as a document is refused with a text.
+  ComPtr<IPropertySet> notADocument;
+  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, notADocument.Put()), S_OK);
+  EXPECT_EQ(Rest()->UpdateServiceItemMetadata(Bstr(u"streets").Get(), Bstr(u"MapServer").Get(),
+                                              nullptr, notADocument.Get()),
+            E_FAIL);
+  EXPECT_EQ(TakeThreadError().description, u"A metadata document is needed.");
   EXPECT_TRUE(Requests().empty());
   EXPECT_EQ(m_temp.Entries(), 0u);
 }
