@@ -22,8 +22,16 @@
 namespace {
 
 constexpr const char16_t* kFolders[] = {
-    u"\\\\srv\\data\\sub", u"//SRV/Data//a/../b", u"\\\\srv", u"C:\\gis\\a", u"c:/GIS",
-    u"/srv/gis/a",         u"..\\..",            u"C:",       u"\\",         u"",
+    u"\\\\srv\\data\\sub",
+    u"//SRV/Data//a/../b",
+    u"\\\\srv",
+    u"C:\\gis\\a",
+    u"c:/GIS",
+    u"/srv/gis/a",
+    u"..\\..",
+    u"C:",
+    u"\\",
+    u"",
 };
 
 }  // namespace
