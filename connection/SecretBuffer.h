@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/Bstr.h"
 #include "platform/http/SecretText.h"
 
 namespace ltv {
@@ -41,6 +42,22 @@ class SecretBuffer {
 
  private:
   std::u16string m_text;
+};
+
+// A BSTR copy of a secret for the one call that takes it; wiped before it is freed.
+class SecretBstr {
+ public:
+  explicit SecretBstr(std::u16string_view secret) : m_text(secret) {}
+  explicit SecretBstr(const SecretBuffer& secret) : SecretBstr(secret.View()) {}
+  SecretBstr(const SecretBstr&) = delete;
+  SecretBstr& operator=(const SecretBstr&) = delete;
+  ~SecretBstr() {
+    if (m_text.Get()) platform::WipeBytes(m_text.Get(), m_text.Length() * sizeof(OLECHAR));
+  }
+  BSTR Get() const { return m_text.Get(); }
+
+ private:
+  Bstr m_text;
 };
 
 }  // namespace ltv

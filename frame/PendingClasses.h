@@ -12,6 +12,4 @@ inline constexpr bool kIsPending = false;
 template <int N>
 inline constexpr bool kIsPending<PendingClass<N>> = true;
 
-using DataStoreHelper = PendingClass<25>;
-
 }  // namespace ltv

@@ -53,6 +53,7 @@
 #include "portal/LHBServerObjectAdmin.h"
 #include "servicedef/CollectionClasses.h"
 #include "servicedef/ConfigurationHelper.h"
+#include "servicedef/DataStoreHelper.h"
 #include "servicedef/PathEntry.h"
 #include "servicedef/SVCConfiguration.h"
 #include "servicedef/SVCConfigurationDefinition.h"

@@ -13,26 +13,6 @@
 
 namespace ltv {
 
-
-namespace {
-
-// A BSTR copy of a secret for the one request that carries it; wiped before it is freed.
-class SecretBstr {
- public:
-  explicit SecretBstr(const SecretBuffer& secret) : m_text(secret.View()) {}
-  SecretBstr(const SecretBstr&) = delete;
-  SecretBstr& operator=(const SecretBstr&) = delete;
-  ~SecretBstr() {
-    if (m_text.Get()) platform::WipeBytes(m_text.Get(), m_text.Length() * sizeof(OLECHAR));
-  }
-  BSTR Get() const { return m_text.Get(); }
-
- private:
-  Bstr m_text;
-};
-
-}  // namespace
-
 // The text property `key`; false when it is absent or not a text.
 static bool ReadBstrProperty(IPropertySet* properties, const char16_t* key, Variant& outValue) {
   return ReadProperty(properties, key, outValue) && outValue.vt == VT_BSTR;

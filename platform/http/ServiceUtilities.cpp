@@ -87,9 +87,16 @@ std::u16string RemoveConnectionStringCredentials(std::u16string_view text) {
 }
 
 static bool SameConnection(std::u16string_view a, std::u16string_view b, bool valuesIgnoreCase) {
+  // The pairs that count: no password, and each key once, with its first value.
   auto comparable = [](std::u16string_view text) {
-    std::vector<ConnectionPair> pairs = ConnectionPairs(text);
-    std::erase_if(pairs, [](const ConnectionPair& pair) { return IsCredentialKey(pair.key); });
+    std::vector<ConnectionPair> pairs;
+    for (const ConnectionPair& pair : ConnectionPairs(text)) {
+      if (IsCredentialKey(pair.key)) continue;
+      const bool seen = std::any_of(pairs.begin(), pairs.end(), [&](const ConnectionPair& earlier) {
+        return SameNoCase(earlier.key, pair.key);
+      });
+      if (!seen) pairs.push_back(pair);
+    }
     return pairs;
   };
   const std::vector<ConnectionPair> left = comparable(a);

@@ -32,9 +32,12 @@ LTV_PLATFORM_API LONG ServiceTypeFromString(const char16_t* name);
 // pairs keep their order and text, empty pairs go.
 LTV_PLATFORM_API std::u16string RemoveConnectionStringCredentials(std::u16string_view text);
 
-// Whether two connection strings name the same data source: the same keys (without regard to
-// case) with the same values, in any order, passwords left out of the comparison. OLE DB values
-// compare without regard to case; plug-in values (paths among them) exactly.
+// Whether two connection strings name the same data source: the same set of keys (without
+// regard to case and surrounding blanks; a key written twice counts once, with its first value)
+// with the same values, in any order, the password pairs left out of the comparison (the same
+// database reached with a password spelled otherwise is the same data source). A string without
+// pairs names none. OLE DB values compare without regard to case; plug-in values (paths among
+// them) exactly.
 LTV_PLATFORM_API bool IsOleDBConnectionStringSame(std::u16string_view a, std::u16string_view b);
 LTV_PLATFORM_API bool IsPlugInConnectionStringSame(std::u16string_view a, std::u16string_view b);
 

@@ -47,6 +47,11 @@ std::vector<JsonValue> SiteDataModule::Items() const {
   return m_state.items;
 }
 
+void SiteDataModule::FailFindsUnder(std::string parentPath) {
+  std::lock_guard lock(m_mutex);
+  m_state.failingParents.insert(std::move(parentPath));
+}
+
 void SiteDataModule::SetValidationAnswer(std::string json) {
   std::lock_guard lock(m_mutex);
   m_state.validation = std::move(json);
@@ -119,6 +124,7 @@ Reply SiteDataModule::AnswerFind(const RecordedRequest& request, const Captures&
   const std::string ancestor = request.Field("ancestorPath");
   const std::string types = request.Field("types");
   std::lock_guard lock(m_mutex);
+  if (m_state.failingParents.count(parent) != 0) return JsonErrorReply(500, "Search failed.");
   JsonValue items = JsonValue::array();
   for (const JsonValue& item : m_state.items) {
     const std::string path = PathOf(item);

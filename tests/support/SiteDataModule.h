@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class SiteDataModule final : public SiteModule {
   // Adds an item in the site's JSON form ("path", "type", "id", ...).
   void AddItem(JsonValue item);
   std::vector<JsonValue> Items() const;
+  // findItems for this parent path answers with a site error instead of its items.
+  void FailFindsUnder(std::string parentPath);
   // The answer of both validation requests, sent as it is.
   void SetValidationAnswer(std::string json);
   // The answer of config, sent as it is (default {"blockDataCopy":false}, updated by an update).
@@ -69,6 +72,7 @@ class SiteDataModule final : public SiteModule {
 
   struct State {
     std::vector<JsonValue> items;
+    std::set<std::string> failingParents;
     std::string validation = R"({"status":"success"})";
     std::string config = R"({"blockDataCopy":false})";
     int refCount = 0;

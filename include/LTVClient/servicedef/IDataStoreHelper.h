@@ -40,13 +40,20 @@ struct IDataStoreHelper : IUnknown {
   virtual HRESULT get_Loaded(VARIANT_BOOL* outLoaded) = 0;  // 7
   // Empties the caches; loaded and UseDataStoreIds become false.
   virtual HRESULT Clear() = 0;  // 8
+  // Whether the folder is a registered folder or lies below one, decided on canonical paths (both
+  // separators, "." and ".." resolved, letter case ignored). A drive or rooted folder counts only
+  // where it is registered for this machine; a share (\\server\share) on every machine.
   virtual HRESULT IsFolderRegistered(BSTR folder, VARIANT_BOOL* outRegistered) = 0;  // 9
-  // The two strings are optional (NULL when not asked for) and set to NULL first.
+  // The two strings are optional (NULL when not asked for) and set to NULL first; when either is
+  // asked for, the deepest registered folder and its server folder are handed out.
   virtual HRESULT IsFolderRegisteredEx(BSTR folder, VARIANT_BOOL* outRegistered,
                                        BSTR* outRegisteredFolder,
                                        BSTR* outServerFolder) = 0;  // 10
   virtual HRESULT IsWorkspaceRegistered(IDatabaseWorkspaceName* workspace,
                                         VARIANT_BOOL* outRegistered) = 0;  // 11
+  // A database (kind 2) is matched by connection string or workspace name; with UseDataStoreIds
+  // a name match hands out the strings with "INSTANCE" = "DSID=<item id>". E_FAIL when the id the
+  // site sent is not a data store id (1 to 64 letters, digits, "-" and "_").
   virtual HRESULT IsWorkspaceRegisteredEx(IDatabaseWorkspaceName* workspace,
                                           VARIANT_BOOL* outRegistered, BSTR* outClientValue,
                                           BSTR* outServerValue) = 0;  // 12
@@ -57,7 +64,9 @@ struct IDataStoreHelper : IUnknown {
   virtual HRESULT get_HasManagedDatabase(VARIANT_BOOL* outHas) = 0;  // 15
   virtual HRESULT get_UseDataStoreIds(VARIANT_BOOL* outUse) = 0;  // 16
   virtual HRESULT put_UseDataStoreIds(VARIANT_BOOL use) = 0;  // 17
-  // The server connection string of a registered enterprise database (kind-2 workspaces only).
+  // The server connection string of the managed or a registered enterprise database (kind-2
+  // workspaces only), by workspace name; in its data-store-id form with UseDataStoreIds (E_FAIL
+  // for an id that is not a data store id, as above).
   virtual HRESULT FindServerDatabase(IDatabaseWorkspaceName* workspace, VARIANT_BOOL* outFound,
                                      BSTR* outServerConnection) = 0;  // 18
 };

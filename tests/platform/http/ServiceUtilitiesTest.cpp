@@ -53,6 +53,11 @@ TEST(ServiceUtilitiesTest, ConnectionStringsCompareAsKeyValueSets) {
       {u"DATABASE=/data/a", u"DATABASE=/data/a;USER=u", false, false},
       {u"DATABASE=/data/a", u"DATABASE=/data/b", false, false},
       {u"", u"", false, false},
+      // A key written twice counts once, with its first value.
+      {u"SERVER=a;SERVER=a", u"SERVER=a;USER=u", false, false},
+      {u"SERVER=a;USER=u", u"SERVER=a;SERVER=a", false, false},
+      {u"SERVER=a;SERVER=b", u"SERVER=a;SERVER=b", true, true},
+      {u"SERVER=a;server=b", u"SERVER=a", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ltv::platform::Utf16ToUtf8(c.a));
