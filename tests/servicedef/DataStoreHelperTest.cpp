@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -671,6 +672,49 @@ TEST_F(DataStoreHelperTest, ArgumentsAndOutPlacesAreChecked) {
   m_helper->put_UseDataStoreIds(1);
   m_helper->get_UseDataStoreIds(&flag);
   EXPECT_EQ(flag, VARIANT_FALSE);
+}
+
+TEST_F(DataStoreHelperTest, FailuresCarryATextOfTheirOwn) {
+  Load({EnterpriseDatabase(u"bad", u"x;PASSWORD=stolen", u"SERVER=bad")}, {});
+  ASSERT_EQ(m_helper->put_UseDataStoreIds(VARIANT_TRUE), S_OK);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  Bstr text;
+  ComPtr<IStringList> list;
+  const struct {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT result;
+    std::u16string description;
+  } cases[] = {
+      // Before the loads below empty the caches.
+      {"an id that is no data store id",
+       [&] {
+         return m_helper->FindServerDatabase(Database(u"SERVER=bad").Get(), &flag, text.Put());
+       },
+       E_FAIL,
+       u"A registered database's id is not a data store id, so it cannot go into a connection "
+       u"string."},
+      {"no out-value", [&] { return m_helper->get_Loaded(nullptr); }, E_POINTER,
+       u"A required out-value is NULL."},
+      {"unknown kind", [&] { return m_helper->GetRegisteredNames(3, list.Put()); }, E_INVALIDARG,
+       u"The kind of registered names is not known."},
+      {"no admin", [&] { return m_helper->LoadFromAdmin(nullptr); }, E_INVALIDARG,
+       u"A site administration object is needed."},
+      {"no connection name", [&] { return m_helper->LoadFromConnectionName(nullptr); },
+       E_INVALIDARG, u"A connection name is needed."},
+      {"a folder workspace in FindServerDatabase",
+       [&] { return m_helper->FindServerDatabase(Folder(u"C:\\").Get(), &flag, text.Put()); },
+       E_INVALIDARG, u"A database workspace reached through a connection string is needed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_EQ(TakeThreadError().description, c.description);
+  }
+  // A success leaves no error object of an earlier failure behind it to be mistaken for its own.
+  EXPECT_EQ(m_helper->get_Loaded(nullptr), E_POINTER);
+  EXPECT_EQ(m_helper->get_Loaded(&flag), S_OK);
+  EXPECT_FALSE(TakeThreadError().present);
 }
 
 TEST_F(DataStoreHelperTest, TheMachineNameIsThisComputersHostName) {

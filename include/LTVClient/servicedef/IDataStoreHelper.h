@@ -1,7 +1,8 @@
 // IDataStoreHelper: which local folders and databases a site has registered as data stores, and
 // under which server folder or server connection string the site knows them. One object per
 // thread (the class factory is a per-thread singleton); its caches are shared by every caller on
-// that thread until Clear, a new load or a new mode. No operation installs an error object.
+// that thread until Clear, a new load or a new mode. Every failure leaves an error object with its
+// text (that of a component the helper called, when it left one).
 #pragma once
 
 #include "LTVClient/frame/IName.h"
