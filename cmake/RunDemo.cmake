@@ -5,6 +5,7 @@ set(demo ${BINARY_DIR}/demo)
 file(REMOVE_RECURSE ${demo})
 file(MAKE_DIRECTORY ${demo}/registry ${demo}/install/Bin)
 file(COPY ${SOURCE_DIR}/tests/fixtures/ServerTypes.dat DESTINATION ${demo}/install/Bin)
+file(COPY ${SOURCE_DIR}/resources/TilingSchemes DESTINATION ${demo}/install)
 set(ENV{LTV_REGISTRY_DIR} ${demo}/registry)
 set(ENV{LTV_INSTALL_DIR} ${demo}/install)
 message(STATUS "The demo registers into its own registry store, ${demo}/registry; "
