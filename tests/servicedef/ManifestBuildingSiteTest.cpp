@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "LTVClient/connection/ILTVServerConnectionAdmin.h"
+#include "LTVClient/connection/ILTVServerConnectionFactory.h"
+#include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
 #include "servicedef/ManifestBuildingTestSupport.h"
 #include "servicedef/PublishingTargetQueries.h"
 #include "support/LocalTestSite.h"
@@ -33,9 +35,16 @@ ComPtr<ILTVServerConnectionName> SiteNameOf(LocalTestSite& site) {
   return name;
 }
 
+// Drops the connections the thread's factory keeps, so that the site can stop at once.
+void ClearThreadConnections() {
+  const auto factory = CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
+  if (factory) factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+}
+
 class ManifestBuildingSiteTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterLibraryClasses(); }
+  void TearDown() override { ClearThreadConnections(); }
   ComPtr<ISVCManifest> Build(ManifestCall call) {
     const auto name = SiteNameOf(m_site);
     call.connectionName = name.Get();
@@ -162,6 +171,9 @@ TEST(ManifestBuildingSite, HeadlessFromTheSitesServiceTypes) {
               S_OK);
     EXPECT_EQ(ServiceUtilities::IsHeadlessFeatureService(c.serviceType, nullptr, admin.Get()),
               c.headless);
+    admin.Reset();
+    connection.Reset();
+    ClearThreadConnections();
   }
   EXPECT_FALSE(ServiceUtilities::IsHeadlessFeatureService(6, nullptr, nullptr));
 }
