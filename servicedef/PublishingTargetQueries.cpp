@@ -9,6 +9,7 @@
 #include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
 #include "LTVClient/model/IEnumServerObjectType.h"
 #include "LTVClient/model/IServerObjectType.h"
+#include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
@@ -56,7 +57,8 @@ bool IsHeadlessFeatureService(LONG serviceType, ISVCConfiguration* configuration
     return ReadTextProperty(info.Get(), u"WebEnabled", webEnabled) &&
            EqualNoCase(webEnabled, u"false");
   }
-  if (!admin) return false;
+  // Only a site's own list counts; other servers answer from the installation's catalog.
+  if (!TryAs<IMeridonServerObjectAdmin>(admin)) return false;
   ComPtr<IEnumServerObjectType> types;
   if (FAILED(admin->GetServerObjectTypes(types.Put())) || !types) return false;
   types->Reset();

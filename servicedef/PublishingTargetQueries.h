@@ -11,7 +11,8 @@ namespace ltv::ServiceUtilities {
 // A map service (type 6) published only for its features, without drawing. A configuration
 // tells it by what manifest building leaves on such a definition: a "MapServer" whose "Info"
 // says "WebEnabled" "false". Without a configuration, a site tells it when its administration
-// object lists service types and "MapServer" is not among them. Anything else: false.
+// object (a site's, IMeridonServerObjectAdmin) lists service types and "MapServer" is not among
+// them. Anything else: false.
 bool IsHeadlessFeatureService(LONG serviceType, ISVCConfiguration* configuration,
                               IServerObjectAdmin* admin);
 

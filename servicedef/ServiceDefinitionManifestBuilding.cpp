@@ -246,7 +246,9 @@ bool ManifestBuilder::AddMainResource(ISVCManifest* manifest, Bstr& outResourceI
   }
   if (!m_documentPath.empty()) {
     Bstr host;
-    if (GetLocalHostForPath(m_documentPath, host)) resource->put_ClientName(host.Get());
+    if (GetLocalHostForPath(m_documentPath, host) && !host.Empty()) {
+      resource->put_ClientName(host.Get());
+    }
   }
   ComPtr<ISVCResources> resources;
   if (FAILED(manifest->get_Resources(resources.Put())) || !resources ||
