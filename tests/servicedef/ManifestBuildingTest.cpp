@@ -2,6 +2,7 @@
 // definition types, the tiling scheme and the builder state between calls.
 #include <gtest/gtest.h>
 
+#include "LTVClient/servicedef/IDataStoreHelper.h"
 #include "platform/core/ServiceConstants.h"
 #include "platform/http/PortalSignIn.h"
 #include "servicedef/ManifestBuildingTestSupport.h"
@@ -256,14 +257,19 @@ TEST_F(ManifestBuildingTest, AUncPathGivesNoClientNameAndAnEmptyPathNoName) {
 }
 
 TEST_F(ManifestBuildingTest, ALocalPathAndTheManifestCarryTheMachineName) {
-  const auto machine = HelperMachineName();
-  if (!machine) GTEST_SKIP() << "no data-store helper";
+  ComPtr<IDataStoreHelper> helper;
+  if (FAILED(CoCreateInstance(CLSID_DataStoreHelper, nullptr, CLSCTX_ALL, IID_IDataStoreHelper,
+                              helper.PutVoid()))) {
+    GTEST_SKIP() << "no data-store helper";
+  }
+  Bstr machine;
+  ASSERT_EQ(helper->get_MachineName(machine.Put()), S_OK);
   const auto manifest = BuildManifest({});
   Bstr text;
   manifest->get_ClientHostName(text.Put());
-  EXPECT_EQ(text.View(), *machine);
+  EXPECT_EQ(text.View(), machine.View());
   ResourceOf(manifest.Get())->get_ClientName(text.Put());
-  EXPECT_EQ(text.View(), *machine);
+  EXPECT_EQ(text.View(), machine.View());
 }
 
 TEST_F(ManifestBuildingTest, ANullFolderGivesAnEmptyServiceFolder) {

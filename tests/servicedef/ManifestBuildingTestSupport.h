@@ -4,14 +4,12 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "LTVClient/connection/ILTVServerConnectionName3.h"
 #include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
 #include "LTVClient/frame/IName.h"
-#include "LTVClient/servicedef/IDataStoreHelper.h"
 #include "servicedef/ServiceDefinitionIOTestSupport.h"
 #include "support/AdminTestSupport.h"
 
@@ -286,19 +284,6 @@ inline bool Holds(IPropertySet* set, const char16_t* name) {
   Variant value;
   return set && SUCCEEDED(set->GetProperty(Bstr(name).Get(), value.Put())) &&
          value.vt != VT_EMPTY;
-}
-
-// The machine name the data-store helper gives, or nothing when it cannot be created.
-inline std::optional<std::u16string> HelperMachineName() {
-  ComPtr<IDataStoreHelper> helper;
-  if (FAILED(CoCreateInstance(CLSID_DataStoreHelper, nullptr, CLSCTX_ALL, IID_IDataStoreHelper,
-                              helper.PutVoid())) ||
-      !helper) {
-    return std::nullopt;
-  }
-  Bstr name;
-  if (FAILED(helper->get_MachineName(name.Put()))) return std::nullopt;
-  return std::u16string(name.View());
 }
 
 }  // namespace ltv::test
