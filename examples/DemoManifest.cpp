@@ -4,33 +4,13 @@
 
 #include <LTVClient/LTVClient.h>
 
+#include "DemoServices.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
-
-void SetValue(IPropertySet* set, const char16_t* name, const VARIANT& value) {
-  BSTR key = SysAllocString(name);
-  set->SetProperty(key, value);
-  SysFreeString(key);
-}
-
-void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
-  SetValue(set, name, value);
-  VariantClear(&value);
-}
-
-void SetNumber(IPropertySet* set, const char16_t* name, LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  SetValue(set, name, value);
-}
 
 std::string ErrorText() {
   IErrorInfo* info = nullptr;
@@ -54,17 +34,7 @@ ILTVServerConnectionName* SiteName(const std::string& adminUrl, const std::strin
   CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
                    reinterpret_cast<void**>(&set));
   if (name && set) {
-    SetText(set, u"URL", adminUrl);
-    SetText(set, u"USER", "demo");
-    SetText(set, u"PASSWORD", password);
-    SetNumber(set, u"CONNECTIONMODE", 1);
-    SetNumber(set, u"SERVERTYPE", 1);
-    // The demo's site serves plain http on this machine only.
-    VARIANT allow;
-    VariantInit(&allow);
-    allow.vt = VT_BOOL;
-    allow.boolVal = VARIANT_TRUE;
-    SetValue(set, u"ALLOWINSECURETOKENURL", allow);
+    SetSiteAdminProperties(set, adminUrl, password);
     name->put_ConnectionProperties(set);
   }
   if (set) set->Release();

@@ -10,6 +10,7 @@
 #include "LTVClient/connection/ILTVServerConnectionName3.h"
 #include "LTVClient/connection/ILTVServerConnectionNameImpl.h"
 #include "LTVClient/frame/IName.h"
+#include "servicedef/ManifestServiceQueries.h"
 #include "servicedef/ServiceDefinitionIOTestSupport.h"
 #include "support/AdminTestSupport.h"
 
@@ -193,10 +194,8 @@ inline ComPtr<ISVCManifest> BuildManifest(const ManifestCall& call) {
 }
 
 inline ComPtr<ISVCConfiguration> ConfigurationOf(ISVCManifest* manifest) {
-  ComPtr<ISVCConfigurations> configurations;
-  if (manifest) manifest->get_Configurations(configurations.Put());
   ComPtr<ISVCConfiguration> configuration;
-  if (configurations) configurations->Element(0, configuration.Put());
+  ServiceUtilities::GetSVCConfigurationFromManifest(manifest, configuration.Put());
   return configuration;
 }
 
