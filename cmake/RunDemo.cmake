@@ -5,8 +5,10 @@ set(demo ${BINARY_DIR}/demo)
 file(REMOVE_RECURSE ${demo})
 file(MAKE_DIRECTORY ${demo}/registry ${demo}/install/Bin)
 file(COPY ${SOURCE_DIR}/tests/fixtures/ServerTypes.dat DESTINATION ${demo}/install/Bin)
+file(COPY ${SOURCE_DIR}/resources/TilingSchemes DESTINATION ${demo}/install)
 set(ENV{LTV_REGISTRY_DIR} ${demo}/registry)
 set(ENV{LTV_INSTALL_DIR} ${demo}/install)
+set(ENV{LTV_DEMO_OUTPUT} ${demo})
 message(STATUS "The demo registers into its own registry store, ${demo}/registry; "
                "the default store (~/.config/ltvclient/registry) is not touched.")
 # The demo's own site on 127.0.0.1 hands the host its URL and login through a pipe; the host

@@ -74,6 +74,21 @@ bool LiveAndDelete(IServerObjectAdmin* admin) {
 
 }  // namespace
 
+void SetSiteAdminProperties(IPropertySet* set, const std::string& adminUrl,
+                            const std::string& password) {
+  SetText(set, u"URL", adminUrl);
+  SetText(set, u"USER", "demo");
+  SetText(set, u"PASSWORD", password);
+  SetNumber(set, u"CONNECTIONMODE", 1);
+  SetNumber(set, u"SERVERTYPE", 1);
+  // The demo's site serves plain http on this machine only.
+  VARIANT allow;
+  VariantInit(&allow);
+  allow.vt = VT_BOOL;
+  allow.boolVal = VARIANT_TRUE;
+  SetProperty(set, u"ALLOWINSECURETOKENURL", allow);
+}
+
 int RunServiceDemo(const std::string& adminUrl, const std::string& password) {
   std::printf("A service's life on the site:\n");
   ILTVServerConnectionFactory* factory = nullptr;
@@ -87,17 +102,7 @@ int RunServiceDemo(const std::string& adminUrl, const std::string& password) {
     if (set) set->Release();
     return Report(E_FAIL, "", "the library's classes are not there") ? 0 : 1;
   }
-  SetText(set, u"URL", adminUrl);
-  SetText(set, u"USER", "demo");
-  SetText(set, u"PASSWORD", password);
-  SetNumber(set, u"CONNECTIONMODE", 1);
-  SetNumber(set, u"SERVERTYPE", 1);
-  // The demo's site serves plain http on this machine only.
-  VARIANT allow;
-  VariantInit(&allow);
-  allow.vt = VT_BOOL;
-  allow.boolVal = VARIANT_TRUE;
-  SetProperty(set, u"ALLOWINSECURETOKENURL", allow);
+  SetSiteAdminProperties(set, adminUrl, password);
 
   bool ok = false;
   ILTVServerConnection* connection = nullptr;

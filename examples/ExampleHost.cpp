@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoManifest.h"
 #include "DemoPortal.h"
 #include "DemoServices.h"
 #include "DemoSpatialData.h"
@@ -377,6 +378,7 @@ int main(int argc, char** argv) {
     std::getline(std::cin, password);
     visited = VisitSite(siteUrl, password);
     visited |= RunServiceDemo(siteUrl, password);
+    visited |= DemoManifest(siteUrl, password);
     if (visited == 0) visited = DemoUploads(siteUrl, password);
     visited |= DemoPortal(siteUrl, password);
     visited |= DemoSpatialDataServer(siteUrl, password);

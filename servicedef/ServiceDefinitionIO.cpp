@@ -13,6 +13,7 @@
 #include "platform/xml/IXmlWriter.h"
 #include "platform/xml/XmlNamespaceUtil.h"
 #include "servicedef/DefinitionFiles.h"
+#include "servicedef/ManifestBuilder.h"
 #include "servicedef/SVCDataset.h"
 #include "servicedef/ServiceDefinitionTexts.h"
 
@@ -21,7 +22,8 @@ namespace ltv {
 // The document version whose namespace the definition files carry.
 static constexpr LONG kDocumentVersion = 5;
 
-ServiceDefinitionIO::ServiceDefinitionIO(IUnknown* outer) : ComObject(outer) {
+ServiceDefinitionIO::ServiceDefinitionIO(IUnknown* outer)
+    : ComObject(outer), m_builder(std::make_unique<detail::ManifestBuilder>(*this)) {
   // A component that cannot be made leaves its member null; the operations that need it fail.
   if (FAILED(BqCreateInstance(CLSID_XmlSerializer, m_serializer.Put()))) m_serializer.Reset();
   if (FAILED(BqCreateInstance(CLSID_ManifestSerializerContext, m_environment.Put()))) {
@@ -171,13 +173,6 @@ HRESULT ServiceDefinitionIO::WriteFolder(ISVCManifest* manifest, BSTR folder) tr
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
-}
-
-HRESULT ServiceDefinitionIO::CreateManifest(BSTR, BSTR, BSTR, BSTR, IUnknown*, LONG, LONG,
-                                            IUnknown*, VARIANT_BOOL, LONG,
-                                            ISVCManifest** outManifest) {
-  if (outManifest) *outManifest = nullptr;
-  return Fail(E_NOTIMPL, sdtext::kCreateManifest);
 }
 
 }  // namespace ltv

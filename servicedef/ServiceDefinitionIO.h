@@ -1,6 +1,8 @@
 // ServiceDefinitionIO: service-definition folders, drafts, packages and their JSON files.
 #pragma once
 
+#include <memory>
+
 #include "LTVClient/Clsids.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"
 #include "LTVClient/servicedef/IServiceDefinitionIO.h"
@@ -11,6 +13,10 @@
 #include "platform/xml/IXmlSerializer.h"
 
 namespace ltv {
+
+namespace detail {
+class ManifestBuilder;
+}
 
 // Moves a manifest between memory and the files of a service definition. One object serves one
 // thread at a time: its serializer environment keeps the "SplitManifest" flag between calls.
@@ -53,7 +59,7 @@ class ServiceDefinitionIO final : public ComObject<ServiceDefinitionIO, IService
   HRESULT Fail(HRESULT hr, const OLECHAR* text);
 
  private:
-  ~ServiceDefinitionIO() override = default;
+  ~ServiceDefinitionIO() override;
 
   HRESULT SetSplitManifest(bool split);
 
@@ -61,6 +67,8 @@ class ServiceDefinitionIO final : public ComObject<ServiceDefinitionIO, IService
   ComPtr<IXMLSerializerEnvironment> m_environment;
   // Kept for manifest building.
   ComPtr<IConfigurationHelper> m_configurationHelper;
+  // The state of the manifest being built (CreateManifest).
+  std::unique_ptr<detail::ManifestBuilder> m_builder;
 };
 
 }  // namespace ltv

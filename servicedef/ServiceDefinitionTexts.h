@@ -28,7 +28,10 @@ inline constexpr const char16_t* kDraftNotAManifest = u"The draft does not hold 
 inline constexpr const char16_t* kNoPackage = u"Unable to open the service definition package.";
 inline constexpr const char16_t* kCapabilities =
     u"Unable to adjust the web capabilities of the service.";
-inline constexpr const char16_t* kCreateManifest =
-    u"Building a manifest is not available in this version.";
+inline constexpr const char16_t* kManifestArguments =
+    u"A manifest needs a document path, an on-premise path and a service name, and a "
+    u"connection name, a server kind or a service type.";
+inline constexpr const char16_t* kNoManifestOut = u"No place for the new manifest was given.";
+inline constexpr const char16_t* kManifestNotCreated = u"Unable to create the manifest.";
 
 }  // namespace ltv::sdtext

@@ -8,6 +8,14 @@ inline constexpr const char16_t* c_maxRecordCount = u"maxRecordCount";
 // Whether editors may change geometries of a feature service (the text "true" or "false").
 inline constexpr const char16_t* c_fs_allowGeometryUpdates = u"allowGeometryUpdates";
 
+// The staging settings of a manifest built for publishing (booleans).
+inline constexpr const char16_t* c_packageUnderMyContent = u"packageUnderMyContent";
+inline constexpr const char16_t* c_packageIsPublic = u"packageIsPublic";
+inline constexpr const char16_t* c_packageShareGroups = u"packageShareGroups";
+inline constexpr const char16_t* c_packageGroupIDs = u"packageGroupIDs";
+inline constexpr const char16_t* c_federatedServerMatchesPortal = u"federatedServerMatchesPortal";
+inline constexpr const char16_t* c_federatedUserMatchesPortal = u"federatedUserMatchesPortal";
+
 // The members of one data source mapping in a mapping server's list of mappings.
 inline constexpr const char16_t* c_vdp_serverName = u"serverName";
 inline constexpr const char16_t* c_vdp_databaseName = u"databaseName";

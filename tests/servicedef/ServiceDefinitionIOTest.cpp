@@ -309,7 +309,15 @@ const FailingCall kFailingCalls[] = {
        return io->CreateManifest(nullptr, nullptr, nullptr, nullptr, nullptr, -1, -1, nullptr,
                                  VARIANT_FALSE, 1, manifest.Put());
      },
-     E_NOTIMPL, u"Building a manifest is not available in this version."},
+     E_INVALIDARG,
+     u"A manifest needs a document path, an on-premise path and a service name, and a "
+     u"connection name, a server kind or a service type."},
+    {"CreateManifestWithoutOutPointer",
+     [](IServiceDefinitionIO* io, const fs::path&) {
+       return io->CreateManifest(Bstr(u"a.mxd").Get(), Bstr(u"a.mxd").Get(), Bstr(u"A").Get(),
+                                 nullptr, nullptr, 0, 6, nullptr, VARIANT_FALSE, 1, nullptr);
+     },
+     E_POINTER, u"No place for the new manifest was given."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, ServiceDefinitionIOErrors, ::testing::ValuesIn(kFailingCalls),

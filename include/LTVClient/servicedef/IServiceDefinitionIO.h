@@ -40,7 +40,17 @@ struct IServiceDefinitionIO : IUnknown {
   // definition's own regular files are unpacked, inside that folder. E_INVALIDARG for a NULL
   // or empty path, E_FAIL for a missing package; ReadFolder's failures else.
   virtual HRESULT ReadPackage(BSTR packagePath, ISVCManifest** outManifest) = 0;  // slot 7
-  // Builds a new manifest for publishing; not available in this version (E_NOTIMPL).
+  // Builds a new draft manifest for publishing `documentPath` as the service `serviceName` in
+  // `folderName` (NULL: the root): identity, staging settings, one resource for the document,
+  // one configuration with the default definition of `serviceType` (0 geocoding .. 10 scene)
+  // for the target, and for a tiled target the installation's default tiling scheme. The
+  // target is `connectionName` (opened to ask the server about existing services and extension
+  // types) or else the server kind `serverType` (0 site, 1 hosted portal, 2 spatial data
+  // server). `definitionType` 0 asks the server whether the service exists, 2 replaces it, any
+  // other value makes a new service. Steps that cannot be done leave their part unset.
+  // E_POINTER for a NULL out pointer; E_INVALIDARG for a NULL document path, on-premise path
+  // or service name, or without a connection name, server kind and service type; E_FAIL when
+  // no manifest can be made. The manifest is the caller's.
   virtual HRESULT CreateManifest(BSTR documentPath, BSTR onPremisePath, BSTR serviceName,
                                  BSTR folderName, IUnknown* connectionName, LONG serverType,
                                  LONG serviceType, IUnknown* sourceObject, VARIANT_BOOL byValue,
