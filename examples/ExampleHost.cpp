@@ -1,9 +1,11 @@
 // The example host: registers the library, and, given --site-from-stdin (the demo's site hands
 // it its admin URL and a password, one line each), opens an administration connection to the
 // site through the factory, lists the site's folders and services, shows the text of a failed
-// connection, and tells the site to stop. Then it counts the classes it can create, lists the
-// installed service types and unregisters. It tells what it does in words, on one screen.
-// It is built as a host is: the installed headers only, linked with the platform library.
+// connection, creates, starts, stops and deletes a map service, builds a publishing manifest and
+// saves its draft, uploads a file, signs in to the site's portal and publishes there, administers
+// the spatial data server, and tells the site to stop. Then it counts the classes it can create,
+// lists the installed service types and unregisters. It tells what it does in words, on one
+// screen. It is built as a host is: the installed headers only, linked with the platform library.
 #include <LTVClient/LTVClient.h>
 
 #include <cstdio>
