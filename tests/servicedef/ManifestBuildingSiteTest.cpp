@@ -93,8 +93,7 @@ TEST_F(ManifestBuildingSiteTest, AMapServiceTheSiteDoesNotHaveIsNewWithTheSitesE
   EXPECT_TRUE(asked);
 }
 
-// The site's services are listed through a consumer connection (the administration
-// connection does not list them).
+// Through a consumer connection the site's catalog lists the services.
 TEST_F(ManifestBuildingSiteTest, AServiceTheSiteHasInThatFolderIsAReplacement) {
   m_site.AddFolder("Maps");
   m_site.AddService("Maps", {"Maps/Roads", "MapServer", "", "", "", ""});
@@ -109,8 +108,8 @@ TEST_F(ManifestBuildingSiteTest, AServiceTheSiteHasInThatFolderIsAReplacement) {
   };
   for (const Case& c : {Case{u"Maps", u"Roads", 1}, Case{u"maps", u"ROADS", 1},
                         Case{u"Other", u"Roads", 0}, Case{u"Maps", u"Rivers", 0}}) {
-    SCOPED_TRACE(testing::Message() << platform::Utf16ToUtf8(c.folder) << "/"
-                                    << platform::Utf16ToUtf8(c.service));
+    SCOPED_TRACE(testing::Message()
+                 << platform::Utf16ToUtf8(c.folder) << "/" << platform::Utf16ToUtf8(c.service));
     ManifestCall call;
     call.folderName = c.folder;
     call.serviceName = c.service;
@@ -129,8 +128,7 @@ TEST_F(ManifestBuildingSiteTest, ASiteWithoutMapDrawingGetsAHeadlessFeatureServi
   EXPECT_FALSE(scheme);
   const auto definition = DefinitionOf(manifest.Get());
   const auto properties = ConfigurationPropertiesOf(definition.Get());
-  EXPECT_EQ(Entries(properties.Get()),
-            (std::vector<std::u16string>{u"minScale:5", u"maxScale:5"}));
+  EXPECT_EQ(Entries(properties.Get()), (std::vector<std::u16string>{u"minScale:5", u"maxScale:5"}));
   const auto info = InfoOf(definition.Get());
   ASSERT_TRUE(info);
   EXPECT_EQ(TextOf(info.Get(), u"WebEnabled"), u"false");
@@ -191,6 +189,35 @@ TEST_F(ManifestBuildingSiteTest, TheDraftOfABuiltManifestReadsBackAsItWasWritten
   EXPECT_FALSE(written.empty());
   EXPECT_EQ(WriteModelXml(back.Get()), written);
   EXPECT_NE(written.find(u"quorSVCServerType_FullServer"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace ltv::test
+
+namespace ltv::test {
+namespace {
+
+// Through the administration connection the site's administration lists them.
+TEST_F(ManifestBuildingSiteTest, AServiceTheSiteAdministrationHasIsAReplacement) {
+  m_site.Module<ServiceAdminModule>().AddFolder("Maps");
+  m_site.Module<ServiceAdminModule>().AddService("Maps", "Roads", "MapServer");
+  const auto name = SiteNameOf(m_site);
+  struct Case {
+    const char16_t* folder;
+    const char16_t* service;
+    LONG type;
+  };
+  for (const Case& c : {Case{u"Maps", u"Roads", 1}, Case{u"maps", u"ROADS", 1},
+                        Case{u"Other", u"Roads", 0}, Case{u"Maps", u"Rivers", 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << platform::Utf16ToUtf8(c.folder) << "/" << platform::Utf16ToUtf8(c.service));
+    ManifestCall call;
+    call.folderName = c.folder;
+    call.serviceName = c.service;
+    call.connectionName = name.Get();
+    call.definitionType = 0;
+    EXPECT_EQ(TypeOf(BuildManifest(call).Get()), c.type);
+  }
 }
 
 }  // namespace
