@@ -22,6 +22,7 @@
 #include "platform/http/IJsonResponse.h"
 #include "platform/http/IMessageChannel.h"
 #include "platform/http/IRESTParameters.h"
+#include "platform/http/IRestEventRequester.h"
 #include "platform/http/ServiceUtilities.h"
 
 namespace ltv {
@@ -181,6 +182,28 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
   }
   RETURN_IF_FAILED(requester->Send(target.Get(), flag, parameters.Get(), outAnswer.Put()));
   RETURN_HR_IF(E_FAIL, !outAnswer);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT SendAdminCallToEvents(IRestRequester* requester, const platform::String& baseUrl,
+                              LONG timeoutSeconds, const AdminCall& call,
+                              platform::json::JsonEvents& events) try {
+  platform::String url;
+  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
+  RETURN_HR_IF(E_FAIL, !requester);
+  const ComPtr<IRestEventRequester> sender = TryAs<IRestEventRequester>(requester);
+  RETURN_HR_IF(E_NOINTERFACE, !sender);
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(JsonFieldList(call.fields, parameters));
+  std::optional<ScopedRequestTimeout> timeout;
+  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
+  if (seconds > 0) timeout.emplace(requester, seconds);
+  const HRESULT sent = sender->SendToEvents(Bstr(url).Get(), static_cast<LONG>(call.access),
+                                            parameters.Get(), &events);
+  RETURN_IF_FAILED(sent);
+  RETURN_HR_IF(E_FAIL, sent != S_OK);
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
