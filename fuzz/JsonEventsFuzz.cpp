@@ -25,7 +25,9 @@ class BoundedEvents final : public JsonEvents {
   bool Scalar(std::string* text) override {
     // Only a string is ever cut.
     if (!text && m_cut) std::abort();
-    if (text) Check(*text);
+    // A boolean comes as its text, which no limit bounds.
+    const bool boolean = text && (*text == "true" || *text == "false");
+    if (text && (m_cut || !boolean)) Check(*text);
     return true;
   }
   bool Number(double, std::string*) override {
