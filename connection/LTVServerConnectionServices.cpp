@@ -142,8 +142,7 @@ HRESULT LTVServerConnection::ListedServiceUrlFrame(BSTR type, platform::String& 
   std::u16string encodedType;
   RETURN_HR_IF(E_INVALIDARG, !EncodeSegments(type, encodedType));
   if (m_serverType == static_cast<LONG>(ServerType::LHB)) return S_FALSE;
-  return RestUrlFrame(type, platform::String(encodedType), platform::String(), outBefore,
-                      outAfter);
+  return RestUrlFrame(type, platform::String(encodedType), platform::String(), outBefore, outAfter);
 } catch (...) {
   return HresultFromCaughtException();
 }

@@ -179,7 +179,9 @@ HRESULT LTVServerObjectName::StoreAndCompose(Bstr& field, BSTR text) try {
 
 void LTVServerObjectName::TakeListedTexts(Bstr&& name, Bstr&& type, Bstr&& url,
                                           Bstr&& capabilities) {
-  const auto take = [](Bstr& field, Bstr& text) { field = text.Get() ? std::move(text) : Bstr(u""); };
+  const auto take = [](Bstr& field, Bstr& text) {
+    field = text.Get() ? std::move(text) : Bstr(u"");
+  };
   take(m_url, url);
   take(m_name, name);
   take(m_type, type);

@@ -21,7 +21,8 @@ void RestInfoReader::Value(const std::string* text, const double* number) {
       m_hasVersion = number != nullptr;
       if (number) m_version = *number;
       break;
-    case Member::Other: break;
+    case Member::Other:
+      break;
   }
   m_member = Member::Other;
 }

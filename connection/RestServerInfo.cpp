@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "LTVClient/Clsids.h"
-#include "frame/ScopedDownloadLimit.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
@@ -22,6 +21,7 @@
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/ScopedDownloadLimit.h"
 #include "frame/Variant.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"
@@ -174,8 +174,7 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
       TryAs<ILTVServerConnectionImpl2>(m_connection);
   RETURN_HR_IF(E_FAIL, !connection);
   ListedUrlFrame frame;
-  RestServiceListReader reader([this, &connection,
-                                &frame](RestServiceListReader::Listed& listed) {
+  RestServiceListReader reader([this, &connection, &frame](RestServiceListReader::Listed& listed) {
     return CheckEntry(connection.Get(), frame, listed.name, listed.type, listed.capabilities,
                       listed.url, listed.keptUrl);
   });
@@ -247,7 +246,8 @@ HRESULT RestServerInfo::CheckEntry(ILTVServerConnectionImpl2* connection, Listed
     return S_OK;
   }
   Bstr composed;
-  const HRESULT made = connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, composed.Put());
+  const HRESULT made =
+      connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, composed.Put());
   if (FAILED(made)) return RefusedEntry(made, name.View());
   outUrl = platform::Utf16ToUtf8(composed.View());
   return S_OK;

@@ -81,8 +81,8 @@ class RestServerInfo {
   // Checks the texts of one listed service: S_OK to list it (with `outUrl` the URL it names on
   // the site, else the connection's own URL of the service, in UTF-8), else the refusal with its
   // error text.
-  HRESULT CheckEntry(ILTVServerConnectionImpl2* connection, ListedUrlFrame& frame,
-                     const Bstr& name, const Bstr& type, const Bstr& capabilities, const Bstr& url,
+  HRESULT CheckEntry(ILTVServerConnectionImpl2* connection, ListedUrlFrame& frame, const Bstr& name,
+                     const Bstr& type, const Bstr& capabilities, const Bstr& url,
                      std::string& outUrl) const;
   // `hr` for a listed service whose name or type cannot be kept, with a text naming it.
   static HRESULT RefusedEntry(HRESULT hr, std::u16string_view name);

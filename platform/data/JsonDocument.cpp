@@ -11,12 +11,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace ltv::platform::json {
 
@@ -387,9 +387,9 @@ class StringCutter {
     if (at + 3 >= m_text.size() || m_text[at + 1] != 'u') return false;
     const char first = m_text[at + 2];
     const char second = m_text[at + 3];
-    return (first == 'd' || first == 'D') && ((second >= '8' && second <= '9') ||
-                                              (second >= 'a' && second <= 'b') ||
-                                              (second >= 'A' && second <= 'B'));
+    return (first == 'd' || first == 'D') &&
+           ((second >= '8' && second <= '9') || (second >= 'a' && second <= 'b') ||
+            (second >= 'A' && second <= 'B'));
   }
 
   // The units the string byte at `at` adds when it starts a character (a backslash counts for

@@ -164,20 +164,19 @@ TEST_F(RestServiceListReaderTest, ASecondAnswerKeepsNothingOfTheFirst) {
 // its name and type, whatever the type before it was.
 TEST_F(RestServiceListReaderTest, AListedServiceGetsTheConnectionsOwnUrl) {
   const std::pair<std::u16string, std::u16string> services[] = {
-      {u"Parcels", u"MapServer"},       {u"Roads/Main St", u"FeatureServer"},
-      {u"Roads/Main", u"MapServer"},    {u"Gr\u00fcn", u"MapServer"},
-      {u"Water", u"GeocodeServer"},     {u"a~b_c-d.e", u"FeatureServer"}};
+      {u"Parcels", u"MapServer"},    {u"Roads/Main St", u"FeatureServer"},
+      {u"Roads/Main", u"MapServer"}, {u"Gr\u00fcn", u"MapServer"},
+      {u"Water", u"GeocodeServer"},  {u"a~b_c-d.e", u"FeatureServer"}};
   const ComPtr<ILTVServerConnectionImpl2> impl = m_connection.TryAs<ILTVServerConnectionImpl2>();
   ASSERT_TRUE(impl);
   std::string answer = R"({"currentVersion":11.1,"services":[)";
   std::vector<std::string> expected;
   for (const auto& [name, type] : services) {
     if (answer.back() != '[') answer += ',';
-    answer += R"({"name":")" + String(name).ToUtf8() + R"(","type":")" + String(type).ToUtf8() +
-              "\"}";
+    answer +=
+        R"({"name":")" + String(name).ToUtf8() + R"(","type":")" + String(type).ToUtf8() + "\"}";
     Bstr made;
-    ASSERT_EQ(impl->GetServiceUrl(1, Bstr(name).Get(), Bstr(type).Get(), nullptr,
-                                          made.Put()),
+    ASSERT_EQ(impl->GetServiceUrl(1, Bstr(name).Get(), Bstr(type).Get(), nullptr, made.Put()),
               S_OK);
     expected.push_back(String(name).ToUtf8() + " " + made.ToUtf8());
   }
