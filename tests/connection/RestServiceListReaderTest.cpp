@@ -186,5 +186,27 @@ TEST_F(RestServiceListReaderTest, AListedServiceGetsTheConnectionsOwnUrl) {
   EXPECT_EQ(listed, expected);
 }
 
+// A listed service of an extension type without its service type is listed with the URL the
+// connection makes for it, or refused as the connection refuses that URL (on a site).
+TEST_F(RestServiceListReaderTest, AnExtensionTypeIsListedOrRefusedAsTheConnectionNamesIt) {
+  const ComPtr<ILTVServerConnectionImpl2> impl = m_connection.TryAs<ILTVServerConnectionImpl2>();
+  ASSERT_TRUE(impl);
+  Bstr made;
+  const HRESULT refused =
+      impl->GetServiceUrl(1, Bstr(u"Odd").Get(), Bstr(u"OddExtension").Get(), nullptr, made.Put());
+  std::vector<std::string> listed;
+  SetErrorInfo(0, nullptr);
+  const HRESULT hr = List(
+      R"({"services":[{"name":"Parcels","type":"MapServer"},{"name":"Odd","type":"OddExtension"}]})",
+      listed);
+  EXPECT_EQ(hr, refused);
+  if (FAILED(refused)) {
+    EXPECT_EQ(ErrorText(), u"The site's service list holds a service that cannot be listed: \"Odd\".");
+  } else {
+    EXPECT_EQ(listed, (std::vector<std::string>{"Parcels " + Made("Parcels"),
+                                                "Odd " + made.ToUtf8()}));
+  }
+}
+
 }  // namespace
 }  // namespace ltv::test
