@@ -22,6 +22,7 @@
 #include "platform/http/IJsonResponse.h"
 #include "platform/http/IMessageChannel.h"
 #include "platform/http/IRESTParameters.h"
+#include "platform/http/IRestEventRequester.h"
 #include "platform/http/ServiceUtilities.h"
 
 namespace ltv {
@@ -158,19 +159,29 @@ HRESULT ReadPreparedJsonAnswer(IHttpResponse* response, HRESULT noJson,
   return GetResponseJson(json.Get(), outAnswer.Put());
 }
 
+// The first steps of a send with the call's own fields: the URL (refused when unsafe), the
+// requester checked, "f" = "json" and the fields, the call's time-out put on.
+static HRESULT PrepareSend(IRestRequester* requester, const platform::String& baseUrl,
+                           LONG timeoutSeconds, const AdminCall& call, platform::String& outUrl,
+                           ComPtr<IRequestParameterList>& outParameters,
+                           std::optional<ScopedRequestTimeout>& outTimeout) {
+  RETURN_IF_FAILED(CallUrl(baseUrl, call, outUrl));
+  RETURN_HR_IF(E_FAIL, !requester);
+  RETURN_IF_FAILED(JsonFieldList(call.fields, outParameters));
+  // A time-out of 0 leaves the request object's own time-out in force.
+  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
+  if (seconds > 0) outTimeout.emplace(requester, seconds);
+  return S_OK;
+}
+
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call,
                       ComPtr<IJsonObject>& outAnswer) try {
   outAnswer = nullptr;
   platform::String url;
-  RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
-  RETURN_HR_IF(E_FAIL, !requester);
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(JsonFieldList(call.fields, parameters));
-  // A time-out of 0 leaves the request object's own time-out in force.
   std::optional<ScopedRequestTimeout> timeout;
-  const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
-  if (seconds > 0) timeout.emplace(requester, seconds);
+  RETURN_IF_FAILED(PrepareSend(requester, baseUrl, timeoutSeconds, call, url, parameters, timeout));
   if (call.answer == AdminAnswer::CheckedStatus) {
     return SendStatusCheckedRequest(requester, url, call.access, parameters.Get());
   }
@@ -181,6 +192,24 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
   }
   RETURN_IF_FAILED(requester->Send(target.Get(), flag, parameters.Get(), outAnswer.Put()));
   RETURN_HR_IF(E_FAIL, !outAnswer);
+  return S_OK;
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT SendAdminCallToEvents(IRestRequester* requester, const platform::String& baseUrl,
+                              LONG timeoutSeconds, const AdminCall& call,
+                              platform::json::JsonEvents& events) try {
+  platform::String url;
+  ComPtr<IRequestParameterList> parameters;
+  std::optional<ScopedRequestTimeout> timeout;
+  RETURN_IF_FAILED(PrepareSend(requester, baseUrl, timeoutSeconds, call, url, parameters, timeout));
+  const ComPtr<IRestEventRequester> sender = TryAs<IRestEventRequester>(requester);
+  RETURN_HR_IF(E_NOINTERFACE, !sender);
+  const HRESULT sent = sender->SendToEvents(Bstr(url).Get(), static_cast<LONG>(call.access),
+                                            parameters.Get(), &events);
+  RETURN_IF_FAILED(sent);
+  RETURN_HR_IF(E_FAIL, sent != S_OK);
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();

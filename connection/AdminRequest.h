@@ -9,6 +9,7 @@
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/data/JsonEvents.h"
 #include "platform/http/IHttpRequest.h"
 #include "platform/http/IHttpResponse.h"
 #include "platform/http/IRequestParameterList.h"
@@ -66,6 +67,13 @@ struct AdminCall {
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call, ComPtr<IJsonObject>& outAnswer);
 
+// SendAdminCall for a JSON answer read by `events` as it is parsed, without a tree of it (for
+// answers that may be large): the same refusals, fields and time-out; E_FAIL when the answer is
+// no JSON object; E_NOINTERFACE when the requester cannot hand out parse events. `call.answer`
+// is not read.
+HRESULT SendAdminCallToEvents(IRestRequester* requester, const platform::String& baseUrl,
+                              LONG timeoutSeconds, const AdminCall& call,
+                              platform::json::JsonEvents& events);
 // SendAdminCall with a parameter list the caller built, sent as it is (for the few calls whose
 // fields do not begin with "f" = "json"; `call.fields` is not read), and the request
 // component's own success code returned unchanged, so that a caller can tell an exact S_OK.

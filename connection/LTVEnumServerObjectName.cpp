@@ -15,6 +15,7 @@
 #include "LTVClient/model/IServerObjectConfigurationInfoImpl.h"
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/LTVServerObjectName.h"
 #include "connection/RestServerInfo.h"
 #include "connection/RestServiceList.h"
 #include "frame/Bstr.h"
@@ -41,6 +42,7 @@ static HRESULT Copied(HRESULT hr) { return hr == E_OUTOFMEMORY ? hr : S_OK; }
 
 struct LTVEnumServerObjectName::Texts {
   Bstr name, type, url, parentType, capabilities, description;
+  bool listed = false;  // a REST listing's checked texts: a name, type, URL and capabilities
   bool hasStatus = false;
   LONG realTimeState = 0, configuredState = 0, busy = 0, free = 0;
 };
@@ -131,7 +133,9 @@ HRESULT LTVEnumServerObjectName::NextConfiguration(ILTVServerObjectName3* name, 
 HRESULT LTVEnumServerObjectName::NextEntry(Texts& texts) {
   // A REST listing hands out its texts without an entry object between.
   if (auto* services = dynamic_cast<RestServiceList*>(m_entries.Get())) {
-    return services->NextTexts(texts.name, texts.type, texts.url, texts.capabilities);
+    const HRESULT hr = services->NextTexts(texts.name, texts.type, texts.url, texts.capabilities);
+    texts.listed = hr == S_OK;
+    return hr;
   }
   ComPtr<IServerObjectConfigurationInfo> entry;
   const HRESULT hr = m_entries->Next(entry.Put());
@@ -227,6 +231,14 @@ HRESULT LTVEnumServerObjectName::Next(ILTVServerObjectName** outName) {
   if (hr != S_OK) return hr;
 
   name->put_ServerConnectionName(m_connectionName.Get());
+  // The texts of a REST listing were checked when it was read: the name object takes them over.
+  if (auto* own = dynamic_cast<LTVServerObjectName*>(name.Get());
+      own && texts.listed && !texts.url.Empty()) {
+    own->TakeListedTexts(std::move(texts.name), std::move(texts.type), std::move(texts.url),
+                         std::move(texts.capabilities));
+    *outName = name.Detach();
+    return S_OK;
+  }
   // A text the name object refuses (a name whose URL would leave the site's services) or cannot
   // store ends this entry with the failure; the next call goes on with the next entry. An empty
   // text is not a text to lose.

@@ -8,8 +8,8 @@
 #include "LTVClient/frame/IName.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
 #include "connection/AdminRequest.h"
-#include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/RestInfoReader.h"
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
@@ -451,18 +451,13 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
                !ReadTextProperty(m_properties.Get(), keys::kRestUrl, restUrl) || restUrl.empty());
   ComPtr<IRestRequester> requester;
   RETURN_IF_FAILED(CreateRequester(m_properties.Get(), requester));
-  ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(
-      SendAdminCall(requester.Get(), TextThen(restUrl, {}), 0, {.path = {u"info"}}, answer));
+  // Read as it is parsed: a text longer than any URL is never held whole.
+  RestInfoReader reader;
+  RETURN_IF_FAILED(SendAdminCallToEvents(requester.Get(), TextThen(restUrl, {}), 0,
+                                         {.path = {u"info"}}, reader));
+  bool named = false;
   Bstr owning;
-  const bool named = detail::FindString(answer.Get(), u"owningSystemUrl", owning);
-  if (named && owning.Length() > kMaxAnswerTextLength) {
-    return ReportAnswerError(
-        E_FAIL, platform::String::Format(
-                    u"The site's owningSystemUrl holds %d characters; a URL the connection takes "
-                    u"has at most %d.",
-                    static_cast<LONG>(owning.Length()), static_cast<LONG>(kMaxAnswerTextLength)));
-  }
+  RETURN_IF_FAILED(reader.OwningSystemUrl(named, owning));
   if (named && !owning.Empty()) {
     m_owningSystemUrl = owning.ToString();
     *outOwningSystemUrl = owning.Detach();
@@ -470,7 +465,7 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
     m_owningSystemUrl.clear();
   }
   double version = 0.0;
-  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"currentVersion", version));
+  RETURN_HR_IF(E_FAIL, !reader.CurrentVersion(version));
   m_restVersion = version;
   *outCurrentVersion = version;
   return S_OK;

@@ -194,6 +194,17 @@ class LTVServerConnection final
   // The service URL of a portal's hosted service, from its configuration (E_UNEXPECTED without
   // an administration object, E_FAIL without a URL), and the portal's hosting server.
   HRESULT GetHostedServiceUrl(BSTR name, BSTR type, BSTR* outUrl);
+  // The REST URL (kind 1) of a listed service of `type` (no parent type) is `outBefore`, its
+  // encoded name and `outAfter`: the refusals of GetServiceUrl for the type once, for a listing
+  // that builds the URLs of many services. S_FALSE where a service's URL is not built so (a
+  // portal's hosted services).
+  HRESULT ListedServiceUrlFrame(BSTR type, platform::String& outBefore, platform::String& outAfter);
+  // A site names an extension below its service type: E_INVALIDARG with a text without one.
+  HRESULT RequireParentType(BSTR type, BSTR parentType);
+  // The parts of a service's REST URL around its encoded name.
+  HRESULT RestUrlFrame(BSTR type, const platform::String& encodedType,
+                       const platform::String& encodedParent, platform::String& outBefore,
+                       platform::String& outAfter) const;
   HRESULT GetHostingServer(ILHBFederatedServerInfo** outServer);
   // Binds the REST catalog record on first use; E_NOTIMPL when it cannot be bound.
   HRESULT BindRestCatalog();

@@ -105,21 +105,55 @@ static bool EncodeSegments(BSTR text, std::u16string& outEncoded) {
       text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view(), outEncoded);
 }
 
-HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, BSTR parentType,
-                                           BSTR* outUrl) try {
-  RETURN_IF_NULL_ARG(outUrl);
-  *outUrl = nullptr;
-  RETURN_HR_IF(E_INVALIDARG, IsEmpty(name) || IsEmpty(type));
+HRESULT LTVServerConnection::RequireParentType(BSTR type, BSTR parentType) {
   const bool site = m_serverType == static_cast<LONG>(ServerType::Classic) ||
                     m_serverType == static_cast<LONG>(ServerType::Meridon);
-  const bool isService = ServiceTypeHasAdminUrl(type);
-  if (site && !isService && IsEmpty(parentType)) {
+  if (site && !ServiceTypeHasAdminUrl(type) && IsEmpty(parentType)) {
     return ReportErrorFromText(
         E_INVALIDARG,
         u"Lintra Server requires a service type (ParentType) and a server object extension type "
         u"(Type).",
         0, IID_ILTVServerConnection4);
   }
+  return S_OK;
+}
+
+HRESULT LTVServerConnection::RestUrlFrame(BSTR type, const platform::String& encodedType,
+                                          const platform::String& encodedParent,
+                                          platform::String& outBefore,
+                                          platform::String& outAfter) const {
+  platform::String restUrl;
+  RETURN_HR_IF(E_UNEXPECTED,
+               !ReadTextProperty(m_properties.Get(), keys::kRestUrl, restUrl) || restUrl.empty());
+  const bool custom = IsServiceExtensionType(type);
+  const bool meridon = m_serverType == static_cast<LONG>(ServerType::Meridon);
+  // A classic site's REST URL already ends in "/rest/services".
+  outBefore = restUrl + (meridon ? u"/services/" : u"/");
+  outAfter = (meridon || m_serverType == static_cast<LONG>(ServerType::Classic)) && custom
+                 ? u"/" + encodedParent + u"/exts/" + encodedType
+                 : u"/" + encodedType;
+  return S_OK;
+}
+
+HRESULT LTVServerConnection::ListedServiceUrlFrame(BSTR type, platform::String& outBefore,
+                                                   platform::String& outAfter) try {
+  RETURN_HR_IF(E_INVALIDARG, IsEmpty(type));
+  RETURN_IF_FAILED(RequireParentType(type, nullptr));
+  std::u16string encodedType;
+  RETURN_HR_IF(E_INVALIDARG, !EncodeSegments(type, encodedType));
+  if (m_serverType == static_cast<LONG>(ServerType::LHB)) return S_FALSE;
+  return RestUrlFrame(type, platform::String(encodedType), platform::String(), outBefore, outAfter);
+} catch (...) {
+  return HresultFromCaughtException();
+}
+
+HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, BSTR parentType,
+                                           BSTR* outUrl) try {
+  RETURN_IF_NULL_ARG(outUrl);
+  *outUrl = nullptr;
+  RETURN_HR_IF(E_INVALIDARG, IsEmpty(name) || IsEmpty(type));
+  const bool isService = ServiceTypeHasAdminUrl(type);
+  RETURN_IF_FAILED(RequireParentType(type, parentType));
   std::u16string encodedName, encodedType, encodedParent;
   RETURN_HR_IF(E_INVALIDARG, !EncodeSegments(name, encodedName) ||
                                  !EncodeSegments(type, encodedType) ||
@@ -145,27 +179,13 @@ HRESULT LTVServerConnection::GetServiceUrl(LONG urlKind, BSTR name, BSTR type, B
       if (m_serverType == static_cast<LONG>(ServerType::LHB)) {
         return GetHostedServiceUrl(name, type, outUrl);
       }
-      platform::String restUrl;
-      RETURN_HR_IF(E_UNEXPECTED, !ReadTextProperty(m_properties.Get(), keys::kRestUrl, restUrl) ||
-                                     restUrl.empty());
-      const bool custom = IsServiceExtensionType(type);
-      if (m_serverType == static_cast<LONG>(ServerType::Meridon)) {
-        url = custom ? platform::String::Format(u"%s/services/%s/%s/exts/%s", restUrl, nameText,
-                                                parentText, typeText)
-                     : platform::String::Format(u"%s/services/%s/%s", restUrl, nameText, typeText);
-      } else if (m_serverType == static_cast<LONG>(ServerType::Classic) && custom) {
-        // A classic site's REST URL already ends in "/rest/services".
-        url =
-            platform::String::Format(u"%s/%s/%s/exts/%s", restUrl, nameText, parentText, typeText);
-      } else {
-        // Joined rather than formatted: a listing makes one for each of its services.
-        url = std::move(restUrl);
-        url.reserve(url.size() + nameText.size() + typeText.size() + 2);
-        url += u'/';
-        url += nameText;
-        url += u'/';
-        url += typeText;
-      }
+      platform::String before, after;
+      RETURN_IF_FAILED(RestUrlFrame(type, typeText, parentText, before, after));
+      // Joined rather than formatted: a listing makes one for each of its services.
+      url = std::move(before);
+      url.reserve(url.size() + nameText.size() + after.size());
+      url += nameText;
+      url += after;
       break;
     }
     case 2: {

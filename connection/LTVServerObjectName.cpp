@@ -177,6 +177,17 @@ HRESULT LTVServerObjectName::StoreAndCompose(Bstr& field, BSTR text) try {
   return HresultFromCaughtException();
 }
 
+void LTVServerObjectName::TakeListedTexts(Bstr&& name, Bstr&& type, Bstr&& url,
+                                          Bstr&& capabilities) {
+  const auto take = [](Bstr& field, Bstr& text) {
+    field = text.Get() ? std::move(text) : Bstr(u"");
+  };
+  take(m_url, url);
+  take(m_name, name);
+  take(m_type, type);
+  take(m_capabilities, capabilities);
+}
+
 HRESULT LTVServerObjectName::put_Name(BSTR name) { return StoreAndCompose(m_name, name); }
 HRESULT LTVServerObjectName::get_Name(BSTR* outName) { return GetTextField(m_name, outName); }
 HRESULT LTVServerObjectName::put_Type(BSTR type) { return StoreAndCompose(m_type, type); }

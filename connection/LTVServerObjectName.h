@@ -34,6 +34,11 @@ class LTVServerObjectName final
   static constexpr const CLSID& kClsid = CLSID_LTVServerObjectName;
   explicit LTVServerObjectName(IUnknown* outer = nullptr) : ComObject(outer) {}
 
+  // Takes over the texts of a service its listing has checked, as put_URL, put_Name, put_Type
+  // and put_Capabilities would store them (a NULL text as an empty one), without copying them.
+  // `url` is not empty, so nothing is composed.
+  void TakeListedTexts(Bstr&& name, Bstr&& type, Bstr&& url, Bstr&& capabilities);
+
   // ILTVServerObjectName .. ILTVServerObjectName3
   HRESULT put_Name(BSTR name) override;
   HRESULT get_Name(BSTR* outName) override;

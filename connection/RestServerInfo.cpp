@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "LTVClient/Clsids.h"
-#include "frame/ScopedDownloadLimit.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IEnumServerObjectConfigurationInfo.h"
@@ -14,6 +13,7 @@
 #include "connection/AdminRequest.h"
 #include "connection/AnswerLimits.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/LTVServerConnection.h"
 #include "connection/RestServiceList.h"
 #include "connection/RestServiceListReader.h"
 #include "connection/TemporaryFile.h"
@@ -21,6 +21,7 @@
 #include "frame/EnumeratorFamilies.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/ScopedDownloadLimit.h"
 #include "frame/Variant.h"
 #include "model/ValueFields.h"
 #include "model/ValueLists.h"
@@ -172,8 +173,10 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
   const ComPtr<ILTVServerConnectionImpl2> connection =
       TryAs<ILTVServerConnectionImpl2>(m_connection);
   RETURN_HR_IF(E_FAIL, !connection);
-  RestServiceListReader reader([this, &connection](RestServiceListReader::Listed& listed) {
-    return CheckEntry(connection.Get(), listed.name, listed.type, listed.capabilities, listed.url);
+  ListedUrlFrame frame;
+  RestServiceListReader reader([this, &connection, &frame](RestServiceListReader::Listed& listed) {
+    return CheckEntry(connection.Get(), frame, listed.name, listed.type, listed.capabilities,
+                      listed.url, listed.keptUrl);
   });
   const HRESULT sent = sender->SendToEvents(Bstr(url).Get(), static_cast<LONG>(AdminAccess::Read),
                                             parameters.Get(), &reader);
@@ -192,10 +195,11 @@ HRESULT RestServerInfo::GetServices(BSTR folder,
   return HresultFromCaughtException();
 }
 
-HRESULT RestServerInfo::CheckEntry(ILTVServerConnectionImpl2* connection, const Bstr& name,
-                                   const Bstr& type, const Bstr& capabilities, Bstr& url) const {
+HRESULT RestServerInfo::CheckEntry(ILTVServerConnectionImpl2* connection, ListedUrlFrame& frame,
+                                   const Bstr& name, const Bstr& type, const Bstr& capabilities,
+                                   const Bstr& url, std::string& outUrl) const {
   RETURN_HR_IF(E_FAIL, name.Empty() || type.Empty());
-  for (const Bstr* text : {&name, &type, &capabilities, static_cast<const Bstr*>(&url)}) {
+  for (const Bstr* text : {&name, &type, &capabilities, &url}) {
     if (text->Length() > kMaxAnswerTextLength) {
       return ReportAnswerError(
           E_FAIL, platform::String::Format(
@@ -210,17 +214,42 @@ HRESULT RestServerInfo::CheckEntry(ILTVServerConnectionImpl2* connection, const 
   if (SUCCEEDED(hr)) hr = detail::CheckNameText(type.Get());
   if (FAILED(hr)) return RefusedEntry(hr, name.View());
   // A URL the answer names elsewhere than the connection's own site is not taken over.
-  if (!url.Empty() && (m_restOrigin.empty() || platform::RedirectPolicy::Origin(
-                                                   platform::Utf16ToUtf8(url.View())) !=
-                                                   m_restOrigin)) {
-    url = Bstr();
+  if (!url.Empty()) {
+    outUrl = platform::Utf16ToUtf8(url.View());
+    if (!m_restOrigin.empty() && platform::RedirectPolicy::Origin(outUrl) == m_restOrigin) {
+      return S_OK;
+    }
   }
-  if (url.Empty()) {
-    // A name or type with a "." or ".." segment or a NUL would lead the URL off the services.
-    const HRESULT composed =
-        connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, url.Put());
-    if (FAILED(composed)) return RefusedEntry(composed, name.View());
+  // The connection's own URL of the service. A name or type with a "." or ".." segment or a NUL
+  // would lead it off the services. The type's part is made once for the services of one type.
+  auto* own = dynamic_cast<LTVServerConnection*>(m_connection);
+  if (own && (frame.type.Empty() || frame.type.View() != type.View())) {
+    platform::String before, after;
+    frame.made = own->ListedServiceUrlFrame(type.Get(), before, after);
+    if (FAILED(frame.made)) return RefusedEntry(frame.made, name.View());
+    frame.type = type;
+    frame.before = platform::Utf16ToUtf8(before);
+    frame.after = platform::Utf16ToUtf8(after);
   }
+  if (own && frame.made == S_OK) {
+    // As the connection's own composition: a name that starts with a NUL is none.
+    std::u16string encoded;
+    if (name.View().front() == u'\0' ||
+        !platform::ServiceUtilities::EncodePathSegments(name.View(), encoded)) {
+      return RefusedEntry(E_INVALIDARG, name.View());
+    }
+    // An encoded name is ASCII.
+    outUrl.assign(frame.before);
+    outUrl.reserve(outUrl.size() + encoded.size() + frame.after.size());
+    for (const char16_t c : encoded) outUrl += static_cast<char>(c);
+    outUrl += frame.after;
+    return S_OK;
+  }
+  Bstr composed;
+  const HRESULT made =
+      connection->GetServiceUrl(1, name.Get(), type.Get(), nullptr, composed.Put());
+  if (FAILED(made)) return RefusedEntry(made, name.View());
+  outUrl = platform::Utf16ToUtf8(composed.View());
   return S_OK;
 }
 

@@ -71,11 +71,19 @@ class RestServerInfo {
   // the name's segments and the type percent-encoded; E_INVALIDARG for a "." or ".." segment.
   HRESULT ServiceInfoUrl(BSTR name, BSTR type, const char16_t* leaf,
                          platform::String& outUrl) const;
-  // Checks the texts of one listed service: S_OK to list it (with `url` replaced by the
-  // connection's own URL of the service when it names none on the site), else the refusal with
-  // its error text.
-  HRESULT CheckEntry(ILTVServerConnectionImpl2* connection, const Bstr& name, const Bstr& type,
-                     const Bstr& capabilities, Bstr& url) const;
+  // The parts of the connection's REST URL of a listed service around its encoded name, for
+  // the type the listing named last.
+  struct ListedUrlFrame {
+    Bstr type;
+    HRESULT made = E_FAIL;  // S_OK with the parts, S_FALSE where URLs are not built so
+    std::string before, after;
+  };
+  // Checks the texts of one listed service: S_OK to list it (with `outUrl` the URL it names on
+  // the site, else the connection's own URL of the service, in UTF-8), else the refusal with its
+  // error text.
+  HRESULT CheckEntry(ILTVServerConnectionImpl2* connection, ListedUrlFrame& frame, const Bstr& name,
+                     const Bstr& type, const Bstr& capabilities, const Bstr& url,
+                     std::string& outUrl) const;
   // `hr` for a listed service whose name or type cannot be kept, with a text naming it.
   static HRESULT RefusedEntry(HRESULT hr, std::u16string_view name);
 

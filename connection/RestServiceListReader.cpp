@@ -52,17 +52,17 @@ void RestServiceListReader::EndEntry() {
   }
   // An empty text stays a NULL one: most services name neither capabilities nor a URL.
   const auto wide = [](const std::string& text) {
-    return text.empty() ? Bstr() : Bstr::FromUtf8(text);
+    return text.empty() ? Bstr() : ListingText(text);
   };
   // A listing names few types: the one before serves again.
   if (m_texts[1] != m_lastType || m_type.Empty()) {
     m_type = wide(m_texts[1]);
     m_lastType = m_texts[1];
   }
-  Listed listed{wide(m_texts[0]), m_type, wide(m_texts[2]), wide(m_texts[3])};
+  Listed listed{wide(m_texts[0]), m_type, wide(m_texts[2]), wide(m_texts[3]), {}};
   m_failure = m_check(listed);
   if (FAILED(m_failure)) return;
-  m_records.Append(m_texts[0], m_texts[1], platform::Utf16ToUtf8(listed.url.View()), m_texts[2]);
+  m_records.Append(m_texts[0], m_texts[1], listed.keptUrl, m_texts[2]);
 }
 
 bool RestServiceListReader::Scalar(std::string* text) {

@@ -14,13 +14,14 @@ class RestServiceListReader final : public platform::json::JsonEvents {
  public:
   // The texts of one listed service as the listing names them (an absent text or one that is
   // no string, number or boolean is empty), in UTF-16; the type may be shared with the service
-  // before.
+  // before. `keptUrl` is the check's answer: the URL to keep, in UTF-8.
   struct Listed {
     Bstr name;
     const Bstr& type;
     Bstr capabilities, url;
+    std::string keptUrl;
   };
-  // Checks a listed service: S_OK to keep it (with `url` the one to keep), else the failure
+  // Checks a listed service: S_OK to keep it (with `keptUrl` the URL to keep), else the failure
   // with its error object installed.
   using CheckEntry = std::function<HRESULT(Listed&)>;
 

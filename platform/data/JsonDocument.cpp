@@ -11,9 +11,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace ltv::platform::json {
 
@@ -351,12 +354,145 @@ HRESULT Parse(std::string_view text, Value& outValue, std::u16string& outError) 
 
 namespace {
 
+// The bytes of a text as the lexer reads them, with every string (or key) longer than `longest`
+// UTF-16 code units cut to its first `longest` units: the bytes past them are skipped, so that
+// the lexer never holds a long token. The full length of a cut string waits in `CutLength()` for
+// the event of that string, which comes as soon as the lexer has read its closing quote.
+class StringCutter {
+ public:
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  StringCutter(std::string_view text, std::size_t longest) : m_text(text), m_longest(longest) {}
+
+  std::size_t Size() const { return m_text.size(); }
+  char At(std::size_t at) const { return m_text[at]; }
+  // The position of the byte the lexer reads after the one at `at`.
+  std::size_t After(std::size_t at) { return Admit(at + 1); }
+  // The position of the first byte the lexer reads.
+  std::size_t First() { return Admit(0); }
+  // The full length of the string just cut, once: kNone when the last string was not cut.
+  std::size_t TakeCutLength() { return std::exchange(m_cutLength, kNone); }
+
+ private:
+  // Where the scan of a string stands after a byte.
+  struct Scan {
+    bool escape = false;    // the byte before was a backslash
+    int hexLeft = 0;        // hex digits of a "\\u" escape still to come
+    bool lowHalf = false;   // the next escape is the second half of a surrogate pair
+    std::size_t units = 0;  // UTF-16 units of the string so far
+  };
+
+  // Whether the escape at `at` (a backslash) is a "\\u" escape of a high surrogate.
+  bool HighSurrogateEscape(std::size_t at) const {
+    if (at + 3 >= m_text.size() || m_text[at + 1] != 'u') return false;
+    const char first = m_text[at + 2];
+    const char second = m_text[at + 3];
+    return (first == 'd' || first == 'D') &&
+           ((second >= '8' && second <= '9') || (second >= 'a' && second <= 'b') ||
+            (second >= 'A' && second <= 'B'));
+  }
+
+  // The units the string byte at `at` adds when it starts a character (a backslash counts for
+  // its whole escape, a surrogate pair's first escape for the pair; the bytes of a UTF-8
+  // sequence after its first add none); false for the string's closing quote.
+  bool Units(Scan& scan, std::size_t at, std::size_t& outUnits) const {
+    const auto c = static_cast<unsigned char>(m_text[at]);
+    outUnits = 0;
+    if (scan.hexLeft > 0) {
+      --scan.hexLeft;
+      return true;
+    }
+    if (scan.escape) {
+      scan.escape = false;
+      if (c == 'u') scan.hexLeft = 4;
+      return true;
+    }
+    if (c == '"') return false;
+    if (c == '\\') {
+      scan.escape = true;
+      if (scan.lowHalf) {
+        scan.lowHalf = false;
+        return true;
+      }
+      scan.lowHalf = HighSurrogateEscape(at);
+      outUnits = scan.lowHalf ? 2 : 1;
+      return true;
+    }
+    outUnits = (c & 0xC0) == 0x80 ? 0 : (c >= 0xF0 && c < 0xF8 ? 2 : 1);
+    return true;
+  }
+
+  // `at` itself unless the byte there would take a string past the limit: then the position of
+  // that string's closing quote (or the end), with the string's full length noted.
+  std::size_t Admit(std::size_t at) {
+    if (at >= m_text.size()) return at;
+    if (!m_inString) {
+      if (m_text[at] == '"') {
+        m_inString = true;
+        m_scan = Scan{};
+      }
+      return at;
+    }
+    std::size_t units = 0;
+    Scan next = m_scan;
+    if (!Units(next, at, units)) {
+      m_inString = false;
+      return at;
+    }
+    if (m_scan.units + units <= m_longest) {
+      next.units += units;
+      m_scan = next;
+      return at;
+    }
+    // The rest of the string is counted, not read.
+    std::size_t end = at;
+    Scan rest = m_scan;
+    while (end < m_text.size() && Units(rest, end, units)) {
+      rest.units += units;
+      ++end;
+    }
+    m_cutLength = rest.units;
+    m_inString = false;
+    return end;
+  }
+
+  std::string_view m_text;
+  std::size_t m_longest;
+  bool m_inString = false;
+  Scan m_scan;
+  std::size_t m_cutLength = kNone;
+};
+
+// The lexer's input over a StringCutter.
+class CutIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CutIterator(StringCutter& cutter, std::size_t at) : m_cutter(&cutter), m_at(at) {}
+
+  char operator*() const { return m_cutter->At(m_at); }
+  CutIterator& operator++() {
+    m_at = m_cutter->After(m_at);
+    return *this;
+  }
+  bool operator==(const CutIterator& other) const { return m_at == other.m_at; }
+  bool operator!=(const CutIterator& other) const { return m_at != other.m_at; }
+
+ private:
+  StringCutter* m_cutter;
+  std::size_t m_at;
+};
+
 // The library's parse events handed on to a JsonEvents, held to the rules of the tree's parse.
 class EventAdapter {
  public:
   using Library = nlohmann::json;
 
-  explicit EventAdapter(JsonEvents& events) : m_events(events) {}
+  EventAdapter(JsonEvents& events, StringCutter* cutter) : m_events(events), m_cutter(cutter) {}
 
   bool null() { return Hand(m_events.Scalar(nullptr)); }
   bool boolean(bool value) {
@@ -366,12 +502,12 @@ class EventAdapter {
   bool number_integer(Library::number_integer_t value) {
     m_text.clear();
     AppendNumber(static_cast<std::int64_t>(value), m_text);
-    return Hand(m_events.Scalar(&m_text));
+    return Hand(m_events.Number(static_cast<double>(value), &m_text));
   }
   bool number_unsigned(Library::number_unsigned_t value) {
     m_text.clear();
     AppendNumber(static_cast<std::uint64_t>(value), m_text);
-    return Hand(m_events.Scalar(&m_text));
+    return Hand(m_events.Number(static_cast<double>(value), &m_text));
   }
   bool number_float(Library::number_float_t value, const std::string&) {
     if (!std::isfinite(value)) {
@@ -380,12 +516,12 @@ class EventAdapter {
     }
     m_text.clear();
     AppendNumber(static_cast<double>(value), m_text);
-    return Hand(m_events.Scalar(&m_text));
+    return Hand(m_events.Number(static_cast<double>(value), &m_text));
   }
-  bool string(std::string& value) { return Hand(m_events.Scalar(&value)); }
+  bool string(std::string& value) { return Cut() && Hand(m_events.Scalar(&value)); }
   bool binary(Library::binary_t&) { return false; }
   bool start_object(std::size_t) { return Enter() && Hand(m_events.StartObject()); }
-  bool key(std::string& name) { return Hand(m_events.Key(name)); }
+  bool key(std::string& name) { return Cut() && Hand(m_events.Key(name)); }
   bool end_object() {
     --m_depth;
     return Hand(m_events.EndObject());
@@ -409,6 +545,11 @@ class EventAdapter {
     if (!goOn) m_stopped = true;
     return goOn;
   }
+  // Tells the handler the full length of the string about to come when the parse cut it.
+  bool Cut() {
+    const std::size_t length = m_cutter ? m_cutter->TakeCutLength() : StringCutter::kNone;
+    return length == StringCutter::kNone || Hand(m_events.LongString(length));
+  }
   bool Enter() {
     if (m_depth >= static_cast<std::size_t>(kJsonMaxDepth)) {
       m_tooDeep = true;
@@ -420,6 +561,7 @@ class EventAdapter {
   }
 
   JsonEvents& m_events;
+  StringCutter* m_cutter;
   std::string m_text;
   std::size_t m_depth = 0;
   bool m_stopped = false;
@@ -430,13 +572,22 @@ class EventAdapter {
 }  // namespace
 
 HRESULT ParseEvents(std::string_view text, JsonEvents& events, std::u16string& outError) try {
-  EventAdapter adapter(events);
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (EventAdapter::Library::sax_parse(begin, end, &adapter, nlohmann::json::input_format_t::json,
-                                       true, false)) {
-    return S_OK;
+  const std::size_t longest = events.LongestString();
+  std::optional<StringCutter> cutter;
+  if (longest != StringCutter::kNone) cutter.emplace(text, longest);
+  EventAdapter adapter(events, cutter ? &*cutter : nullptr);
+  bool parsed = false;
+  if (cutter) {
+    // Only a handler that bounds its strings pays for the look at every byte.
+    parsed = EventAdapter::Library::sax_parse(CutIterator(*cutter, cutter->First()),
+                                              CutIterator(*cutter, cutter->Size()), &adapter,
+                                              nlohmann::json::input_format_t::json, true, false);
+  } else {
+    const char* begin = text.data();
+    parsed = EventAdapter::Library::sax_parse(begin, begin + text.size(), &adapter,
+                                              nlohmann::json::input_format_t::json, true, false);
   }
+  if (parsed) return S_OK;
   if (adapter.Stopped()) return S_FALSE;
   outError = adapter.Message();
   if (outError.empty()) outError = u"The text is not valid JSON.";

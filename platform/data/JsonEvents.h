@@ -2,6 +2,8 @@
 // of a large answer instead of a tree of it.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,20 @@ class LTV_PLATFORM_API JsonEvents {
   virtual bool EndObject() = 0;
   virtual bool StartArray() = 0;
   virtual bool EndArray() = 0;
+
+  // A number: its value beside the text Scalar would get. By default handed to Scalar.
+  virtual bool Number(double value, std::string* text) {
+    static_cast<void>(value);
+    return Scalar(text);
+  }
+  // The longest string, in UTF-16 code units as a BSTR counts them, that the handler takes
+  // whole. A longer string or key is never held by the parse: LongString gets its full length,
+  // then Scalar or Key its first LongestString() units (the rest of it is skipped unread).
+  virtual std::size_t LongestString() const { return std::numeric_limits<std::size_t>::max(); }
+  virtual bool LongString(std::size_t units) {
+    static_cast<void>(units);
+    return true;
+  }
 };
 
 // Parses `text` (UTF-8) by the rules of the tree's parse (the same depth limit, numbers, errors

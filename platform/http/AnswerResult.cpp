@@ -165,6 +165,12 @@ class ErrorWatch final : public json::JsonEvents {
   bool EndObject() override { return Leave() && m_events.EndObject(); }
   bool StartArray() override { return Enter(false) && m_events.StartArray(); }
   bool EndArray() override { return Leave() && m_events.EndArray(); }
+  bool Number(double value, std::string* text) override {
+    Value(false);
+    return m_events.Number(value, text);
+  }
+  std::size_t LongestString() const override { return m_events.LongestString(); }
+  bool LongString(std::size_t units) override { return m_events.LongString(units); }
 
   bool ErrorObject() const { return m_errorObject; }
 

@@ -113,8 +113,8 @@ TEST_F(HostileServerTest, AnOverlongOwningSystemUrlIsRefused) {
   if (measured) {
     const double ratio = static_cast<double>(peak) / static_cast<double>(info.size());
     RecordProperty("PeakToAnswer", std::to_string(ratio));
-    // The body held once and the parse of its one long string.
-    EXPECT_LT(ratio, 6.5);
+    // The body held once: the long string is cut while it is parsed, never held whole.
+    EXPECT_LT(ratio, 4.0) << "peak " << peak << " bytes for an answer of " << info.size();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "LTVClient/connection/ILTVEnumServerObjectName.h"
 #include "LTVClient/connection/ILTVServerConnection4.h"
 #include "LTVClient/connection/ILTVServerConnectionImpl.h"
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/connection/ILTVServerObjectName.h"
 #include "connection/RestServiceListReader.h"
 #include "platform/data/JsonEvents.h"
@@ -157,6 +158,54 @@ TEST_F(RestServiceListReaderTest, ASecondAnswerKeepsNothingOfTheFirst) {
   RestServiceList::Records records;
   EXPECT_EQ(reader.Finish(records), E_FAIL);
   EXPECT_EQ(records.Count(), 0);
+}
+
+// The URL kept for a listed service without one of its own is the one the connection makes for
+// its name and type, whatever the type before it was.
+TEST_F(RestServiceListReaderTest, AListedServiceGetsTheConnectionsOwnUrl) {
+  const std::pair<std::u16string, std::u16string> services[] = {
+      {u"Parcels", u"MapServer"},    {u"Roads/Main St", u"FeatureServer"},
+      {u"Roads/Main", u"MapServer"}, {u"Gr\u00fcn", u"MapServer"},
+      {u"Water", u"GeocodeServer"},  {u"a~b_c-d.e", u"FeatureServer"}};
+  const ComPtr<ILTVServerConnectionImpl2> impl = m_connection.TryAs<ILTVServerConnectionImpl2>();
+  ASSERT_TRUE(impl);
+  std::string answer = R"({"currentVersion":11.1,"services":[)";
+  std::vector<std::string> expected;
+  for (const auto& [name, type] : services) {
+    if (answer.back() != '[') answer += ',';
+    answer +=
+        R"({"name":")" + String(name).ToUtf8() + R"(","type":")" + String(type).ToUtf8() + "\"}";
+    Bstr made;
+    ASSERT_EQ(impl->GetServiceUrl(1, Bstr(name).Get(), Bstr(type).Get(), nullptr, made.Put()),
+              S_OK);
+    expected.push_back(String(name).ToUtf8() + " " + made.ToUtf8());
+  }
+  answer += "]}";
+  std::vector<std::string> listed;
+  ASSERT_EQ(List(answer, listed), S_OK);
+  EXPECT_EQ(listed, expected);
+}
+
+// A listed service of an extension type without its service type is listed with the URL the
+// connection makes for it, or refused as the connection refuses that URL (on a site).
+TEST_F(RestServiceListReaderTest, AnExtensionTypeIsListedOrRefusedAsTheConnectionNamesIt) {
+  const ComPtr<ILTVServerConnectionImpl2> impl = m_connection.TryAs<ILTVServerConnectionImpl2>();
+  ASSERT_TRUE(impl);
+  Bstr made;
+  const HRESULT refused =
+      impl->GetServiceUrl(1, Bstr(u"Odd").Get(), Bstr(u"OddExtension").Get(), nullptr, made.Put());
+  std::vector<std::string> listed;
+  SetErrorInfo(0, nullptr);
+  const HRESULT hr = List(
+      R"({"services":[{"name":"Parcels","type":"MapServer"},{"name":"Odd","type":"OddExtension"}]})",
+      listed);
+  EXPECT_EQ(hr, refused);
+  if (FAILED(refused)) {
+    EXPECT_EQ(ErrorText(), u"The site's service list holds a service that cannot be listed: \"Odd\".");
+  } else {
+    EXPECT_EQ(listed, (std::vector<std::string>{"Parcels " + Made("Parcels"),
+                                                "Odd " + made.ToUtf8()}));
+  }
 }
 
 }  // namespace
