@@ -145,9 +145,10 @@ HRESULT LTVServerConnection::ReadConnectionProperties(IPropertySet* properties) 
   ParsedFields parsed{m_connectionKind, 0, 0, m_byValue, {}, {}, {}, {}, {}, {}, {}};
   // One pass over the set, in the order the keys are judged; the first wrong value ends it.
   static constexpr platform::PropertyName kNames[] = {
-      keys::kMachine,  keys::kManagerUrl, keys::kUseDefaultStagingFolder, keys::kStagingFolder,
-      keys::kUrl,      keys::kUser,       keys::kPassword,
-      keys::kByValue,  keys::kConnectionMode, keys::kServerType};
+      keys::kMachine,       keys::kManagerUrl, keys::kUseDefaultStagingFolder,
+      keys::kStagingFolder, keys::kUrl,        keys::kUser,
+      keys::kPassword,      keys::kByValue,    keys::kConnectionMode,
+      keys::kServerType};
   HRESULT hr = S_OK;
   bool useDefaultStaging = false;
   bool dropPassword = false;
@@ -458,16 +459,21 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   bool named = false;
   Bstr owning;
   RETURN_IF_FAILED(reader.OwningSystemUrl(named, owning));
-  if (named && !owning.Empty()) {
+  const bool hasOwner = named && !owning.Empty();
+  if (hasOwner) {
     m_owningSystemUrl = owning.ToString();
-    *outOwningSystemUrl = owning.Detach();
   } else {
     m_owningSystemUrl.clear();
   }
+  // A failure hands nothing out: the caller would not free it.
   double version = 0.0;
-  RETURN_HR_IF(E_FAIL, !reader.CurrentVersion(version));
+  if (!reader.CurrentVersion(version)) {
+    InstallDescriptionOnly(u"The server's information does not give its version.");
+    return E_FAIL;
+  }
   m_restVersion = version;
   *outCurrentVersion = version;
+  if (hasOwner) *outOwningSystemUrl = owning.Detach();
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();
@@ -688,7 +694,6 @@ HRESULT LTVServerConnection::get_HostedServerHostedFolder(BSTR* outFolder) try {
 
 // ---- Done by the connects, service URLs and listings ------------------------------------------
 
-
 HRESULT LTVServerConnection::get_NameObject(IName** outName) {
   RETURN_IF_NULL_ARG(outName);
   *outName = nullptr;
@@ -701,6 +706,5 @@ HRESULT LTVServerConnection::putref_NameObject(IUnknown* name) {
   m_connectionName = name ? ComPtr<IUnknown>(TryAs<ILTVServerConnectionName>(name).Get()) : nullptr;
   return S_OK;
 }
-
 
 }  // namespace ltv

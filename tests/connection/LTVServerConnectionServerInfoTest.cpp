@@ -76,8 +76,18 @@ TEST_F(ServerInfoTest, AnswerWithoutVersionFails) {
   ComPtr<ILTVServerConnectionImpl2> connection = SiteConnection("/c");
   Bstr owning;
   double version = 0;
-  EXPECT_EQ(Info(connection, owning, version), E_FAIL);
+  SetErrorInfo(0, nullptr);
+  BSTR handedOut = nullptr;
+  EXPECT_EQ(
+      static_cast<LTVServerConnection*>(connection.Get())->GetServerInfo(&handedOut, &version),
+      E_FAIL);
+  EXPECT_EQ(handedOut, nullptr);
   EXPECT_EQ(version, -1.0);
+  ComPtr<IErrorInfo> error;
+  ASSERT_EQ(GetErrorInfo(0, error.Put()), S_OK);
+  Bstr text;
+  error->GetDescription(text.Put());
+  EXPECT_EQ(text.View(), u"The server's information does not give its version.");
 }
 
 TEST_F(ServerInfoTest, FailingSiteLeavesTheCachesAlone) {
