@@ -93,14 +93,8 @@ TEST_F(ManifestBuildingSiteTest, AMapServiceTheSiteDoesNotHaveIsNewWithTheSitesE
   EXPECT_TRUE(asked);
 }
 
-// Through a consumer connection the site's catalog lists the services.
-TEST_F(ManifestBuildingSiteTest, AServiceTheSiteHasInThatFolderIsAReplacement) {
-  m_site.AddFolder("Maps");
-  m_site.AddService("Maps", {"Maps/Roads", "MapServer", "", "", "", ""});
-  const auto name = New<ILTVServerConnectionName>(CLSID_LTVServerConnectionName);
-  const std::u16string url = platform::Utf8ToUtf16(m_site.Url("/rest/services"));
-  name->put_ConnectionProperties(
-      NewSet({{u"URL", Str(url.c_str())}, {u"SERVERTYPE", Variant::FromInt32(1)}}).Get());
+// Maps/Roads is a replacement whatever the letter case; another folder or name is new.
+void ExpectOnlyMapsRoadsReplaced(ILTVServerConnectionName* name) {
   struct Case {
     const char16_t* folder;
     const char16_t* service;
@@ -113,10 +107,28 @@ TEST_F(ManifestBuildingSiteTest, AServiceTheSiteHasInThatFolderIsAReplacement) {
     ManifestCall call;
     call.folderName = c.folder;
     call.serviceName = c.service;
-    call.connectionName = name.Get();
+    call.connectionName = name;
     call.definitionType = 0;
     EXPECT_EQ(TypeOf(BuildManifest(call).Get()), c.type);
   }
+}
+
+// Through a consumer connection the site's catalog lists the services.
+TEST_F(ManifestBuildingSiteTest, AServiceTheCatalogHasInThatFolderIsAReplacement) {
+  m_site.AddFolder("Maps");
+  m_site.AddService("Maps", {"Maps/Roads", "MapServer", "", "", "", ""});
+  const auto name = New<ILTVServerConnectionName>(CLSID_LTVServerConnectionName);
+  const std::u16string url = platform::Utf8ToUtf16(m_site.Url("/rest/services"));
+  name->put_ConnectionProperties(
+      NewSet({{u"URL", Str(url.c_str())}, {u"SERVERTYPE", Variant::FromInt32(1)}}).Get());
+  ExpectOnlyMapsRoadsReplaced(name.Get());
+}
+
+// Through the administration connection the site's administration lists them.
+TEST_F(ManifestBuildingSiteTest, AServiceTheSiteAdministrationHasIsAReplacement) {
+  m_site.Module<ServiceAdminModule>().AddFolder("Maps");
+  m_site.Module<ServiceAdminModule>().AddService("Maps", "Roads", "MapServer");
+  ExpectOnlyMapsRoadsReplaced(SiteNameOf(m_site).Get());
 }
 
 TEST_F(ManifestBuildingSiteTest, ASiteWithoutMapDrawingGetsAHeadlessFeatureService) {
@@ -189,35 +201,6 @@ TEST_F(ManifestBuildingSiteTest, TheDraftOfABuiltManifestReadsBackAsItWasWritten
   EXPECT_FALSE(written.empty());
   EXPECT_EQ(WriteModelXml(back.Get()), written);
   EXPECT_NE(written.find(u"quorSVCServerType_FullServer"), std::u16string::npos);
-}
-
-}  // namespace
-}  // namespace ltv::test
-
-namespace ltv::test {
-namespace {
-
-// Through the administration connection the site's administration lists them.
-TEST_F(ManifestBuildingSiteTest, AServiceTheSiteAdministrationHasIsAReplacement) {
-  m_site.Module<ServiceAdminModule>().AddFolder("Maps");
-  m_site.Module<ServiceAdminModule>().AddService("Maps", "Roads", "MapServer");
-  const auto name = SiteNameOf(m_site);
-  struct Case {
-    const char16_t* folder;
-    const char16_t* service;
-    LONG type;
-  };
-  for (const Case& c : {Case{u"Maps", u"Roads", 1}, Case{u"maps", u"ROADS", 1},
-                        Case{u"Other", u"Roads", 0}, Case{u"Maps", u"Rivers", 0}}) {
-    SCOPED_TRACE(testing::Message()
-                 << platform::Utf16ToUtf8(c.folder) << "/" << platform::Utf16ToUtf8(c.service));
-    ManifestCall call;
-    call.folderName = c.folder;
-    call.serviceName = c.service;
-    call.connectionName = name.Get();
-    call.definitionType = 0;
-    EXPECT_EQ(TypeOf(BuildManifest(call).Get()), c.type);
-  }
 }
 
 }  // namespace
