@@ -168,7 +168,7 @@ ComPtr<IDatabaseWorkspaceName> Database(const std::u16string& connection,
 
 // ---- Data items as the site administration hands them out ----
 
-struct ItemSpec {
+struct SiteItem {
   std::u16string path;
   std::u16string id;
   std::u16string clientPath;
@@ -176,18 +176,18 @@ struct ItemSpec {
   bool hasInfo = true;
 };
 
-ComPtr<IEnumMeridonDataSpaceItem> Items(const std::vector<ItemSpec>& specs) {
+ComPtr<IEnumMeridonDataSpaceItem> Items(const std::vector<SiteItem>& siteItems) {
   std::vector<ComPtr<IMeridonDataSpaceItem>> items;
   HeapArray<IMeridonDataSpaceItem*> pointers;
-  for (const ItemSpec& spec : specs) {
+  for (const SiteItem& siteItem : siteItems) {
     ComPtr<IMeridonDataSpaceItem> item = New<IMeridonDataSpaceItem>(CLSID_MeridonDataSpaceItem);
-    item->put_Path(Bstr(spec.path).Get());
-    item->put_Id(Bstr(spec.id).Get());
-    item->put_ClientPath(Bstr(spec.clientPath).Get());
+    item->put_Path(Bstr(siteItem.path).Get());
+    item->put_Id(Bstr(siteItem.id).Get());
+    item->put_ClientPath(Bstr(siteItem.clientPath).Get());
     ComPtr<IPropertySet> info;
-    if (spec.hasInfo) {
+    if (siteItem.hasInfo) {
       info = NewSet();
-      for (const auto& [key, value] : spec.info) info->SetProperty(Bstr(key).Get(), value);
+      for (const auto& [key, value] : siteItem.info) info->SetProperty(Bstr(key).Get(), value);
     }
     item->put_Info(info.Get());
     pointers.InsertAt(item.Get(), pointers.Count());
@@ -198,7 +198,7 @@ ComPtr<IEnumMeridonDataSpaceItem> Items(const std::vector<ItemSpec>& specs) {
 }
 
 // A file share: its server path, host name and connection type, and a client path.
-ItemSpec Share(const std::u16string& name, const std::u16string& path, const std::u16string& host,
+SiteItem Share(const std::u16string& name, const std::u16string& path, const std::u16string& host,
                const std::u16string& type = u"shared", const std::u16string& clientPath = u"") {
   return {u"/fileShares/" + name,
           u"",
@@ -208,16 +208,16 @@ ItemSpec Share(const std::u16string& name, const std::u16string& path, const std
            {u"dataStoreConnectionType", Str(type.c_str())}}};
 }
 
-ItemSpec EnterpriseDatabase(const std::u16string& name, const std::u16string& id,
+SiteItem EnterpriseDatabase(const std::u16string& name, const std::u16string& id,
                             const std::u16string& connection, const char16_t* type = u"shared") {
-  ItemSpec spec{
+  SiteItem siteItem{
       u"/enterpriseDatabases/" + name, id, u"", {{u"connectionString", Str(connection.c_str())}}};
-  if (type) spec.info.push_back({u"dataStoreConnectionType", Str(type)});
-  return spec;
+  if (type) siteItem.info.push_back({u"dataStoreConnectionType", Str(type)});
+  return siteItem;
 }
 
 // The site's own managed database, id "idM".
-ItemSpec ManagedDatabase() {
+SiteItem ManagedDatabase() {
   return {u"/enterpriseDatabases/managed",
           u"idM",
           u"",
@@ -263,7 +263,7 @@ class DataStoreHelperTest : public ::testing::Test {
   }
   void TearDown() override { CoRevokeClassObject(m_cookie); }
 
-  void Load(const std::vector<ItemSpec>& databases, const std::vector<ItemSpec>& shares) {
+  void Load(const std::vector<SiteItem>& databases, const std::vector<SiteItem>& shares) {
     ASSERT_EQ(m_helper->LoadDataItems(Items(databases).Get(), Items(shares).Get()), S_OK);
   }
 
@@ -344,7 +344,7 @@ TEST_F(DataStoreHelperTest, FixedModesAnswerWithoutAnySiteAndGiveNoStrings) {
 
 struct FolderCase {
   const char* label;
-  std::vector<ItemSpec> shares;
+  std::vector<SiteItem> shares;
   std::u16string folder;
   bool registered;
   std::u16string registeredFolder;
@@ -452,11 +452,11 @@ TEST_F(DataStoreHelperTest, FoldersAreInsideRegisteredFoldersByCanonicalPath) {
 }
 
 TEST_F(DataStoreHelperTest, SharesThatLackWhatTheyNeedAreLeftOutButStillNamed) {
-  ItemSpec noType = Share(u"notype", u"\\\\srv\\a", u"h");
+  SiteItem noType = Share(u"notype", u"\\\\srv\\a", u"h");
   noType.info.pop_back();
-  ItemSpec noInfo = Share(u"noinfo", u"\\\\srv\\b", u"h");
+  SiteItem noInfo = Share(u"noinfo", u"\\\\srv\\b", u"h");
   noInfo.hasInfo = false;
-  ItemSpec noSlash = Share(u"x", u"\\\\srv\\c", u"h");
+  SiteItem noSlash = Share(u"x", u"\\\\srv\\c", u"h");
   noSlash.path = u"noslash";
   Load({},
        {noType, noInfo, noSlash, Share(u"empty", u"", u"h"), Share(u"good", u"\\\\srv\\d", u"")});
@@ -546,7 +546,7 @@ TEST_F(DataStoreHelperTest, ADatabaseWithoutConnectionTypeIsNamedButNeverMatches
 }
 
 TEST_F(DataStoreHelperTest, AReplicatedDatabaseGivesItsClientAndServerStrings) {
-  ItemSpec replicated = EnterpriseDatabase(u"rep", u"idR", u"SERVER=server", u"REPLICATED");
+  SiteItem replicated = EnterpriseDatabase(u"rep", u"idR", u"SERVER=server", u"REPLICATED");
   replicated.info.push_back({u"clientConnectionString", Str(u"SERVER=client")});
   Load({replicated}, {});
   EXPECT_EQ(AskWorkspace(Database(u"SERVER=server").Get()).registered, VARIANT_FALSE);
