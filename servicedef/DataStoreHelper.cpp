@@ -178,10 +178,36 @@ struct FailureTexts {
   const char16_t* other;
 };
 
+static constexpr FailureTexts kNoTexts{nullptr, nullptr};
+static constexpr FailureTexts kLoadFromConnectionNameTexts{
+    u"A connection name is needed.",
+    u"The connection name does not lead to a site administration."};
+static constexpr FailureTexts kLoadFromAdminTexts{
+    u"A site administration object is needed.",
+    u"The site's registered data items could not be loaded."};
+static constexpr FailureTexts kIsFolderRegisteredExTexts{
+    u"A folder is needed.", u"The folder could not be checked against the registered data stores."};
+static constexpr FailureTexts kIsWorkspaceRegisteredExTexts{
+    u"A workspace name is needed.",
+    u"The workspace could not be checked against the registered data stores."};
+static constexpr FailureTexts kGetRegisteredNamesTexts{
+    u"The kind of registered names is not known.",
+    u"The list of registered names could not be made."};
+static constexpr FailureTexts kMachineNameTexts{nullptr,
+                                                u"This computer's name could not be read."};
+static constexpr FailureTexts kFindServerDatabaseTexts{
+    u"A database workspace reached through a connection string is needed.",
+    u"The workspace could not be compared with the registered databases."};
+
 template <class Body>
 static HRESULT Explained(const FailureTexts& texts, Body&& body) {
   SetErrorInfo(0, nullptr);
-  const HRESULT hr = body();
+  HRESULT hr = S_OK;
+  try {
+    hr = body();
+  } catch (...) {
+    hr = HresultFromCaughtException();
+  }
   if (SUCCEEDED(hr)) return hr;
   ComPtr<IErrorInfo> explained;
   if (GetErrorInfo(0, explained.Put()) == S_OK && explained) {
@@ -318,60 +344,44 @@ HRESULT DataStoreHelper::LoadDataItems(IEnumMeridonDataSpaceItem* databases,
 }
 
 HRESULT DataStoreHelper::LoadFromConnectionName(IName* connectionName) {
-  return Explained({u"A connection name is needed.",
-                    u"The connection name does not lead to a site administration."},
-                   [&]() -> HRESULT {
-                     try {
-                       StartLoad();
-                       RETURN_HR_IF(E_INVALIDARG, !connectionName);
-                       ComPtr<IUnknown> connection;
-                       RETURN_IF_FAILED(connectionName->Open(connection.Put()));
-                       const ComPtr<ILTVServerConnectionAdmin> connectionAdmin =
-                           TryAs<ILTVServerConnectionAdmin>(connection.Get());
-                       RETURN_HR_IF(E_FAIL, !connectionAdmin);
-                       ComPtr<IServerObjectAdmin> admin;
-                       RETURN_HR_IF(
-                           E_FAIL,
-                           FAILED(connectionAdmin->get_ServerObjectAdmin(admin.Put())) || !admin);
-                       const ComPtr<IMeridonServerObjectAdmin> siteAdmin =
-                           TryAs<IMeridonServerObjectAdmin>(admin.Get());
-                       RETURN_HR_IF(E_FAIL, !siteAdmin);
-                       return LoadFromAdmin(siteAdmin.Get());
-                     } catch (...) {
-                       return HresultFromCaughtException();
-                     }
-                   });
+  return Explained(kLoadFromConnectionNameTexts, [&]() -> HRESULT {
+    StartLoad();
+    RETURN_HR_IF(E_INVALIDARG, !connectionName);
+    ComPtr<IUnknown> connection;
+    RETURN_IF_FAILED(connectionName->Open(connection.Put()));
+    const ComPtr<ILTVServerConnectionAdmin> connectionAdmin =
+        TryAs<ILTVServerConnectionAdmin>(connection.Get());
+    RETURN_HR_IF(E_FAIL, !connectionAdmin);
+    ComPtr<IServerObjectAdmin> admin;
+    RETURN_HR_IF(E_FAIL, FAILED(connectionAdmin->get_ServerObjectAdmin(admin.Put())) || !admin);
+    const ComPtr<IMeridonServerObjectAdmin> siteAdmin =
+        TryAs<IMeridonServerObjectAdmin>(admin.Get());
+    RETURN_HR_IF(E_FAIL, !siteAdmin);
+    return LoadFromAdmin(siteAdmin.Get());
+  });
 }
 
 HRESULT DataStoreHelper::LoadFromAdmin(IMeridonServerObjectAdmin* admin) {
-  return Explained(
-      {u"A site administration object is needed.",
-       u"The site's registered data items could not be loaded."},
-      [&]() -> HRESULT {
-        try {
-          StartLoad();
-          RETURN_HR_IF(E_INVALIDARG, !admin);
-          // A search that fails leaves its kind of item out.
-          ComPtr<IEnumMeridonDataSpaceItem> databases;
-          if (FAILED(admin->FindDataItemsByParentAndType(
-                  InlineBstr(kEnterpriseDatabasesParent).Get(), kEnterpriseDatabaseItemType,
-                  databases.Put()))) {
-            databases.Reset();
-          }
-          ComPtr<IEnumMeridonDataSpaceItem> fileShares;
-          if (FAILED(admin->FindDataItemsByParentAndType(InlineBstr(kFileSharesParent).Get(),
-                                                         kFolderItemType, fileShares.Put()))) {
-            fileShares.Reset();
-          }
-          return LoadDataItems(databases.Get(), fileShares.Get());
-        } catch (...) {
-          return HresultFromCaughtException();
-        }
-      });
+  return Explained(kLoadFromAdminTexts, [&]() -> HRESULT {
+    StartLoad();
+    RETURN_HR_IF(E_INVALIDARG, !admin);
+    // A search that fails leaves its kind of item out.
+    ComPtr<IEnumMeridonDataSpaceItem> databases;
+    if (FAILED(admin->FindDataItemsByParentAndType(InlineBstr(kEnterpriseDatabasesParent).Get(),
+                                                   kEnterpriseDatabaseItemType, databases.Put()))) {
+      databases.Reset();
+    }
+    ComPtr<IEnumMeridonDataSpaceItem> fileShares;
+    if (FAILED(admin->FindDataItemsByParentAndType(InlineBstr(kFileSharesParent).Get(),
+                                                   kFolderItemType, fileShares.Put()))) {
+      fileShares.Reset();
+    }
+    return LoadDataItems(databases.Get(), fileShares.Get());
+  });
 }
 
 HRESULT DataStoreHelper::get_Loaded(VARIANT_BOOL* outLoaded) {
-  return Explained({nullptr, nullptr}, [&]() -> HRESULT {
+  return Explained(kNoTexts, [&]() -> HRESULT {
     RETURN_IF_NULL_ARG(outLoaded);
     *outLoaded = ToVariantBool(m_loaded);
     return S_OK;
@@ -425,34 +435,26 @@ HRESULT DataStoreHelper::IsFolderRegistered(BSTR folder, VARIANT_BOOL* outRegist
 
 HRESULT DataStoreHelper::IsFolderRegisteredEx(BSTR folder, VARIANT_BOOL* outRegistered,
                                               BSTR* outRegisteredFolder, BSTR* outServerFolder) {
-  return Explained({u"A folder is needed.",
-                    u"The folder could not be checked against the registered data stores."},
-                   [&]() -> HRESULT {
-                     try {
-                       RETURN_IF_NULL_ARG(outRegistered);
-                       *outRegistered = VARIANT_FALSE;
-                       if (outRegisteredFolder) *outRegisteredFolder = nullptr;
-                       if (outServerFolder) *outServerFolder = nullptr;
-                       const LONG mode = EffectiveMode();
-                       if (mode != kDataStoreCheckLoaded) {
-                         *outRegistered =
-                             ToVariantBool(mode == kDataStoreCheckEverythingRegistered);
-                         return S_OK;
-                       }
-                       const bool wanted = outRegisteredFolder || outServerFolder;
-                       FolderMatch match;
-                       if (!FolderIsRegistered(Bstr(folder).View(), wanted ? &match : nullptr))
-                         return S_OK;
-                       Bstr registered(match.registeredFolder);
-                       Bstr server(match.serverFolder);
-                       HandOut(registered, outRegisteredFolder);
-                       HandOut(server, outServerFolder);
-                       *outRegistered = VARIANT_TRUE;
-                       return S_OK;
-                     } catch (...) {
-                       return HresultFromCaughtException();
-                     }
-                   });
+  return Explained(kIsFolderRegisteredExTexts, [&]() -> HRESULT {
+    RETURN_IF_NULL_ARG(outRegistered);
+    *outRegistered = VARIANT_FALSE;
+    if (outRegisteredFolder) *outRegisteredFolder = nullptr;
+    if (outServerFolder) *outServerFolder = nullptr;
+    const LONG mode = EffectiveMode();
+    if (mode != kDataStoreCheckLoaded) {
+      *outRegistered = ToVariantBool(mode == kDataStoreCheckEverythingRegistered);
+      return S_OK;
+    }
+    const bool wanted = outRegisteredFolder || outServerFolder;
+    FolderMatch match;
+    if (!FolderIsRegistered(Bstr(folder).View(), wanted ? &match : nullptr)) return S_OK;
+    Bstr registered(match.registeredFolder);
+    Bstr server(match.serverFolder);
+    HandOut(registered, outRegisteredFolder);
+    HandOut(server, outServerFolder);
+    *outRegistered = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT DataStoreHelper::WorkspaceFolderIsRegistered(IDatabaseWorkspaceName* workspace,
@@ -540,104 +542,87 @@ HRESULT DataStoreHelper::IsWorkspaceRegistered(IDatabaseWorkspaceName* workspace
 HRESULT DataStoreHelper::IsWorkspaceRegisteredEx(IDatabaseWorkspaceName* workspace,
                                                  VARIANT_BOOL* outRegistered, BSTR* outClientValue,
                                                  BSTR* outServerValue) {
-  return Explained({u"A workspace name is needed.",
-                    u"The workspace could not be checked against the registered data stores."},
-                   [&]() -> HRESULT {
-                     try {
-                       RETURN_IF_NULL_ARG(outRegistered);
-                       *outRegistered = VARIANT_FALSE;
-                       if (outClientValue) *outClientValue = nullptr;
-                       if (outServerValue) *outServerValue = nullptr;
-                       const LONG mode = EffectiveMode();
-                       if (mode != kDataStoreCheckLoaded) {
-                         *outRegistered =
-                             ToVariantBool(mode == kDataStoreCheckEverythingRegistered);
-                         return S_OK;
-                       }
-                       RETURN_HR_IF(E_INVALIDARG, !workspace);
-                       LONG type = 0;
-                       RETURN_IF_FAILED(workspace->get_Type(&type));
-                       bool registered = false;
-                       if (type == kRemoteDatabaseWorkspace) {
-                         Bstr client;
-                         Bstr server;
-                         RETURN_IF_FAILED(DatabaseIsRegistered(
-                             workspace, registered, outClientValue ? client.Put() : nullptr,
-                             outServerValue ? server.Put() : nullptr));
-                         HandOut(client, outClientValue);
-                         HandOut(server, outServerValue);
-                       } else {
-                         const bool wanted = outClientValue || outServerValue;
-                         FolderMatch match;
-                         RETURN_IF_FAILED(WorkspaceFolderIsRegistered(workspace, registered,
-                                                                      wanted ? &match : nullptr));
-                         if (registered) {
-                           Bstr client(match.registeredFolder);
-                           Bstr server(match.serverFolder);
-                           HandOut(client, outClientValue);
-                           HandOut(server, outServerValue);
-                         }
-                       }
-                       *outRegistered = ToVariantBool(registered);
-                       return S_OK;
-                     } catch (...) {
-                       return HresultFromCaughtException();
-                     }
-                   });
+  return Explained(kIsWorkspaceRegisteredExTexts, [&]() -> HRESULT {
+    RETURN_IF_NULL_ARG(outRegistered);
+    *outRegistered = VARIANT_FALSE;
+    if (outClientValue) *outClientValue = nullptr;
+    if (outServerValue) *outServerValue = nullptr;
+    const LONG mode = EffectiveMode();
+    if (mode != kDataStoreCheckLoaded) {
+      *outRegistered = ToVariantBool(mode == kDataStoreCheckEverythingRegistered);
+      return S_OK;
+    }
+    RETURN_HR_IF(E_INVALIDARG, !workspace);
+    LONG type = 0;
+    RETURN_IF_FAILED(workspace->get_Type(&type));
+    bool registered = false;
+    if (type == kRemoteDatabaseWorkspace) {
+      Bstr client;
+      Bstr server;
+      RETURN_IF_FAILED(DatabaseIsRegistered(workspace, registered,
+                                            outClientValue ? client.Put() : nullptr,
+                                            outServerValue ? server.Put() : nullptr));
+      HandOut(client, outClientValue);
+      HandOut(server, outServerValue);
+    } else {
+      const bool wanted = outClientValue || outServerValue;
+      FolderMatch match;
+      RETURN_IF_FAILED(
+          WorkspaceFolderIsRegistered(workspace, registered, wanted ? &match : nullptr));
+      if (registered) {
+        Bstr client(match.registeredFolder);
+        Bstr server(match.serverFolder);
+        HandOut(client, outClientValue);
+        HandOut(server, outServerValue);
+      }
+    }
+    *outRegistered = ToVariantBool(registered);
+    return S_OK;
+  });
 }
 
 HRESULT DataStoreHelper::GetRegisteredNames(LONG kind, IStringList** outNames) {
-  return Explained({u"The kind of registered names is not known.",
-                    u"The list of registered names could not be made."},
-                   [&]() -> HRESULT {
-                     try {
-                       RETURN_IF_NULL_ARG(outNames);
-                       *outNames = nullptr;
-                       const std::vector<platform::String>* names = nullptr;
-                       switch (kind) {
-                         case kRegisteredFileShares:
-                           names = &m_fileShareNames;
-                           break;
-                         case kRegisteredDatabases:
-                           names = &m_databaseNames;
-                           break;
-                         case kRegisteredManagedDatabases:
-                           names = &m_managedDatabaseNames;
-                           break;
-                         default:
-                           return E_INVALIDARG;
-                       }
-                       ComPtr<IStringList> list;
-                       RETURN_IF_FAILED(BqCreateInstance(CLSID_StringList, list.Put()));
-                       RETURN_HR_IF(E_FAIL, !list);
-                       for (const platform::String& name : *names) {
-                         RETURN_IF_FAILED(list->Add(InlineBstr(name.c_str()).Get()));
-                       }
-                       *outNames = list.Detach();
-                       return S_OK;
-                     } catch (...) {
-                       return HresultFromCaughtException();
-                     }
-                   });
+  return Explained(kGetRegisteredNamesTexts, [&]() -> HRESULT {
+    RETURN_IF_NULL_ARG(outNames);
+    *outNames = nullptr;
+    const std::vector<platform::String>* names = nullptr;
+    switch (kind) {
+      case kRegisteredFileShares:
+        names = &m_fileShareNames;
+        break;
+      case kRegisteredDatabases:
+        names = &m_databaseNames;
+        break;
+      case kRegisteredManagedDatabases:
+        names = &m_managedDatabaseNames;
+        break;
+      default:
+        return E_INVALIDARG;
+    }
+    ComPtr<IStringList> list;
+    RETURN_IF_FAILED(BqCreateInstance(CLSID_StringList, list.Put()));
+    RETURN_HR_IF(E_FAIL, !list);
+    for (const platform::String& name : *names) {
+      RETURN_IF_FAILED(list->Add(InlineBstr(name.c_str()).Get()));
+    }
+    *outNames = list.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT DataStoreHelper::get_MachineName(BSTR* outName) {
-  return Explained({nullptr, u"This computer's name could not be read."}, [&]() -> HRESULT {
-    try {
-      RETURN_IF_NULL_ARG(outName);
-      *outName = nullptr;
-      platform::String name;
-      RETURN_IF_FAILED(ReadMachineName(name));
-      *outName = name.MakeBSTR();
-      return *outName ? S_OK : E_OUTOFMEMORY;
-    } catch (...) {
-      return HresultFromCaughtException();
-    }
+  return Explained(kMachineNameTexts, [&]() -> HRESULT {
+    RETURN_IF_NULL_ARG(outName);
+    *outName = nullptr;
+    platform::String name;
+    RETURN_IF_FAILED(ReadMachineName(name));
+    *outName = name.MakeBSTR();
+    return *outName ? S_OK : E_OUTOFMEMORY;
   });
 }
 
 HRESULT DataStoreHelper::get_HasManagedDatabase(VARIANT_BOOL* outHas) {
-  return Explained({nullptr, nullptr}, [&]() -> HRESULT {
+  return Explained(kNoTexts, [&]() -> HRESULT {
     RETURN_IF_NULL_ARG(outHas);
     *outHas = ToVariantBool(!m_managedDatabaseNames.empty() && !m_managedDatabaseNames[0].empty());
     return S_OK;
@@ -645,7 +630,7 @@ HRESULT DataStoreHelper::get_HasManagedDatabase(VARIANT_BOOL* outHas) {
 }
 
 HRESULT DataStoreHelper::get_UseDataStoreIds(VARIANT_BOOL* outUse) {
-  return Explained({nullptr, nullptr}, [&]() -> HRESULT {
+  return Explained(kNoTexts, [&]() -> HRESULT {
     RETURN_IF_NULL_ARG(outUse);
     *outUse = ToVariantBool(m_useDataStoreIds);
     return S_OK;
@@ -659,43 +644,36 @@ HRESULT DataStoreHelper::put_UseDataStoreIds(VARIANT_BOOL use) {
 
 HRESULT DataStoreHelper::FindServerDatabase(IDatabaseWorkspaceName* workspace,
                                             VARIANT_BOOL* outFound, BSTR* outServerConnection) {
-  return Explained(
-      {u"A database workspace reached through a connection string is needed.",
-       u"The workspace could not be compared with the registered databases."},
-      [&]() -> HRESULT {
-        try {
-          RETURN_HR_IF(E_POINTER, !outFound || !outServerConnection);
-          *outFound = VARIANT_FALSE;
-          *outServerConnection = nullptr;
-          RETURN_HR_IF(E_INVALIDARG, !workspace);
-          LONG type = 0;
-          RETURN_IF_FAILED(workspace->get_Type(&type));
-          RETURN_HR_IF(E_INVALIDARG, type != kRemoteDatabaseWorkspace);
-          const ComPtr<IWorkspaceNameEquality> equality = TryAs<IWorkspaceNameEquality>(workspace);
-          RETURN_HR_IF(E_INVALIDARG, !equality);
-          // The managed database first, then the registered ones in load order.
-          auto found = [&](const SecretBuffer& connection, const platform::String& id) -> HRESULT {
-            Bstr text;
-            RETURN_IF_FAILED(m_useDataStoreIds ? DataStoreIdForm(connection, id, text)
-                                               : CopySecret(connection, text));
-            *outFound = VARIANT_TRUE;
-            *outServerConnection = text.Detach();
-            return S_OK;
-          };
-          bool same = false;
-          if (!m_managedConnectionString.Empty()) {
-            RETURN_IF_FAILED(SameWorkspace(equality.Get(), m_managedConnectionString, same));
-            if (same) return found(m_managedConnectionString, m_managedDatabaseId);
-          }
-          for (std::size_t i = 0; i < m_serverConnectionStrings.size(); ++i) {
-            RETURN_IF_FAILED(SameWorkspace(equality.Get(), m_serverConnectionStrings[i], same));
-            if (same) return found(m_serverConnectionStrings[i], m_databaseIds[i]);
-          }
-          return S_OK;
-        } catch (...) {
-          return HresultFromCaughtException();
-        }
-      });
+  return Explained(kFindServerDatabaseTexts, [&]() -> HRESULT {
+    RETURN_HR_IF(E_POINTER, !outFound || !outServerConnection);
+    *outFound = VARIANT_FALSE;
+    *outServerConnection = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, !workspace);
+    LONG type = 0;
+    RETURN_IF_FAILED(workspace->get_Type(&type));
+    RETURN_HR_IF(E_INVALIDARG, type != kRemoteDatabaseWorkspace);
+    const ComPtr<IWorkspaceNameEquality> equality = TryAs<IWorkspaceNameEquality>(workspace);
+    RETURN_HR_IF(E_INVALIDARG, !equality);
+    // The managed database first, then the registered ones in load order.
+    auto found = [&](const SecretBuffer& connection, const platform::String& id) -> HRESULT {
+      Bstr text;
+      RETURN_IF_FAILED(m_useDataStoreIds ? DataStoreIdForm(connection, id, text)
+                                         : CopySecret(connection, text));
+      *outFound = VARIANT_TRUE;
+      *outServerConnection = text.Detach();
+      return S_OK;
+    };
+    bool same = false;
+    if (!m_managedConnectionString.Empty()) {
+      RETURN_IF_FAILED(SameWorkspace(equality.Get(), m_managedConnectionString, same));
+      if (same) return found(m_managedConnectionString, m_managedDatabaseId);
+    }
+    for (std::size_t i = 0; i < m_serverConnectionStrings.size(); ++i) {
+      RETURN_IF_FAILED(SameWorkspace(equality.Get(), m_serverConnectionStrings[i], same));
+      if (same) return found(m_serverConnectionStrings[i], m_databaseIds[i]);
+    }
+    return S_OK;
+  });
 }
 
 }  // namespace ltv
