@@ -63,7 +63,6 @@ class ManifestBuilder {
   bool SetTilingScheme(ISVCManifest* manifest);
   bool SetDefinitionType(ISVCManifest* manifest, LONG definitionType);
   bool SetScenePoolSize(ISVCManifest* manifest);
-  bool SaveDefinitionToFilePath();
 
   // The default configuration of the service type.
   HRESULT FillNewConfiguration(ISVCConfiguration* configuration);

@@ -289,8 +289,9 @@ HRESULT ManifestBuilder::BuildServiceConfiguration(ISVCConfiguration** outConfig
   if (SUCCEEDED(BqCreateInstance(CLSID_SVCConfiguration, configuration.Put())) && configuration &&
       SUCCEEDED(FillNewConfiguration(configuration.Get()))) {
     m_configuration = configuration;
+    // The definition is not also written to its "FilePath": for a geodata service that path
+    // names the source geodatabase, which must be left untouched, and nothing reads it back.
     m_configuration->put_Definition(definition.Get());
-    SaveDefinitionToFilePath();
   }
   const bool handedOut = m_configuration != nullptr;
   if (handedOut) m_configuration.CopyTo(outConfiguration);
@@ -302,10 +303,6 @@ void ManifestBuilder::ResetBuildState() {
   m_configuration.Reset();
   m_typeCatalog.Reset();
 }
-
-// The definition is not written to its "FilePath": for a geodata service that path names the
-// source geodatabase, which must be left untouched, and nothing reads such a file back.
-bool ManifestBuilder::SaveDefinitionToFilePath() { return false; }
 
 bool ManifestBuilder::SetTilingScheme(ISVCManifest* manifest) try {
   platform::String folder;
