@@ -50,16 +50,6 @@ static bool ReadText(const std::string& bytes, std::size_t& offset, std::string_
   return true;
 }
 
-Bstr ListingText(std::string_view utf8) {
-  for (const char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) return Bstr::FromUtf8(utf8);
-  }
-  BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
-  if (!text) return Bstr();
-  for (std::size_t i = 0; i < utf8.size(); ++i) text[i] = static_cast<char16_t>(utf8[i]);
-  return Bstr::Adopt(text);
-}
-
 void RestServiceList::Records::Append(std::string_view name, std::string_view type,
                                       std::string_view url, std::string_view capabilities) {
   AppendText(m_bytes, name);
@@ -100,11 +90,11 @@ HRESULT RestServiceList::ReadRecord(Cursor& cursor, Bstr& name, Bstr& type, Bstr
                            !ReadText(bytes, offset, capabilitiesText));
   cursor.url.resize(shared);
   cursor.url.append(urlEnd);
-  name = ListingText(nameText);
-  if (!typeText.empty()) cursor.type = ListingText(typeText);
+  name = Bstr::FromUtf8(nameText);
+  if (!typeText.empty()) cursor.type = Bstr::FromUtf8(typeText);
   type = cursor.type;
-  url = ListingText(cursor.url);
-  capabilities = ListingText(capabilitiesText);
+  url = Bstr::FromUtf8(cursor.url);
+  capabilities = Bstr::FromUtf8(capabilitiesText);
   RETURN_HR_IF(E_OUTOFMEMORY, !name.Get() || !type.Get() || !url.Get() || !capabilities.Get());
   cursor.offset = offset;
   return S_OK;

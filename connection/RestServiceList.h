@@ -15,9 +15,6 @@ namespace ltv {
 // makes a service's spatial-data-server list entry (with the "WebCapabilities" information set)
 // when Next hands it out, so that a long listing holds neither an object nor an allocation per
 // service.
-// A UTF-8 text of a listing as a BSTR: in one allocation when it is ASCII, as most are.
-Bstr ListingText(std::string_view utf8);
-
 class RestServiceList final
     : public ComObject<RestServiceList, IEnumServerObjectConfigurationInfo> {
  public:

@@ -52,7 +52,7 @@ void RestServiceListReader::EndEntry() {
   }
   // An empty text stays a NULL one: most services name neither capabilities nor a URL.
   const auto wide = [](const std::string& text) {
-    return text.empty() ? Bstr() : ListingText(text);
+    return text.empty() ? Bstr() : Bstr::FromUtf8(text);
   };
   // A listing names few types: the one before serves again.
   if (m_texts[1] != m_lastType || m_type.Empty()) {

@@ -29,7 +29,17 @@ class Bstr {
     result.m_s = s;
     return result;
   }
-  static Bstr FromUtf8(std::string_view text) { return Bstr(platform::Utf8ToUtf16(text)); }
+  // Throws std::bad_alloc when memory runs out. An ASCII text, the common case, costs one
+  // allocation.
+  static Bstr FromUtf8(std::string_view text) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) >= 0x80) return Bstr(platform::Utf8ToUtf16(text));
+    }
+    Bstr result;
+    result.m_s = Alloc(nullptr, text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) result.m_s[i] = static_cast<char16_t>(text[i]);
+    return result;
+  }
 
   BSTR Get() const { return m_s; }
   BSTR* Put() {
