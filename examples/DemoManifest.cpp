@@ -4,26 +4,14 @@
 
 #include <LTVClient/LTVClient.h>
 
-#include "DemoServices.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "DemoServices.h"
+#include "DemoSupport.h"
 
-std::string ErrorText() {
-  IErrorInfo* info = nullptr;
-  std::string text = "(no text)";
-  if (GetErrorInfo(0, &info) == S_OK && info) {
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    if (description) text = ltv::platform::Utf16ToUtf8(description);
-    SysFreeString(description);
-    info->Release();
-  }
-  return text;
-}
+namespace {
 
 // A name of the site's administration, as a host keeps one; NULL when it cannot be made.
 ILTVServerConnectionName* SiteName(const std::string& adminUrl, const std::string& password) {
@@ -86,14 +74,13 @@ void Describe(ISVCManifest* manifest) {
   if (configurations) configurations->Release();
 }
 
+// The connection the manifest opened stays in the thread's factory until its cache is cleared.
 void ClearConnections() {
-  ILTVServerConnectionFactoryImpl3* cache = nullptr;
-  CoCreateInstance(CLSID_LTVServerConnectionFactory, nullptr, CLSCTX_INPROC_SERVER,
-                   IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
-  if (cache) {
-    cache->ClearConnectionCache();
-    cache->Release();
-  }
+  IUnknown* factory = nullptr;
+  CoCreateInstance(CLSID_LTVServerConnectionFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                   reinterpret_cast<void**>(&factory));
+  ClearConnectionCache(factory);
+  if (factory) factory->Release();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DemoSupport.h"
+
 namespace {
 
 std::string Utf8(BSTR text) { return ltv::platform::Utf16ToUtf8(text ? text : u""); }
@@ -132,8 +134,7 @@ void PrintFolders(ILHBServerObjectAdmin* portal) {
 // Publishes a small service definition that the host writes itself into the user's root folder
 // and prints the item ids of the map and feature services the portal made of it.
 void PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / "ltv-demo-Parcels.sd";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "ltv-demo-Parcels.sd";
   std::ofstream(file, std::ios::binary) << "Parcels: a demo service definition\n";
   IServerObjectConfiguration* configuration = nullptr;
   CoCreateInstance(CLSID_LHBServerObjectConfiguration, nullptr, CLSCTX_INPROC_SERVER,
@@ -242,13 +243,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
   if (connection) connection->Release();
   if (set) set->Release();
   if (factory) {
-    // The factory's cache and its connections hold each other until the cache is cleared.
-    ILTVServerConnectionFactoryImpl3* cache = nullptr;
-    factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
-    if (cache) {
-      cache->ClearConnectionCache();
-      cache->Release();
-    }
+    ClearConnectionCache(factory);
     factory->Release();
   }
   ltv::platform::SetPortalSignIn({});

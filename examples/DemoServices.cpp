@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "DemoSupport.h"
+
 namespace {
 
 BSTR Text(const char16_t* text) { return SysAllocString(text); }
@@ -39,15 +41,8 @@ bool Report(HRESULT hr, const char* done, const char* failed) {
     std::printf("  %s\n", done);
     return true;
   }
-  std::string reason;
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) == S_OK && info) {
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    if (description) reason = ": " + ltv::platform::Utf16ToUtf8(description);
-    SysFreeString(description);
-    info->Release();
-  }
+  std::string reason = ErrorText("");
+  if (!reason.empty()) reason = ": " + reason;
   std::printf("  %s (0x%08X%s)\n", failed, static_cast<unsigned>(hr), reason.c_str());
   return false;
 }
@@ -119,13 +114,7 @@ int RunServiceDemo(const std::string& adminUrl, const std::string& password) {
     connection->Release();
   }
   set->Release();
-  // The factory's cache and its connections hold each other until the cache is cleared.
-  ILTVServerConnectionFactoryImpl3* cache = nullptr;
-  factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
-  if (cache) {
-    cache->ClearConnectionCache();
-    cache->Release();
-  }
+  ClearConnectionCache(factory);
   factory->Release();
   return ok ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "DemoSupport.h"
+
 using ltv::platform::Utf16ToUtf8;
 using ltv::platform::Utf8ToUtf16;
 
@@ -81,24 +83,13 @@ std::string ReadText(IJsonObject* json, const char* name) {
   return result;
 }
 
-// The text of the failure the calling thread's error object holds.
-std::string ErrorText() {
-  IErrorInfo* error = nullptr;
-  if (GetErrorInfo(0, &error) != S_OK || !error) return "no further text";
-  BSTR description = nullptr;
-  error->GetDescription(&description);
-  std::string text = description && *description ? Utf16ToUtf8(description) : "no further text";
-  SysFreeString(description);
-  error->Release();
-  return text;
-}
-
 // Prints one step: what was done, or why it failed. True when it worked.
 bool Step(HRESULT hr, const std::string& done) {
   if (SUCCEEDED(hr)) {
     std::printf("  %s\n", done.c_str());
   } else {
-    std::printf("  failed (0x%08X): %s\n", static_cast<unsigned>(hr), ErrorText().c_str());
+    std::printf("  failed (0x%08X): %s\n", static_cast<unsigned>(hr),
+                ErrorText("no further text").c_str());
   }
   return SUCCEEDED(hr);
 }
@@ -122,8 +113,8 @@ bool FindServer(const std::string& siteUrl, std::string& adminUrl, std::string& 
   }
   const std::string root = siteUrl.substr(0, siteUrl.rfind("/admin"));
   Held<IJsonObject> answer;
-  if (FAILED(requester->Send(Text(root + "/spatial-data-server").Get(), 1, nullptr,
-                             answer.Put())) ||
+  if (FAILED(
+          requester->Send(Text(root + "/spatial-data-server").Get(), 1, nullptr, answer.Put())) ||
       !answer) {
     return false;
   }
@@ -226,9 +217,6 @@ int DemoSpatialDataServer(const std::string& siteUrl, const std::string& passwor
       }
     }
   }
-  // The factory's cache and its connections hold each other until the cache is cleared.
-  Held<ILTVServerConnectionFactoryImpl3> cache;
-  factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, cache.PutVoid());
-  if (cache) cache->ClearConnectionCache();
+  ClearConnectionCache(factory.Get());
   return failed;
 }

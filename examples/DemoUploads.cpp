@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "DemoSupport.h"
+
 namespace {
 
 // The caller's side of an upload: a progress sink that rewrites one terminal line, and a
@@ -175,13 +177,7 @@ int DemoUploads(const std::string& adminUrl, const std::string& password) {
   if (uploader) uploader->Release();
   if (connection) connection->Release();
   if (factory) {
-    // The factory's cache and its connections hold each other until the cache is cleared.
-    ILTVServerConnectionFactoryImpl3* cache = nullptr;
-    factory->QueryInterface(IID_ILTVServerConnectionFactoryImpl3, reinterpret_cast<void**>(&cache));
-    if (cache) {
-      cache->ClearConnectionCache();
-      cache->Release();
-    }
+    ClearConnectionCache(factory);
     factory->Release();
   }
   std::filesystem::remove(file, error);

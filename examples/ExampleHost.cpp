@@ -17,6 +17,7 @@
 #include "DemoPortal.h"
 #include "DemoServices.h"
 #include "DemoSpatialData.h"
+#include "DemoSupport.h"
 #include "DemoUploads.h"
 
 using ltv::platform::String;
@@ -28,18 +29,6 @@ namespace {
 using RegisterFn = HRESULT (*)();
 
 std::string Text(BSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
-
-// The text of the failure that the calling thread's error object holds.
-std::string ErrorText() {
-  IErrorInfo* error = nullptr;
-  if (GetErrorInfo(0, &error) != S_OK || !error) return "(no text)";
-  BSTR description = nullptr;
-  error->GetDescription(&description);
-  std::string text = description && *description ? Text(description) : "(no text)";
-  SysFreeString(description);
-  error->Release();
-  return text;
-}
 
 void PrintFailure(const char* what, HRESULT hr) {
   std::printf("  %s failed (0x%08X): %s\n", what, static_cast<unsigned>(hr), ErrorText().c_str());
@@ -266,13 +255,7 @@ int VisitSite(const std::string& url, const std::string& password) {
   const int result = admin && consumer ? 0 : 1;
   if (consumer) consumer->Release();
   if (admin) admin->Release();
-  // The factory's cache and its connections hold each other until the cache is cleared.
-  ILTVServerConnectionFactoryImpl3* cache =
-      Query<ILTVServerConnectionFactoryImpl3>(factory, IID_ILTVServerConnectionFactoryImpl3);
-  if (cache) {
-    cache->ClearConnectionCache();
-    cache->Release();
-  }
+  ClearConnectionCache(factory);
   factory->Release();
   return result;
 }
