@@ -13,29 +13,6 @@ namespace {
 
 std::string Utf8(BSTR text) { return ltv::platform::Utf16ToUtf8(text ? text : u""); }
 
-void SetValue(IPropertySet* set, const char16_t* name, VARIANT value) {
-  BSTR key = SysAllocString(name);
-  set->SetProperty(key, value);
-  SysFreeString(key);
-  VariantClear(&value);
-}
-
-void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
-  SetValue(set, name, value);
-}
-
-void SetNumber(IPropertySet* set, const char16_t* name, LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  SetValue(set, name, value);
-}
-
 void AddField(IRequestParameterList* fields, const char16_t* name, const std::string& value) {
   BSTR key = SysAllocString(name);
   BSTR text = SysAllocString(ltv::platform::Utf8ToUtf16(value).c_str());
@@ -205,11 +182,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
     SetNumber(set, u"CONNECTIONMODE", 2);
     SetNumber(set, u"SERVERTYPE", 3);
     // The demo's site serves plain http on this machine only.
-    VARIANT allow;
-    VariantInit(&allow);
-    allow.vt = VT_BOOL;
-    allow.boolVal = VARIANT_TRUE;
-    SetValue(set, u"ALLOWINSECURETOKENURL", allow);
+    SetFlag(set, u"ALLOWINSECURETOKENURL", true);
     hr = factory->Open(set, 0, &connection);
   }
   if (FAILED(hr)) {

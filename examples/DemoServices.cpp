@@ -12,29 +12,6 @@ namespace {
 
 BSTR Text(const char16_t* text) { return SysAllocString(text); }
 
-void SetProperty(IPropertySet* set, const char16_t* name, const VARIANT& value) {
-  BSTR key = Text(name);
-  set->SetProperty(key, value);
-  SysFreeString(key);
-}
-
-void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
-  SetProperty(set, name, value);
-  VariantClear(&value);
-}
-
-void SetNumber(IPropertySet* set, const char16_t* name, LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  SetProperty(set, name, value);
-}
-
 // One line for a step: what was done, or why it could not be.
 bool Report(HRESULT hr, const char* done, const char* failed) {
   if (SUCCEEDED(hr)) {
@@ -68,21 +45,6 @@ bool LiveAndDelete(IServerObjectAdmin* admin) {
 }
 
 }  // namespace
-
-void SetSiteAdminProperties(IPropertySet* set, const std::string& adminUrl,
-                            const std::string& password) {
-  SetText(set, u"URL", adminUrl);
-  SetText(set, u"USER", "demo");
-  SetText(set, u"PASSWORD", password);
-  SetNumber(set, u"CONNECTIONMODE", 1);
-  SetNumber(set, u"SERVERTYPE", 1);
-  // The demo's site serves plain http on this machine only.
-  VARIANT allow;
-  VariantInit(&allow);
-  allow.vt = VT_BOOL;
-  allow.boolVal = VARIANT_TRUE;
-  SetProperty(set, u"ALLOWINSECURETOKENURL", allow);
-}
 
 int RunServiceDemo(const std::string& adminUrl, const std::string& password) {
   std::printf("A service's life on the site:\n");

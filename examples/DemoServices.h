@@ -3,13 +3,7 @@
 
 #include <string>
 
-struct IPropertySet;
-
 // Opens an administration connection to the site at `adminUrl` as "demo" with `password`,
 // creates the service Lakes (a map service), starts, stops and deletes it, printing one line
 // per step. Returns 0 when every step succeeded.
 int RunServiceDemo(const std::string& adminUrl, const std::string& password);
-
-// Fills `set` with what an administration connection to the demo's site as "demo" takes.
-void SetSiteAdminProperties(IPropertySet* set, const std::string& adminUrl,
-                            const std::string& password);

@@ -45,35 +45,6 @@ class Text {
   BSTR m_s;
 };
 
-void SetValue(IPropertySet* set, const char* name, VARIANT value) {
-  set->SetProperty(Text(name).Get(), value);
-  VariantClear(&value);
-}
-
-void SetText(IPropertySet* set, const char* name, const std::string& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(Utf8ToUtf16(text).c_str());
-  SetValue(set, name, value);
-}
-
-void SetNumber(IPropertySet* set, const char* name, LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  SetValue(set, name, value);
-}
-
-void SetFlag(IPropertySet* set, const char* name, bool flag) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BOOL;
-  value.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
-  SetValue(set, name, value);
-}
-
 std::string ReadText(IJsonObject* json, const char* name) {
   BSTR text = nullptr;
   VARIANT_BOOL found = VARIANT_FALSE;
@@ -133,12 +104,12 @@ bool CreateDataSource(IVDPServerObjectAdmin* admin, const std::string& password)
     return false;
   }
   dataSource->put_Name(Text("parcels").Get());
-  SetText(properties.Get(), "description", "The demo's parcels database");
-  SetText(properties.Get(), "server", "db.demo.local");
-  SetText(properties.Get(), "database", "parcels");
-  SetText(properties.Get(), "userName", "editor");
-  SetText(properties.Get(), "password", password);
-  SetFlag(properties.Get(), "useDatabaseAuthentication", true);
+  SetText(properties.Get(), u"description", "The demo's parcels database");
+  SetText(properties.Get(), u"server", "db.demo.local");
+  SetText(properties.Get(), u"database", "parcels");
+  SetText(properties.Get(), u"userName", "editor");
+  SetText(properties.Get(), u"password", password);
+  SetFlag(properties.Get(), u"useDatabaseAuthentication", true);
   dataSource->put_Properties(properties.Get());
   return Step(admin->CreateDataSource(dataSource.Get()),
               "created the data source \"parcels\" (database parcels on db.demo.local)");
@@ -188,11 +159,11 @@ int DemoSpatialDataServer(const std::string& siteUrl, const std::string& passwor
                               set.PutVoid()))) {
     return 1;
   }
-  SetText(set.Get(), "URL", adminUrl);
-  SetNumber(set.Get(), "SERVERTYPE", 2);
-  SetNumber(set.Get(), "CONNECTIONMODE", 1);
+  SetText(set.Get(), u"URL", adminUrl);
+  SetNumber(set.Get(), u"SERVERTYPE", 2);
+  SetNumber(set.Get(), u"CONNECTIONMODE", 1);
   // The demo server's certificate is signed by a certificate authority made for this run.
-  SetText(set.Get(), "LTV_CA_FILE", caFile);
+  SetText(set.Get(), u"LTV_CA_FILE", caFile);
   Held<ILTVServerConnection> connection;
   int failed = 1;
   if (Step(factory->Open(set.Get(), 0, connection.Put()), "connected to " + adminUrl)) {

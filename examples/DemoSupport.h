@@ -1,10 +1,20 @@
-// What the example host's steps share: the text of the thread's last failure, and letting go of
-// the connections the factory keeps.
+// What the example host's steps share: filling a connection's properties, the text of the
+// thread's last failure, and letting go of the connections the factory keeps.
 #pragma once
+
+#include <LTVClient/LTVClient.h>
 
 #include <string>
 
-struct IUnknown;
+// Sets `name` in `set` to `value`, which this clears afterwards.
+void SetValue(IPropertySet* set, const char16_t* name, VARIANT value);
+void SetText(IPropertySet* set, const char16_t* name, const std::string& text);
+void SetNumber(IPropertySet* set, const char16_t* name, LONG number);
+void SetFlag(IPropertySet* set, const char16_t* name, bool flag);
+
+// Fills `set` with what an administration connection to the demo's site as "demo" takes.
+void SetSiteAdminProperties(IPropertySet* set, const std::string& adminUrl,
+                            const std::string& password);
 
 // The description of the calling thread's error object (taking it), or `none` when there is
 // no object or it holds no text.

@@ -76,29 +76,6 @@ class ProgressLine final : public ICancelTracker, public IProgressSink, public I
   LONG m_steps = 0;
 };
 
-void SetValue(IPropertySet* set, const char16_t* key, VARIANT value) {
-  BSTR name = SysAllocString(key);
-  set->SetProperty(name, value);
-  SysFreeString(name);
-  VariantClear(&value);
-}
-
-VARIANT Text(const std::string& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(ltv::platform::Utf8ToUtf16(text).c_str());
-  return value;
-}
-
-VARIANT Int(LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  return value;
-}
-
 // An administration connection to the demo's site, through `factory` as a host opens one.
 ILTVServerConnection* OpenSite(ILTVServerConnectionFactory* factory, const std::string& adminUrl,
                                const std::string& password) {
@@ -107,16 +84,7 @@ ILTVServerConnection* OpenSite(ILTVServerConnectionFactory* factory, const std::
                               reinterpret_cast<void**>(&set)))) {
     return nullptr;
   }
-  SetValue(set, u"URL", Text(adminUrl));
-  SetValue(set, u"USER", Text("demo"));
-  SetValue(set, u"PASSWORD", Text(password));
-  SetValue(set, u"CONNECTIONMODE", Int(1));
-  SetValue(set, u"SERVERTYPE", Int(1));
-  VARIANT allow;
-  VariantInit(&allow);
-  allow.vt = VT_BOOL;
-  allow.boolVal = VARIANT_TRUE;  // the demo's site serves plain http on this machine only
-  SetValue(set, u"ALLOWINSECURETOKENURL", allow);
+  SetSiteAdminProperties(set, adminUrl, password);
   ILTVServerConnection* connection = nullptr;
   factory->Open(set, 0, &connection);
   set->Release();

@@ -48,29 +48,6 @@ I* Query(IUnknown* object, const IID& iid) {
   return result;
 }
 
-void Set(IPropertySet* set, const char16_t* name, VARIANT value) {
-  BSTR key = SysAllocString(name);
-  set->SetProperty(key, value);
-  SysFreeString(key);
-  VariantClear(&value);
-}
-
-void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(Utf8ToUtf16(text).c_str());
-  Set(set, name, value);
-}
-
-void SetInt(IPropertySet* set, const char16_t* name, LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  Set(set, name, value);
-}
-
 // A version as its server gives it: 11.1, or a whole number.
 std::string VersionText(const VARIANT& value) {
   char text[32];
@@ -217,23 +194,13 @@ int VisitSite(const std::string& url, const std::string& password) {
     return 1;
   }
   std::printf("Opening an administration connection to %s as \"demo\":\n", url.c_str());
-  SetText(properties, u"URL", url);
-  SetText(properties, u"USER", "demo");
-  SetText(properties, u"PASSWORD", password);
-  SetInt(properties, u"CONNECTIONMODE", 1);  // administration
-  SetInt(properties, u"SERVERTYPE", 1);      // a site
-  // The demo's site serves plain http on this machine only, so its login may travel so too.
-  VARIANT allow;
-  VariantInit(&allow);
-  allow.vt = VT_BOOL;
-  allow.boolVal = VARIANT_TRUE;
-  Set(properties, u"ALLOWINSECURETOKENURL", allow);
+  SetSiteAdminProperties(properties, url, password);
   ILTVServerConnection* admin = Open(factory, properties, "opening the administration connection");
   properties->Release();
   if (admin) DescribeAdministration(admin);
 
-  // The administration connection does not list a site's services yet; a consumer
-  // connection (the URL alone, no login) lists them through the site's service catalog.
+  // A consumer connection (the URL alone, no login) lists them through the site's service
+  // catalog.
   std::printf("Listing the folders and services through a second, consumer connection:\n");
   properties = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
   SetText(properties, u"URL", url);
