@@ -16,8 +16,6 @@
 
 namespace ltv {
 
-class ServiceDefinitionIO;
-
 namespace detail {
 
 // What one CreateManifest call hands the builder.
@@ -34,12 +32,12 @@ struct ManifestRequest {
   LONG definitionType;
 };
 
-// Builds one manifest at a time for its ServiceDefinitionIO: every member but the object
-// itself is set at the start of a build and reset at its end, so no build sees another's
-// connection, administration object, catalog or configuration.
+// Builds one manifest at a time for its ServiceDefinitionIO: every member is set at the start of a
+// build and reset at its end, so no build sees another's connection, administration object, catalog
+// or configuration.
 class ManifestBuilder {
  public:
-  explicit ManifestBuilder(ServiceDefinitionIO& io) : m_io(io) {}
+  ManifestBuilder() = default;
   ManifestBuilder(const ManifestBuilder&) = delete;
   ManifestBuilder& operator=(const ManifestBuilder&) = delete;
 
@@ -80,7 +78,6 @@ class ManifestBuilder {
   HRESULT AddDefaultExtension(IServerObjectExtensionType* extensionType,
                               ISVCConfigurationDefinition* definition);
 
-  ServiceDefinitionIO& m_io;
   // The state of one build, in the order the object keeps it.
   LONG m_serverKind = -1;
   LONG m_serviceType = -1;

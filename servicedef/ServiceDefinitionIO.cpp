@@ -23,7 +23,7 @@ namespace ltv {
 static constexpr LONG kDocumentVersion = 5;
 
 ServiceDefinitionIO::ServiceDefinitionIO(IUnknown* outer)
-    : ComObject(outer), m_builder(std::make_unique<detail::ManifestBuilder>(*this)) {
+    : ComObject(outer), m_builder(std::make_unique<detail::ManifestBuilder>()) {
   // A component that cannot be made leaves its member null; the operations that need it fail.
   if (FAILED(BqCreateInstance(CLSID_XmlSerializer, m_serializer.Put()))) m_serializer.Reset();
   if (FAILED(BqCreateInstance(CLSID_ManifestSerializerContext, m_environment.Put()))) {
@@ -89,8 +89,7 @@ HRESULT detail::ReadXmlFile(IXmlSerializer* serializer, XmlFileTypes types,
 }
 
 HRESULT ServiceDefinitionIO::ReadXmlFile(const std::u16string& path, IUnknown** outObject) {
-  return detail::ReadXmlFile(m_serializer.Get(), detail::XmlFileTypes::KeepOthers, path,
-                             outObject);
+  return detail::ReadXmlFile(m_serializer.Get(), detail::XmlFileTypes::KeepOthers, path, outObject);
 }
 
 HRESULT ServiceDefinitionIO::DeleteExistingFiles(const std::u16string& folder) try {

@@ -17,6 +17,7 @@
 #include "platform/core/FileSystemPath.h"
 #include "platform/core/ServiceConstants.h"
 #include "platform/kernel/FileApi.h"
+#include "servicedef/DefinitionFiles.h"
 #include "servicedef/ManifestBuilder.h"
 #include "servicedef/ManifestServiceQueries.h"
 #include "servicedef/PublishingTargetQueries.h"
@@ -41,21 +42,20 @@ static constexpr LONG kSiteKind = 0;
 
 ServiceDefinitionIO::~ServiceDefinitionIO() = default;
 
-HRESULT ServiceDefinitionIO::CreateManifest(BSTR documentPath, BSTR onPremisePath,
-                                            BSTR serviceName, BSTR folderName,
-                                            IUnknown* connectionName, LONG serverType,
-                                            LONG serviceType, IUnknown* sourceObject,
-                                            VARIANT_BOOL byValue, LONG definitionType,
-                                            ISVCManifest** outManifest) {
+HRESULT ServiceDefinitionIO::CreateManifest(BSTR documentPath, BSTR onPremisePath, BSTR serviceName,
+                                            BSTR folderName, IUnknown* connectionName,
+                                            LONG serverType, LONG serviceType,
+                                            IUnknown* sourceObject, VARIANT_BOOL byValue,
+                                            LONG definitionType, ISVCManifest** outManifest) {
   if (!outManifest) return Fail(E_POINTER, sdtext::kNoManifestOut);
   *outManifest = nullptr;
   if (!documentPath || !onPremisePath || !serviceName ||
       (!connectionName && serverType == -1 && serviceType == -1)) {
     return Fail(E_INVALIDARG, sdtext::kManifestArguments);
   }
-  const detail::ManifestRequest request{documentPath, onPremisePath, serviceName, folderName,
-                                        connectionName, serverType,   serviceType, sourceObject,
-                                        byValue,       definitionType};
+  const detail::ManifestRequest request{documentPath,   onPremisePath, serviceName, folderName,
+                                        connectionName, serverType,    serviceType, sourceObject,
+                                        byValue,        definitionType};
   const HRESULT hr = m_builder->Build(request, m_configurationHelper.Get(), outManifest);
   if (FAILED(hr)) return Fail(hr, sdtext::kManifestNotCreated);
   return hr;
@@ -133,8 +133,7 @@ HRESULT ManifestBuilder::Build(const ManifestRequest& request, IConfigurationHel
   m_serviceName = Bstr(request.serviceName).View();
   if (request.folderName) m_folderName = Bstr(request.folderName).View();
   if (m_connectionNameObject) OpenConnectionName();
-  m_headless =
-      ServiceUtilities::IsHeadlessFeatureService(m_serviceType, nullptr, m_admin.Get());
+  m_headless = ServiceUtilities::IsHeadlessFeatureService(m_serviceType, nullptr, m_admin.Get());
 
   ComPtr<ISVCManifest> manifest;
   if (FAILED(BqCreateInstance(CLSID_SVCManifest, manifest.Put())) || !manifest) return E_FAIL;
@@ -310,9 +309,10 @@ bool ManifestBuilder::SetTilingScheme(ISVCManifest* manifest) try {
   platform::FileSystemPath path(folder.c_str());
   path.AppendFile(kDefaultTilingScheme);
   if (!path.IsFile()) return false;
-  // Read with the model's closed type table: only the model's own classes can come from it.
+  // Read as the definition files are: the model's own classes, any other element kept as it is.
   ComPtr<IUnknown> scheme;
-  m_io.ReadXmlFile(std::u16string(path.Get()), scheme.Put());
+  detail::ReadXmlFile(nullptr, detail::XmlFileTypes::KeepOthers, std::u16string(path.Get()),
+                      scheme.Put());
   manifest->put_CacheSchema(scheme.Get());
   return true;
 } catch (...) {
@@ -327,8 +327,8 @@ bool ManifestBuilder::SetDefinitionType(ISVCManifest* manifest, LONG definitionT
     if (m_connectionNameObject) {
       Bstr folder(m_folderName);
       Bstr name(m_serviceName);
-      if (FAILED(m_helper->ServiceExists(m_connectionNameObject.Get(), m_serviceType,
-                                         folder.Get(), name.Get(), &replaces))) {
+      if (FAILED(m_helper->ServiceExists(m_connectionNameObject.Get(), m_serviceType, folder.Get(),
+                                         name.Get(), &replaces))) {
         replaces = VARIANT_FALSE;
       }
     }
