@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/LTVClientUtils.h"
@@ -26,14 +27,20 @@ class TemporaryFile {
     std::filesystem::remove(std::filesystem::path(m_path.ToUtf8()), ignored);
   }
   const platform::String& Path() const { return m_path; }
+  // The file's size when it is there and a regular file.
+  std::optional<std::uintmax_t> RegularFileSize() const {
+    std::error_code error;
+    const std::filesystem::path path(m_path.ToUtf8());
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    return size;
+  }
   // Whether the file is there, a regular file, and holds at most `maxBytes`: a download larger
   // than what its reader takes is refused rather than read.
   bool ExistsWithin(std::uintmax_t maxBytes) const {
-    std::error_code error;
-    const std::filesystem::path path(m_path.ToUtf8());
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return !error && size <= maxBytes;
+    const std::optional<std::uintmax_t> size = RegularFileSize();
+    return size && *size <= maxBytes;
   }
 
  private:

@@ -1,5 +1,4 @@
 // MeridonAdminUploads: writing a service's item information and metadata (uploads).
-#include <filesystem>
 #include <system_error>
 
 #include "connection/TemporaryFile.h"
@@ -24,22 +23,13 @@ constexpr const char16_t* kMetadataNotWritten =
     u"The metadata document could not be written to a temporary file.";
 
 constexpr const char16_t* kItemInfoNeeded = u"An item information object is needed.";
-constexpr const char16_t* kNoDescription =
-    u"The item information gave no description to send.";
+constexpr const char16_t* kNoDescription = u"The item information gave no description to send.";
 constexpr const char16_t* kNoThumbnailFile =
     u"No temporary file could be made for the item's thumbnail.";
 constexpr const char16_t* kRequestNotBuilt = u"The request to the site could not be built.";
 constexpr const char16_t* kOctetStream = u"application/octet-stream";
 
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
-
-// Whether the thumbnail's file holds bytes: the file made for it is there from the start.
-bool IsNonEmptyFile(const TemporaryFile& file) {
-  std::error_code error;
-  const std::filesystem::path path(file.Path().ToUtf8());
-  return std::filesystem::is_regular_file(path, error) &&
-         std::filesystem::file_size(path, error) > 0 && !error;
-}
 
 }  // namespace
 
@@ -65,8 +55,10 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemInfo(BSTR name, BSTR type, BS
     return RefuseWith(hr, kNoThumbnailFile);
   }
   ScopedRequestTimeout timeout(requester, m_context.Timeout());
-  // A thumbnail that could not be written leaves the description to go alone, as a form.
-  if (FAILED(io->SaveThumbnail(Bstr(thumbnail.Path()).Get())) || !IsNonEmptyFile(thumbnail)) {
+  // A thumbnail that could not be written leaves the description to go alone, as a form (the
+  // file made for it is there from the start, so an empty one holds no thumbnail).
+  if (FAILED(io->SaveThumbnail(Bstr(thumbnail.Path()).Get())) ||
+      thumbnail.RegularFileSize().value_or(0) == 0) {
     ComPtr<IRequestParameterList> fields;
     if (FAILED(JsonFieldList({}, fields)) ||
         FAILED(fields->AddJsonObject(Bstr(u"serviceItemInfo").Get(), description.Get()))) {
@@ -80,8 +72,8 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemInfo(BSTR name, BSTR type, BS
       FAILED(BqCreateInstance(CLSID_PropertySetArray, parts.Put())) || !parts ||
       FAILED(platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"f").Get(),
                                                     Bstr(u"json").Get())) ||
-      FAILED(platform::LTVClientUtils::AddValuePart(
-          parts.Get(), Bstr(u"serviceItemInfo").Get(), text.Get())) ||
+      FAILED(platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"serviceItemInfo").Get(),
+                                                    text.Get())) ||
       FAILED(platform::LTVClientUtils::AddFilePart(parts.Get(), Bstr(u"thumbnail").Get(),
                                                    Bstr(thumbnail.Path()).Get(),
                                                    Bstr(kOctetStream).Get()))) {
