@@ -205,11 +205,17 @@ HRESULT SendAdminCallToEvents(IRestRequester* requester, const platform::String&
   std::optional<ScopedRequestTimeout> timeout;
   RETURN_IF_FAILED(PrepareSend(requester, baseUrl, timeoutSeconds, call, url, parameters, timeout));
   const ComPtr<IRestEventRequester> sender = TryAs<IRestEventRequester>(requester);
-  RETURN_HR_IF(E_NOINTERFACE, !sender);
+  if (!sender) {
+    InstallDescriptionOnly(u"The request component cannot read an answer as it arrives.");
+    return E_NOINTERFACE;
+  }
   const HRESULT sent = sender->SendToEvents(Bstr(url).Get(), static_cast<LONG>(call.access),
                                             parameters.Get(), &events);
   RETURN_IF_FAILED(sent);
-  RETURN_HR_IF(E_FAIL, sent != S_OK);
+  if (sent != S_OK) {
+    InstallDescriptionOnly(u"The server's answer holds no JSON object.");
+    return E_FAIL;
+  }
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();

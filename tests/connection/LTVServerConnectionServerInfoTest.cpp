@@ -90,6 +90,21 @@ TEST_F(ServerInfoTest, AnswerWithoutVersionFails) {
   EXPECT_EQ(text.View(), u"The server's information does not give its version.");
 }
 
+TEST_F(ServerInfoTest, AnAnswerThatIsNoObjectFailsWithItsText) {
+  s_server->Answer("/e/rest/info", 200, R"([{"currentVersion":11.1}])");
+  ComPtr<ILTVServerConnectionImpl2> connection = SiteConnection("/e");
+  Bstr owning;
+  double version = 0;
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(Info(connection, owning, version), E_FAIL);
+  EXPECT_EQ(owning.Get(), nullptr);
+  ComPtr<IErrorInfo> error;
+  ASSERT_EQ(GetErrorInfo(0, error.Put()), S_OK);
+  Bstr text;
+  error->GetDescription(text.Put());
+  EXPECT_EQ(text.View(), u"The server's answer holds no JSON object.");
+}
+
 TEST_F(ServerInfoTest, FailingSiteLeavesTheCachesAlone) {
   s_server->Answer("/d/rest/info", 500, R"({"error":{"code":500,"message":"down"}})");
   ComPtr<ILTVServerConnectionImpl2> connection = SiteConnection("/d");
