@@ -186,7 +186,10 @@ static HRESULT SendPastAnswerReading(IRestRequester* requester, const platform::
   RETURN_IF_FAILED(request->Set(Bstr(url).Get(), static_cast<LONG>(access), parameters));
   ComPtr<IHttpSender> sender = TryAs<IHttpSender>(requester);
   ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
-  RETURN_HR_IF(E_NOINTERFACE, !sender || !prepared);
+  if (!sender || !prepared) {
+    InstallDescriptionOnly(u"The request component cannot send a prepared request.");
+    return E_NOINTERFACE;
+  }
   RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, outResponse.Put()));
   RETURN_HR_IF(E_FAIL, !outResponse);
   return S_OK;

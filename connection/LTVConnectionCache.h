@@ -16,10 +16,11 @@ namespace ltv {
 
 // Holds one reference per entry, oldest first; equality is the connections' own matching rule.
 // The matching rule requires the user names to be equal without regard to letter case, so the
-// entries are also filed by their folded user name. An entry that cannot be filed (it cannot
-// report its properties, or their USER is no text) is kept apart, in order, and asked on every
-// lookup. A lookup asks the entries of the user it names and the ones kept apart, merged newest
-// first, and ends at the first comparison that fails: the answer is the one a walk over every
+// entries are also filed, when added, by the folded USER of their working set. An entry that
+// cannot be filed (it cannot report its properties, or their USER is no text) is kept apart, in
+// order, and asked on every lookup. A lookup asks the entries of the user it names and the ones
+// kept apart, merged newest first, and ends at the first comparison that fails: for connections
+// that match by that user, as LTVServerConnection does, the answer is the one a walk over every
 // entry would give.
 class LTVConnectionCache final
     : public ComObject<LTVConnectionCache, ILTVConnectionCache, ILTVConnectionCacheImpl> {
