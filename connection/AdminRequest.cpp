@@ -17,6 +17,7 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/data/IJsonReader.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/HttpResults.h"
 #include "platform/http/IHttpRequesterOptions.h"
 #include "platform/http/IHttpSender.h"
 #include "platform/http/IJsonResponse.h"
@@ -174,6 +175,57 @@ static HRESULT PrepareSend(IRestRequester* requester, const platform::String& ba
   return S_OK;
 }
 
+// Sends `url` with `parameters` as a prepared request, past the request component's own reading
+// of the answer; E_NOINTERFACE when the requester cannot send one, E_FAIL when no answer came.
+static HRESULT SendPastAnswerReading(IRestRequester* requester, const platform::String& url,
+                                     AdminAccess access, IRequestParameterList* parameters,
+                                     ComPtr<IHttpResponse>& outResponse) {
+  outResponse = nullptr;
+  ComPtr<IRESTParameters> request;
+  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, request.Put()));
+  RETURN_IF_FAILED(request->Set(Bstr(url).Get(), static_cast<LONG>(access), parameters));
+  ComPtr<IHttpSender> sender = TryAs<IHttpSender>(requester);
+  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
+  if (!sender || !prepared) {
+    InstallDescriptionOnly(u"The request component cannot send a prepared request.");
+    return E_NOINTERFACE;
+  }
+  RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, outResponse.Put()));
+  RETURN_HR_IF(E_FAIL, !outResponse);
+  return S_OK;
+}
+
+// Whether the request component's refusal of a 2xx JSON answer is about the check itself. A
+// refused token or a missing permission (or https) is about the request: no verdict was given.
+static bool IsVerdictRefusal(HRESULT refusal) {
+  return refusal != platform::E_UNAUTHORIZED && refusal != platform::E_HTTP_ACCESS_DENIED &&
+         refusal != platform::E_HTTP_HTTPS_REQUIRED;
+}
+
+// A check's answer (AdminAnswer::Verdict).
+static HRESULT SendForVerdict(IRestRequester* requester, const platform::String& url,
+                              AdminAccess access, IRequestParameterList* parameters,
+                              ComPtr<IJsonObject>& outAnswer) {
+  ComPtr<IHttpResponse> response;
+  RETURN_IF_FAILED(SendPastAnswerReading(requester, url, access, parameters, response));
+  LONG status = 0;
+  RETURN_IF_FAILED(response->get_StatusCode(&status));
+  ComPtr<IJsonResponse> json = TryAs<IJsonResponse>(response.Get());
+  if (json && status >= 200 && status < 300) {
+    ComPtr<IJsonObject> answer;
+    if (SUCCEEDED(json->get_Json(answer.Put())) && answer) {
+      ComPtr<IErrorInfo> error;
+      HRESULT refusal = S_OK;
+      json->GetError(error.Put(), &refusal);
+      if (IsVerdictRefusal(refusal)) {
+        outAnswer = std::move(answer);
+        return S_OK;
+      }
+    }
+  }
+  return ReadPreparedJsonAnswer(response.Get(), E_NOINTERFACE, outAnswer);
+}
+
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call,
                       ComPtr<IJsonObject>& outAnswer) try {
@@ -184,6 +236,9 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
   RETURN_IF_FAILED(PrepareSend(requester, baseUrl, timeoutSeconds, call, url, parameters, timeout));
   if (call.answer == AdminAnswer::CheckedStatus) {
     return SendStatusCheckedRequest(requester, url, call.access, parameters.Get());
+  }
+  if (call.answer == AdminAnswer::Verdict) {
+    return SendForVerdict(requester, url, call.access, parameters.Get(), outAnswer);
   }
   const Bstr target(url);
   const LONG flag = static_cast<LONG>(call.access);
@@ -341,15 +396,8 @@ static std::vector<platform::String> FailureLines(IJsonObject* answer) {
 
 HRESULT SendStatusCheckedRequest(IRestRequester* requester, const platform::String& url,
                                  AdminAccess access, IRequestParameterList* parameters) try {
-  ComPtr<IRESTParameters> request;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RestRequest, request.Put()));
-  RETURN_IF_FAILED(request->Set(Bstr(url).Get(), static_cast<LONG>(access), parameters));
-  ComPtr<IHttpSender> sender = TryAs<IHttpSender>(requester);
-  ComPtr<IHttpRequest> prepared = request.TryAs<IHttpRequest>();
-  RETURN_HR_IF(E_NOINTERFACE, !sender || !prepared);
   ComPtr<IHttpResponse> response;
-  RETURN_IF_FAILED(sender->Send(prepared.Get(), 0, response.Put()));
-  RETURN_HR_IF(E_FAIL, !response);
+  RETURN_IF_FAILED(SendPastAnswerReading(requester, url, access, parameters, response));
   Bstr body;
   RETURN_IF_FAILED(response->get_Text(body.Put()));
   ComPtr<IJsonReader> reader;

@@ -23,8 +23,12 @@ enum class AdminAccess : LONG { Change = 0, Read = 1 };
 
 // What the caller reads of the answer: the JSON object (E_FAIL when none came), the answer's
 // "status" checked by the site's rule (sent past the request component's own reading of the
-// answer, so the server's failure report becomes one description), or nothing.
-enum class AdminAnswer { Json, CheckedStatus, None };
+// answer, so the server's failure report becomes one description), nothing, or a check's
+// verdict: the JSON object of a 2xx answer even when its "error" member makes the request
+// component judge it a refusal (a failed check is an answer, not a failure). A token or
+// permission refusal in such an answer, and every other failure, come back as the request
+// component's, with its error object.
+enum class AdminAnswer { Json, CheckedStatus, None, Verdict };
 
 // One segment of a call's path. Fixed segments and single values (a service name, a machine)
 // may hold no "/"; a value marked `mayHoldSlashes` (a folder path, a data item path) is split

@@ -34,16 +34,14 @@ bool UserKeyOf(IPropertySet* properties, std::u16string& outKey) {
 }
 
 // The user key a connection files under: the USER of its working set, which its matching reads
-// as its user name. A connection without a set, or with a USER that is not text, matches no
-// lookup at all; it files under the empty key, where its own comparison turns every lookup down.
-std::u16string UserKeyOf(ILTVServerConnectionImpl* connection) {
+// as its user name (a connection without a set or without USER: the empty key). False when it
+// cannot report its set or its USER is no text: such a connection is asked on every lookup.
+// Throws std::bad_alloc.
+bool UserKeyOf(ILTVServerConnectionImpl* connection, std::u16string& outKey) {
+  outKey.clear();
   ComPtr<IPropertySet> properties;
-  std::u16string key;
-  if (FAILED(connection->get_ConnectionProperties(properties.Put())) ||
-      !UserKeyOf(properties.Get(), key)) {
-    key.clear();
-  }
-  return key;
+  if (FAILED(connection->get_ConnectionProperties(properties.Put()))) return false;
+  return UserKeyOf(properties.Get(), outKey);
 }
 
 }  // namespace
@@ -52,21 +50,24 @@ LTVConnectionCache::~LTVConnectionCache() { Clear(); }
 
 HRESULT LTVConnectionCache::Add(ILTVServerConnectionImpl* connection) try {
   if (!connection) return E_FAIL;
-  std::u16string key = UserKeyOf(connection);
-  std::vector<ILTVServerConnectionImpl*>& sameUser = m_byUser[key];
-  sameUser.push_back(connection);
+  Filing filing;
+  filing.filed = UserKeyOf(connection, filing.userKey);
+  filing.serial = m_nextSerial;
+  std::vector<Listed>& list = filing.filed ? m_byUser[filing.userKey] : m_unfiled;
+  list.push_back({connection, filing.serial});
   try {
-    m_userKeys.push_back(std::move(key));
+    m_filings.push_back(std::move(filing));
   } catch (...) {
-    sameUser.pop_back();
+    list.pop_back();
     throw;
   }
   // No reference is taken for an entry the array could not hold.
   if (!m_connections.InsertAt(connection, -1)) {
-    m_userKeys.pop_back();
-    sameUser.pop_back();
+    m_filings.pop_back();
+    list.pop_back();
     return E_OUTOFMEMORY;
   }
+  ++m_nextSerial;
   connection->AddRef();
   return S_OK;
 } catch (...) {
@@ -83,15 +84,21 @@ HRESULT LTVConnectionCache::Remove(ILTVServerConnectionImpl* connection) {
   }
   for (int i = m_connections.Count() - 1; i >= 0; --i) {
     if (m_connections.Data()[i] != connection) continue;
-    // The newest entry of this connection under its key is the newest in the array too.
-    const auto sameUser = m_byUser.find(m_userKeys[static_cast<std::size_t>(i)]);
-    if (sameUser != m_byUser.end()) {
-      auto& entries = sameUser->second;
-      const auto newest = std::find(entries.rbegin(), entries.rend(), connection);
-      if (newest != entries.rend()) entries.erase(std::next(newest).base());
-      if (entries.empty()) m_byUser.erase(sameUser);
+    const Filing& filing = m_filings[static_cast<std::size_t>(i)];
+    // The entry of that serial, found from the newest end of its list.
+    auto unlist = [&](std::vector<Listed>& list) {
+      const auto entry = std::find_if(list.rbegin(), list.rend(), [&](const Listed& listed) {
+        return listed.serial == filing.serial;
+      });
+      if (entry != list.rend()) list.erase(std::next(entry).base());
+    };
+    if (!filing.filed) {
+      unlist(m_unfiled);
+    } else if (const auto sameUser = m_byUser.find(filing.userKey); sameUser != m_byUser.end()) {
+      unlist(sameUser->second);
+      if (sameUser->second.empty()) m_byUser.erase(sameUser);
     }
-    m_userKeys.erase(m_userKeys.begin() + i);
+    m_filings.erase(m_filings.begin() + i);
     ComPtr<ILTVServerConnectionImpl> held = ComPtr<ILTVServerConnectionImpl>::Adopt(connection);
     m_connections.RemoveAt(1, i);
     break;
@@ -100,15 +107,24 @@ HRESULT LTVConnectionCache::Remove(ILTVServerConnectionImpl* connection) {
 }
 
 ILTVServerConnectionImpl* LTVConnectionCache::FindEntry(IPropertySet* properties) {
+  static const std::vector<Listed> kNone;
+  const std::vector<Listed>* sameUser = &kNone;
   std::u16string key;
-  if (!UserKeyOf(properties, key)) return nullptr;
-  const auto sameUser = m_byUser.find(key);
-  if (sameUser == m_byUser.end()) return nullptr;
-  const auto& entries = sameUser->second;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+  if (UserKeyOf(properties, key)) {
+    const auto found = m_byUser.find(key);
+    if (found != m_byUser.end()) sameUser = &found->second;
+  }
+  // The user's entries and the unfiled ones, newest first, as they stand in m_connections.
+  std::size_t user = sameUser->size();
+  std::size_t unfiled = m_unfiled.size();
+  while (user > 0 || unfiled > 0) {
+    const bool takeUser =
+        unfiled == 0 || (user > 0 && (*sameUser)[user - 1].serial > m_unfiled[unfiled - 1].serial);
+    ILTVServerConnectionImpl* candidate =
+        takeUser ? (*sameUser)[--user].connection : m_unfiled[--unfiled].connection;
     VARIANT_BOOL match = VARIANT_FALSE;
-    if (FAILED((*it)->IsConnectedAs(properties, &match))) return nullptr;
-    if (match == VARIANT_TRUE) return *it;
+    if (FAILED(candidate->IsConnectedAs(properties, &match))) return nullptr;
+    if (match == VARIANT_TRUE) return candidate;
   }
   return nullptr;
 }
@@ -127,7 +143,8 @@ HRESULT LTVConnectionCache::Find(IPropertySet* properties,
 
 HRESULT LTVConnectionCache::Clear() {
   m_byUser.clear();
-  m_userKeys.clear();
+  m_unfiled.clear();
+  m_filings.clear();
   while (!m_connections.Empty()) {
     const int last = m_connections.Count() - 1;
     ILTVServerConnectionImpl* connection = m_connections.Data()[last];

@@ -268,8 +268,8 @@ bool RedirectionTarget(std::u16string_view probed, std::u16string_view locationH
 }
 
 bool IsSameOrigin(std::u16string_view first, std::u16string_view second) {
-  return platform::RedirectPolicy::Origin(platform::Utf16ToUtf8(first)) ==
-         platform::RedirectPolicy::Origin(platform::Utf16ToUtf8(second));
+  return platform::RedirectPolicy::SameCredentialOrigin(platform::Utf16ToUtf8(first),
+                                                        platform::Utf16ToUtf8(second));
 }
 
 String DescribeConnectionInfo(const ConnectionCredentialInfo& info) {

@@ -36,7 +36,8 @@ namespace detail {
 // http or https address, or when it would leave https for plain http.
 bool RedirectionTarget(std::u16string_view probed, std::u16string_view locationHeader,
                        platform::String& outTarget);
-// Whether two URLs name the same scheme, host and port.
+// Whether a password meant for `first` may go to `second`: the same scheme, host and port, and
+// neither carries user information (RedirectPolicy::SameCredentialOrigin).
 bool IsSameOrigin(std::u16string_view first, std::u16string_view second);
 // The trace text of the credential keys; the password always shows as a mask.
 platform::String DescribeConnectionInfo(const ConnectionCredentialInfo& info);

@@ -61,8 +61,9 @@ void LTVServerObjectName::ProbeAuthentication(ComPtr<IUnknown>& connection) try 
   impl->get_ConnectionProperties(working.Put());
   platform::String connectionUrl;
   if (!working || !ReadTextProperty(working.Get(), keys::kUrl, connectionUrl)) return;
-  const std::string origin = platform::RedirectPolicy::Origin(connectionUrl.ToUtf8());
-  if (origin.empty() || platform::RedirectPolicy::Origin(m_url.ToUtf8()) != origin) return;
+  if (!platform::RedirectPolicy::SameCredentialOrigin(connectionUrl.ToUtf8(), m_url.ToUtf8())) {
+    return;
+  }
 
   ComPtr<IStream> stream;
   if (FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,

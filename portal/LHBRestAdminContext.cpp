@@ -6,6 +6,7 @@
 #include "connection/AdminBinding.h"
 #include "connection/ConnectionProperties.h"
 #include "frame/Result.h"
+#include "platform/http/RedirectPolicy.h"
 #include "portal/PortalSignInLookups.h"
 
 namespace ltv {
@@ -38,56 +39,13 @@ void LHBRestAdminContext::Unbind() {
   SetCachedVersion(0.0);
 }
 
-namespace {
-// Scheme, host and port of an absolute http or https address, lower case, the port made
-// explicit; empty for anything else.
-struct Origin {
-  platform::String scheme;
-  platform::String host;
-  platform::String port;
-  bool operator==(const Origin&) const = default;
-};
-}  // namespace
-
-static platform::String Lower(std::u16string_view text) {
-  platform::String lower;
-  for (char16_t c : text) lower += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  return lower;
-}
-
-static bool ParseOrigin(const platform::String& url, Origin& outOrigin) {
-  const std::size_t schemeEnd = url.find(u"://");
-  if (schemeEnd == platform::String::npos) return false;
-  outOrigin.scheme = Lower(std::u16string_view(url).substr(0, schemeEnd));
-  if (outOrigin.scheme != u"http" && outOrigin.scheme != u"https") return false;
-  const std::size_t hostStart = schemeEnd + 3;
-  std::size_t authorityEnd = url.find_first_of(u"/?#", hostStart);
-  if (authorityEnd == platform::String::npos) authorityEnd = url.size();
-  std::u16string_view authority =
-      std::u16string_view(url).substr(hostStart, authorityEnd - hostStart);
-  // A user part would let "https://portal@elsewhere/" name another host than it seems to.
-  if (authority.find(u'@') != std::u16string_view::npos || authority.empty()) return false;
-  const std::size_t colon = authority.rfind(u':');
-  const bool bracketed = !authority.empty() && authority.front() == u'[';
-  if (colon != std::u16string_view::npos && (!bracketed || authority.back() != u']')) {
-    outOrigin.host = Lower(authority.substr(0, colon));
-    outOrigin.port = platform::String(authority.substr(colon + 1));
-  } else {
-    outOrigin.host = Lower(authority);
-    outOrigin.port.clear();
-  }
-  if (outOrigin.host.empty()) return false;
-  if (outOrigin.port.empty()) outOrigin.port = outOrigin.scheme == u"https" ? u"443" : u"80";
-  return true;
-}
-
 bool PortalAddressAllowedFor(const platform::String& ownAddress,
                              const platform::String& portalUrl) {
-  Origin portal;
-  if (!ParseOrigin(portalUrl, portal)) return false;
-  if (ownAddress.empty()) return portal.scheme == u"https";
-  Origin own;
-  return ParseOrigin(ownAddress, own) && own == portal;
+  const std::string portal = platform::Utf16ToUtf8(portalUrl);
+  if (ownAddress.empty()) {
+    return platform::RedirectPolicy::CredentialOrigin(portal).starts_with("https://");
+  }
+  return platform::RedirectPolicy::SameCredentialOrigin(platform::Utf16ToUtf8(ownAddress), portal);
 }
 
 bool LHBRestAdminContext::PortalAddressAllowed(const platform::String& portalUrl) const {

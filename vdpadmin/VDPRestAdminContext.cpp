@@ -62,7 +62,9 @@ HRESULT VDPRestAdminContext::SendForSuccess(const AdminCall& call) const {
   return SuccessOf(answer.Get());
 }
 
-HRESULT VDPRestAdminContext::SendForValidity(const AdminCall& call, VARIANT_BOOL* outValid) const {
+HRESULT VDPRestAdminContext::SendForValidity(AdminCall call, VARIANT_BOOL* outValid) const {
+  // The server reports a failed check with an "error" object: that is its verdict.
+  call.answer = AdminAnswer::Verdict;
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(Send(call, answer));
   VARIANT_BOOL valid = VARIANT_FALSE;

@@ -96,8 +96,9 @@ class VDPRestAdminContext final : public RestAdminContext {
   // S_OK when `answer` (NULL allowed) says "success" true, else E_FAIL with a text.
   static HRESULT SuccessOf(IJsonObject* answer);
   // A check whose answer's "success" becomes `outValid`; without one, an "error" object keeps it
-  // VARIANT_FALSE. Either gives S_OK.
-  HRESULT SendForValidity(const AdminCall& call, VARIANT_BOOL* outValid) const;
+  // VARIANT_FALSE. Either gives S_OK, also when the request component would judge the answer's
+  // "error" object a refusal; only a request that cannot be sent or answered fails.
+  HRESULT SendForValidity(AdminCall call, VARIANT_BOOL* outValid) const;
   // The request with a parameter list of the caller's (typed or secret fields), its answer as
   // the request component hands it out (object or array) for AdminAnswer::Json.
   HRESULT SendPrepared(const AdminCall& call, IRequestParameterList* parameters,

@@ -14,12 +14,12 @@
 #include "platform/data/IJsonArray.h"
 #include "platform/http/AnswerResult.h"
 #include "platform/http/CertificatePolicy.h"
-#include "platform/http/HttpTransport.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/HttpFactories.h"
 #include "platform/http/HttpHolders.h"
 #include "platform/http/HttpResponseObject.h"
 #include "platform/http/HttpResults.h"
+#include "platform/http/HttpTransport.h"
 #include "platform/http/IDownloadLimit.h"
 #include "platform/http/IFileDownloader.h"
 #include "platform/http/IHttpRequesterOptions.h"
@@ -27,6 +27,7 @@
 #include "platform/http/IMessageChannel.h"
 #include "platform/http/IRequestMessageChannel.h"
 #include "platform/http/IRequestTimeout.h"
+#include "platform/http/IRequestTimeoutOverride.h"
 #include "platform/http/IRestEventRequester.h"
 #include "platform/http/IRestRequester.h"
 #include "platform/http/PreparedRequest.h"
@@ -282,7 +283,8 @@ namespace {
 class HttpRequester final
     : public ComponentObject<HttpRequester, IMessageChannel, IRestRequester, IRequestTimeout,
                              IHttpRequesterOptions, IHttpSender, IFileDownloader,
-                             IRequestMessageChannel, IRestEventRequester, IDownloadLimit> {
+                             IRequestMessageChannel, IRestEventRequester, IDownloadLimit,
+                             IRequestTimeoutOverride> {
  public:
   // IMessageChannel
   HRESULT get_Properties(IPropertySet** outProperties) override {
@@ -454,6 +456,19 @@ class HttpRequester final
     if (!outSeconds) return E_POINTER;
     std::lock_guard lock(m_stateMutex);
     *outSeconds = m_timeoutOverride > 0 ? m_timeoutOverride : ReadTimeout(m_props.Get());
+    return S_OK;
+  }
+
+  // IRequestTimeoutOverride
+  HRESULT get_TimeoutOverride(LONG* outSeconds) override {
+    if (!outSeconds) return E_POINTER;
+    std::lock_guard lock(m_stateMutex);
+    *outSeconds = m_timeoutOverride > 0 ? m_timeoutOverride : 0;
+    return S_OK;
+  }
+  HRESULT ClearTimeoutOverride() override {
+    std::lock_guard lock(m_stateMutex);
+    m_timeoutOverride = 0;
     return S_OK;
   }
 

@@ -37,6 +37,26 @@ std::string RedirectPolicy::Origin(const std::string& url) {
   return scheme + "://" + authority;
 }
 
+std::string RedirectPolicy::CredentialOrigin(const std::string& url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) return {};
+  const std::string scheme = Lower(url.substr(0, schemeEnd));
+  if (scheme != "http" && scheme != "https") return {};
+  const std::size_t start = schemeEnd + 3;
+  const std::size_t end = url.find_first_of("/?#", start);
+  const std::string authority =
+      url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (authority.empty() || authority.front() == ':' || authority.find('@') != std::string::npos) {
+    return {};
+  }
+  return Origin(url);
+}
+
+bool RedirectPolicy::SameCredentialOrigin(const std::string& from, const std::string& to) {
+  const std::string origin = CredentialOrigin(from);
+  return !origin.empty() && CredentialOrigin(to) == origin;
+}
+
 std::string RedirectPolicy::Resolve(const std::string& base, const std::string& location) {
   if (location.find("://") != std::string::npos) return location;
   const std::size_t schemeEnd = base.find("://");
@@ -70,11 +90,7 @@ HRESULT RedirectPolicy::Next(const HttpResponseHead& head, HttpRequest& request,
   const HRESULT allowed = CheckTarget(request.url, next);
   if (FAILED(allowed)) return allowed;
   request.url = next;
-  if (!m_originKnown) {
-    m_origin = Origin(m_originalUrl);
-    m_originKnown = true;
-  }
-  if (Origin(next) != m_origin) {
+  if (!SameCredentialOrigin(m_originalUrl, next)) {
     std::erase_if(request.headers, [](const HttpHeader& header) {
       return strcasecmp(header.name.c_str(), "Authorization") == 0;
     });

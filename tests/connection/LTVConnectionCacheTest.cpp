@@ -199,11 +199,17 @@ class IndexedLookupTest : public LTVConnectionCacheTest {
       break;
     }
   }
-  // The label a full walk answers, or "none".
+  // A connection that cannot report its properties, whose comparison answers as told.
+  void CacheUnfiled(const char16_t* label, HRESULT compareResult, bool match) {
+    Held held = Fake(compareResult, match, E_FAIL);
+    EXPECT_EQ(m_cache->Add(held.impl.Get()), S_OK);
+    m_entries.push_back({held.impl, label});
+  }
+  // The label a full walk answers, or "none": newest first, a failing comparison ends it.
   const char16_t* Walk(IPropertySet* lookup) {
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
       VARIANT_BOOL match = VARIANT_FALSE;
-      EXPECT_EQ(it->impl->IsConnectedAs(lookup, &match), S_OK);
+      if (FAILED(it->impl->IsConnectedAs(lookup, &match))) return u"none";
       if (match == VARIANT_TRUE) return it->label;
     }
     return u"none";
@@ -261,6 +267,35 @@ TEST_F(IndexedLookupTest, SeveralEqualConnectionsGiveTheNewest) {
           {Login(u"carol", u"pw"), u"none"},
           {numberUser, u"none"},
           {MakeProperties({{u"URL", Text(u"http://h/other")}, {u"USER", Text(u"ann")}}), u"none"}});
+}
+
+// Connections that cannot be filed by user are asked in their turn: one that answers every
+// lookup wins while it is the newest, and one whose comparison fails hides all older ones.
+TEST_F(IndexedLookupTest, ConnectionsThatCannotReportTheirPropertiesKeepTheirPlace) {
+  ComPtr<IPropertySet> numberUser = Login(nullptr, nullptr);
+  SetProperty(numberUser.Get(), u"USER", Int(7));
+  Cache(u"ann-1", Login(u"ann", u"pw"));
+  Cache(u"bob", Login(u"bob", u"pw"));
+  Expect({{Login(u"ann", u"pw"), u"ann-1"}, {Login(u"bob", u"pw"), u"bob"}, {numberUser, u"none"}});
+
+  CacheUnfiled(u"agreeable", S_OK, true);
+  Expect({{Login(u"ann", u"pw"), u"agreeable"},
+          {Login(u"bob", u"pw"), u"agreeable"},
+          {numberUser, u"agreeable"}});
+  Cache(u"ann-2", Login(u"ann", u"pw"));
+  Expect({{Login(u"ann", u"pw"), u"ann-2"},
+          {Login(u"bob", u"pw"), u"agreeable"},
+          {Login(nullptr, nullptr), u"agreeable"}});
+
+  CacheUnfiled(u"failing", E_UNEXPECTED, false);
+  Expect({{Login(u"ann", u"pw"), u"none"},
+          {Login(u"bob", u"pw"), u"none"},
+          {Login(u"carol", u"pw"), u"none"},
+          {numberUser, u"none"}});
+  ILTVServerConnectionImpl* newest = Cache(u"ann-3", Login(u"ANN", u"pw"));
+  Expect({{Login(u"ann", u"pw"), u"ann-3"}, {Login(u"bob", u"pw"), u"none"}});
+  Uncache(newest);
+  Expect({{Login(u"ann", u"pw"), u"none"}});
 }
 
 TEST_F(IndexedLookupTest, RemovalFallsBackToTheNextNewest) {

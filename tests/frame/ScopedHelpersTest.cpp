@@ -89,6 +89,60 @@ TEST(ScopedRequestTimeout, NestedGuardsRestoreInTurn) {
   EXPECT_EQ(Fake(requester)->Puts(), (std::vector<LONG>{600, 1800, 600, 90}));
 }
 
+// A requester that follows the time-out of its properties unless one was put on it.
+class FollowingRequester final
+    : public ComObject<FollowingRequester, IRequestTimeout, IRequestTimeoutOverride> {
+ public:
+  static constexpr const OLECHAR* kClassName = u"FollowingRequester";
+  explicit FollowingRequester(LONG put) : m_put(put) {}
+
+  HRESULT put_Timeout(LONG seconds) override {
+    m_put = seconds;
+    return S_OK;
+  }
+  HRESULT get_Timeout(LONG* outSeconds) override {
+    *outSeconds = m_put > 0 ? m_put : property;
+    return S_OK;
+  }
+  HRESULT get_TimeoutOverride(LONG* outSeconds) override {
+    *outSeconds = m_put;
+    return S_OK;
+  }
+  HRESULT ClearTimeoutOverride() override {
+    m_put = 0;
+    return S_OK;
+  }
+
+  LONG property = 60;
+
+ private:
+  ~FollowingRequester() override = default;
+  LONG m_put;
+};
+
+TEST(ScopedRequestTimeout, LeavesARequesterThatFollowedItsPropertiesFollowingThem) {
+  const struct {
+    LONG put;       // before the guard; 0: none
+    LONG afterPut;  // what the requester holds put once the guard is gone
+  } cases[] = {{0, 0}, {120, 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.put);
+    ComPtr<IRequestTimeout> requester = MakeObject<FollowingRequester>(c.put);
+    auto* fake = static_cast<FollowingRequester*>(requester.Get());
+    {
+      ScopedRequestTimeout outer(requester.Get(), 600);
+      ScopedRequestTimeout inner(requester.Get(), 1800);
+    }
+    LONG held = -1;
+    fake->get_TimeoutOverride(&held);
+    EXPECT_EQ(held, c.afterPut);
+    fake->property = 75;
+    LONG seconds = 0;
+    requester->get_Timeout(&seconds);
+    EXPECT_EQ(seconds, c.put > 0 ? c.put : 75);
+  }
+}
+
 TEST(ScopedRequestTimeout, LeavesOtherObjectsAlone) {
   ComPtr<test::ITestItem> item = MakeObject<test::TestItem>(1);
   { ScopedRequestTimeout guard(item.Get(), 1800); }

@@ -8,9 +8,11 @@
 #include "LTVClient/connection/ILTVServerConnectionAdmin.h"
 #include "LTVClient/connection/ILTVServerConnectionFactory.h"
 #include "LTVClient/connection/ILTVServerConnectionFactoryImpl3.h"
+#include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
-#include "support/TestCertificates.h"
 #include "SiteAdminTestSupport.h"
+#include "platform/http/IRequestTimeout.h"
+#include "support/TestCertificates.h"
 
 namespace ltv::test {
 namespace {
@@ -20,32 +22,42 @@ void SetText(IPropertySet* set, const char16_t* name, const std::string& text) {
                    Variant::FromString(platform::Utf8ToUtf16(text).c_str()));
 }
 
-class MeridonEndToEnd : public ::testing::TestWithParam<ServerTls> {};
+class MeridonEndToEnd : public ::testing::TestWithParam<ServerTls> {
+ protected:
+  // An administration connection to `site` opened through a new factory, as ann; the site
+  // then holds that login.
+  void Open(LocalTestSite& site, ComPtr<ILTVServerConnection>& outConnection) {
+    RegisterLibraryClasses();
+    site.SetTokenServiceUrl(site.Url("/admin/generateToken"));
+    site.SetAdminLogin("ann", "secret", "tok");
+    ComPtr<IPropertySet> set;
+    ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
+    SetText(set.Get(), u"URL", site.Url("/admin"));
+    SetText(set.Get(), u"USER", "ann");
+    SetText(set.Get(), u"PASSWORD", "secret");
+    SetText(set.Get(), u"LTV_CA_FILE", TestCertificates::Get().authority.certificate);
+    set->SetProperty(Bstr(u"CONNECTIONMODE").Get(), Variant::FromInt32(1));
+    set->SetProperty(Bstr(u"SERVERTYPE").Get(), Variant::FromInt32(1));
+    if (GetParam() == ServerTls::None) {
+      set->SetProperty(Bstr(u"ALLOWINSECURETOKENURL").Get(), Variant::FromBool(true));
+    }
+    m_factory = CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
+    ASSERT_TRUE(m_factory);
+    ASSERT_EQ(m_factory->Open(set.Get(), 0, outConnection.Put()), S_OK);
+  }
+  void TearDown() override {
+    if (m_factory) m_factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+  }
+
+  ComPtr<ILTVServerConnectionFactory> m_factory;
+};
 
 TEST_P(MeridonEndToEnd, CreateStartStopRenameAndDeleteAService) {
-  RegisterLibraryClasses();
   LocalTestSite site(GetParam(), "/site");
-  site.SetTokenServiceUrl(site.Url("/admin/generateToken"));
-  site.SetAdminLogin("ann", "secret", "tok");
   ServiceAdminModule& services = site.Module<ServiceAdminModule>();
-
-  ComPtr<IPropertySet> set;
-  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, set.Put()), S_OK);
-  SetText(set.Get(), u"URL", site.Url("/admin"));
-  SetText(set.Get(), u"USER", "ann");
-  SetText(set.Get(), u"PASSWORD", "secret");
-  SetText(set.Get(), u"LTV_CA_FILE", TestCertificates::Get().authority.certificate);
-  set->SetProperty(Bstr(u"CONNECTIONMODE").Get(), Variant::FromInt32(1));
-  set->SetProperty(Bstr(u"SERVERTYPE").Get(), Variant::FromInt32(1));
-  if (GetParam() == ServerTls::None) {
-    set->SetProperty(Bstr(u"ALLOWINSECURETOKENURL").Get(), Variant::FromBool(true));
-  }
-  ComPtr<ILTVServerConnectionFactory> factory =
-      CreateByClsid<ILTVServerConnectionFactory>(CLSID_LTVServerConnectionFactory);
-  ASSERT_TRUE(factory);
   {
     ComPtr<ILTVServerConnection> connection;
-    ASSERT_EQ(factory->Open(set.Get(), 0, connection.Put()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Open(site, connection));
     ComPtr<IServerObjectAdmin> objectAdmin;
     ASSERT_EQ(connection.TryAs<ILTVServerConnectionAdmin>()->get_ServerObjectAdmin(
                   objectAdmin.Put()),
@@ -94,7 +106,35 @@ TEST_P(MeridonEndToEnd, CreateStartStopRenameAndDeleteAService) {
       EXPECT_EQ(request.secure, GetParam() != ServerTls::None);
     }
   }
-  factory.TryAs<ILTVServerConnectionFactoryImpl3>()->ClearConnectionCache();
+}
+
+// The call's own time-out is gone once it is over: the request object follows the connection's
+// HTTPTIMEOUT again, as it did before the call.
+TEST_P(MeridonEndToEnd, AnAdministrationCallLeavesTheTimeOutToTheConnectionsProperties) {
+  LocalTestSite site(GetParam(), "/site");
+  ComPtr<ILTVServerConnection> connection;
+  ASSERT_NO_FATAL_FAILURE(Open(site, connection));
+  ComPtr<ILTVServerConnectionImpl2> impl = connection.TryAs<ILTVServerConnectionImpl2>();
+  ComPtr<IUnknown> requester;
+  ComPtr<IPropertySet> working;
+  ASSERT_EQ(impl->get_Requester(requester.Put()), S_OK);
+  ASSERT_EQ(impl->get_ConnectionProperties(working.Put()), S_OK);
+  ComPtr<IRequestTimeout> timeout = TryAs<IRequestTimeout>(requester.Get());
+  ASSERT_TRUE(timeout);
+  ComPtr<IServerObjectAdmin> objectAdmin;
+  ASSERT_EQ(connection.TryAs<ILTVServerConnectionAdmin>()->get_ServerObjectAdmin(objectAdmin.Put()),
+            S_OK);
+  ComPtr<IServerObjectAdmin6> admin = objectAdmin.TryAs<IServerObjectAdmin6>();
+  ASSERT_TRUE(admin);
+
+  ASSERT_EQ(admin->CreateFolder(Bstr(u"Maps").Get()), S_OK);
+  for (const LONG seconds : {75, 20}) {
+    SCOPED_TRACE(seconds);
+    ASSERT_EQ(working->SetProperty(Bstr(u"HTTPTIMEOUT").Get(), Variant::FromInt32(seconds)), S_OK);
+    LONG answered = 0;
+    ASSERT_EQ(timeout->get_Timeout(&answered), S_OK);
+    EXPECT_EQ(answered, seconds);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MeridonEndToEnd,

@@ -18,6 +18,11 @@ Reply Failure(const std::string& message) {
   return JsonReply(JsonValue{{"success", false}, {"message", message}});
 }
 
+// A failed check as the server reports it: "success" false and an "error" object saying why.
+Reply FailedCheck(const std::string& message) {
+  return JsonReply(JsonValue{{"success", false}, {"error", {{"message", message}}}});
+}
+
 // The full name of a service from its captures: "<folder>/<name>" or "<name>".
 std::string FullName(const Captures& captures) {
   const auto folder = captures.find("folder");
@@ -170,7 +175,7 @@ Reply SpatialDataAdminModule::ValidateDataSource(const RecordedRequest& request,
                                                  const Captures&) {
   if (auto refused = Site().RefusedByLoginGate(request)) return *refused;
   const std::string server = request.Field("server");
-  if (server.empty() || server == "offline") return Failure("The database cannot be reached.");
+  if (server.empty() || server == "offline") return FailedCheck("The database cannot be reached.");
   return JsonTextReply(kSuccess);
 }
 
@@ -222,7 +227,7 @@ Reply SpatialDataAdminModule::ValidateMapping(const RecordedRequest& request, co
       return JsonTextReply(kSuccess);
     }
   }
-  return Failure("No mapping for that database and user.");
+  return FailedCheck("No mapping for that database and user.");
 }
 
 Reply SpatialDataAdminModule::AnswerLicense(const RecordedRequest& request, const Captures&) {

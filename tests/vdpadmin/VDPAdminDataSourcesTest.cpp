@@ -2,12 +2,14 @@
 // against the test site's spatial data server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "LTVClient/frame/IEnumBSTR.h"
 #include "frame/Bstr.h"
 #include "frame/Variant.h"
+#include "platform/http/HttpResults.h"
 #include "support/LocalHttpServer.h"
 #include "vdpadmin/VDPAdminSite.h"
 
@@ -216,6 +218,60 @@ TEST_F(VDPAdminDataSourcesTest, ValidationSendsTheConnectionOnlyAndReportsTheSer
   EXPECT_EQ(admin->ValidateDataSource(offline.Get(), nullptr), E_POINTER);
   EXPECT_EQ(admin->ValidateDataSource(nullptr, &valid), E_INVALIDARG);
   EXPECT_TRUE(m_site.Server().Requests().empty());
+}
+
+// Both checks: the server's "no" (an answer with "success" false and an "error" object) is a
+// verdict; a request the server refuses to answer (the login gate) is a failure with its text.
+TEST_F(VDPAdminDataSourcesTest, ChecksGiveTheServersVerdictAndFailOnlyWhenUnanswered) {
+  ComPtr<IVDPDataSourceConfiguration> reachable = NewDataSource(u"gis");
+  ComPtr<IVDPDataSourceConfiguration> offline = NewDataSource(u"gis");
+  ComPtr<IPropertySet> set;
+  offline->get_Properties(set.Put());
+  set->SetProperty(Bstr(u"server").Get(), Variant::FromString(u"offline"));
+  auto mapping = [](const char16_t* server) {
+    ComPtr<IVDPDataSourceMappingInfo> info =
+        CreateByClsid<IVDPDataSourceMappingInfo>(CLSID_VDPDataSourceMappingInfo);
+    info->put_ServerName(Bstr(server).Get());
+    info->put_DatabaseName(Bstr(u"parcels").Get());
+    info->put_UserName(Bstr(u"reader").Get());
+    return info;
+  };
+  using Check = std::function<HRESULT(IVDPServerObjectAdmin*, bool, VARIANT_BOOL*)>;
+  const struct {
+    const char* name;
+    Kind kind;
+    Check check;
+  } cases[] = {
+      {"data source", Kind::DataSourceServer,
+       [&](IVDPServerObjectAdmin* admin, bool passes, VARIANT_BOOL* valid) {
+         return admin->ValidateDataSource(passes ? reachable.Get() : offline.Get(), valid);
+       }},
+      {"mapping", Kind::MappingServer,
+       [&](IVDPServerObjectAdmin* admin, bool passes, VARIANT_BOOL* valid) {
+         return admin->ValidateDataSourceMapping(mapping(passes ? u"db1" : u"db9").Get(), valid);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_site.Reset();
+    Server(m_site).AddMapping({"db1", "parcels", "reader", "gis"});
+    ComPtr<IVDPServerObjectAdmin> admin = Bind(m_site, c.kind);
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    EXPECT_EQ(c.check(admin.Get(), true, &valid), S_OK);
+    EXPECT_EQ(valid, VARIANT_TRUE);
+    valid = VARIANT_TRUE;
+    EXPECT_EQ(c.check(admin.Get(), false, &valid), S_OK);
+    EXPECT_EQ(valid, VARIANT_FALSE);
+    ASSERT_EQ(m_site.Server().Requests().size(), 2u);
+    EXPECT_EQ(m_site.Server().Requests()[1].method, "POST");
+
+    m_site.SetAdminLogin("ann", "secret", "tok");
+    valid = VARIANT_TRUE;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(c.check(admin.Get(), true, &valid), platform::E_UNAUTHORIZED);
+    EXPECT_EQ(valid, VARIANT_FALSE);
+    EXPECT_EQ(TakeThreadError().description, u"Token Required");
+  }
 }
 
 TEST_F(VDPAdminDataSourcesTest, MetadataOnlyOnAMappingServerAndCreationOnlyOnTheOther) {

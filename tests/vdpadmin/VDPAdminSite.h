@@ -17,6 +17,7 @@
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/http/IHttpSender.h"
 #include "platform/http/IRequestTimeout.h"
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
@@ -29,9 +30,10 @@ namespace ltv::test {
 
 // Hands every request to the real request object and notes the time-out in force at each send.
 class TimeoutNotingRequester final
-    : public ComObject<TimeoutNotingRequester, IRestRequester, IRequestTimeout> {
+    : public ComObject<TimeoutNotingRequester, IRestRequester, IRequestTimeout, IHttpSender> {
  public:
-  explicit TimeoutNotingRequester(ComPtr<IRestRequester> inner) : m_inner(std::move(inner)) {}
+  explicit TimeoutNotingRequester(ComPtr<IRestRequester> inner)
+      : m_inner(std::move(inner)), m_sender(m_inner.TryAs<IHttpSender>()) {}
 
   HRESULT Send(BSTR url, LONG read, IRequestParameterList* fields, IJsonObject** out) override {
     seen.push_back(m_timeout);
@@ -42,6 +44,10 @@ class TimeoutNotingRequester final
     return m_inner->SendRaw(url, read, fields, out);
   }
   HRESULT SendMultipart(BSTR, IPropertySetArray*, IJsonObject**) override { return E_NOTIMPL; }
+  HRESULT Send(IHttpRequest* request, LONG option, IHttpResponse** out) override {
+    seen.push_back(m_timeout);
+    return m_sender->Send(request, option, out);
+  }
   HRESULT put_Timeout(LONG seconds) override {
     m_timeout = seconds;
     return S_OK;
@@ -57,6 +63,7 @@ class TimeoutNotingRequester final
  private:
   ~TimeoutNotingRequester() override = default;
   ComPtr<IRestRequester> m_inner;
+  ComPtr<IHttpSender> m_sender;
   LONG m_timeout = kOwnTimeout;
 };
 
