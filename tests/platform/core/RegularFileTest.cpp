@@ -11,6 +11,7 @@
 
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "platform/archive/IServiceDefinitionArchive.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/RegularFile.h"
 #include "platform/data/IItemInfo.h"
@@ -91,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         Reader{"ItemInfoThumbnail",
                [](BSTR path) { return Create<IItemInfoIO>(CLSID_ItemInfo)->LoadThumbnail(path); }},
         Reader{"ItemInfo",
-               [](BSTR path) { return Create<IItemInfoIO>(CLSID_ItemInfo)->LoadFromFile(path); }}),
+               [](BSTR path) { return Create<IItemInfoIO>(CLSID_ItemInfo)->LoadFromFile(path); }},
+        Reader{
+            "Package",
+            [](BSTR path) {
+              return Create<IServiceDefinitionArchive>(CLSID_ServiceDefinitionArchive)->Open(path);
+            }}),
     [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
 
 }  // namespace
