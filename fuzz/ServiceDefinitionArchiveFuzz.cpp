@@ -50,18 +50,11 @@ class Input {
   std::size_t m_at = 0;
 };
 
-// Writes the entries the input lists as a package at `path`. Each entry: a kind byte (file,
-// folder, symbolic link, hard link), a name length and the name, a content length and the
-// content, and a repeat count (two bytes) for a file's content, so that small inputs make large
-// entries. False when libarchive refuses.
-bool WriteListedPackage(Input& input, bool sevenZip, const std::string& path) {
-  const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
-  if (!writer) return false;
-  if ((sevenZip ? archive_write_set_format_7zip(writer.get())
-                : archive_write_set_format_zip(writer.get())) != ARCHIVE_OK ||
-      archive_write_open_filename(writer.get(), path.c_str()) != ARCHIVE_OK) {
-    return false;
-  }
+// Writes the entries the input lists with `writer`. Each entry: a kind byte (file, folder,
+// symbolic link, hard link), a name length and the name, a content length and the content, and
+// a repeat count (two bytes) for a file's content, so that small inputs make large entries.
+// False when libarchive refuses one.
+bool WriteListedEntries(Input& input, archive* writer) {
   for (int count = 0; !input.AtEnd() && count <= kMaxEntries; ++count) {
     const std::uint8_t kind = input.Byte() % 4;
     const std::string name = input.Text(input.Byte());
@@ -81,13 +74,28 @@ bool WriteListedPackage(Input& input, bool sevenZip, const std::string& path) {
     if (kind == 3) archive_entry_set_hardlink(entry.get(), piece.c_str());
     const bool data = kind == 0;
     archive_entry_set_size(entry.get(), data ? static_cast<la_int64_t>(content.size()) : 0);
-    if (archive_write_header(writer.get(), entry.get()) < ARCHIVE_WARN) return false;
+    if (archive_write_header(writer, entry.get()) < ARCHIVE_WARN) return false;
     if (data && !content.empty() &&
-        archive_write_data(writer.get(), content.data(), content.size()) < 0) {
+        archive_write_data(writer, content.data(), content.size()) < 0) {
       return false;
     }
   }
-  return archive_write_close(writer.get()) == ARCHIVE_OK;
+  return true;
+}
+
+// The listed entries as a zip or 7z package at `path`; false when libarchive refuses.
+bool WriteListedPackage(Input& input, bool sevenZip, const std::string& path) {
+  const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
+  if (!writer) return false;
+  if ((sevenZip ? archive_write_set_format_7zip(writer.get())
+                : archive_write_set_format_zip(writer.get())) != ARCHIVE_OK ||
+      archive_write_open_filename(writer.get(), path.c_str()) != ARCHIVE_OK) {
+    return false;
+  }
+  const bool written = WriteListedEntries(input, writer.get());
+  // Closed also after a refusal: freeing a writer that failed does not release its output.
+  const bool closed = archive_write_close(writer.get()) == ARCHIVE_OK;
+  return written && closed;
 }
 
 }  // namespace
