@@ -140,14 +140,15 @@ std::vector<PackageEntry> DefinitionAfter(IServiceDefinitionIO* io, const fs::pa
   return before;
 }
 
-class EntrySizes : public PackageTest, public ::testing::WithParamInterface<std::size_t> {};
+class EntrySizes : public PackageTest,
+                   public ::testing::WithParamInterface<std::tuple<std::size_t, PackageFormat>> {};
 
-TEST_P(EntrySizes, A7zPackageReadsWhateverTheSizeOfTheEntriesBeforeItsManifest) {
+TEST_P(EntrySizes, APackageReadsWhateverTheSizeOfTheEntriesBeforeItsManifest) {
+  const auto [size, format] = GetParam();
   const fs::path package = Root() / "sized.sd";
   ASSERT_TRUE(WritePackage(
       package.string(),
-      DefinitionAfter(m_io.Get(), Folder(), {{"data/a.bin", std::string(GetParam(), 'a')}}),
-      PackageFormat::SevenZip));
+      DefinitionAfter(m_io.Get(), Folder(), {{"data/a.bin", std::string(size, 'a')}}), format));
   ComPtr<ISVCManifest> manifest;
   EXPECT_EQ(m_io->ReadPackage(PathText(package).Get(), manifest.Put()), S_OK);
   EXPECT_TRUE(manifest);
@@ -155,7 +156,9 @@ TEST_P(EntrySizes, A7zPackageReadsWhateverTheSizeOfTheEntriesBeforeItsManifest) 
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundMultiplesOf64KiB, EntrySizes,
-                         ::testing::Values(65535, 65536, 65537, 131072));
+                         ::testing::Combine(::testing::Values(65535, 65536, 65537, 131072),
+                                            ::testing::Values(PackageFormat::SevenZip,
+                                                              PackageFormat::Zip)));
 
 TEST_F(PackageTest, APackageOfTheMostEntriesReads) {
   std::vector<PackageEntry> fillers;
