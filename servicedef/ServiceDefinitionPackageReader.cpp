@@ -1,7 +1,8 @@
 // ServiceDefinitionIO: reading a service-definition package through a private temporary folder.
 #include "servicedef/ServiceDefinitionIO.h"
 
-#include <vector>
+#include <iterator>
+#include <string>
 
 #include "frame/Result.h"
 #include "platform/archive/IServiceDefinitionArchive.h"
@@ -40,23 +41,37 @@ bool SameNameNoCase(std::u16string_view entry, std::u16string_view wanted) {
   return true;
 }
 
-// Unpacks the definition's files of the opened package into `folder`; what cannot be unpacked
-// is simply not there afterwards.
-void UnpackDefinitionFiles(IServiceDefinitionArchive* archive, BSTR folder) {
+// Unpacks the definition's files of the opened package into `folder`, in package order so that
+// the package is read once: for each file the first entry of its name. What cannot be unpacked
+// is simply not there afterwards; E_FAIL when the package cannot be read on.
+HRESULT UnpackDefinitionFiles(IServiceDefinitionArchive* archive, BSTR folder) {
   LONG count = 0;
   archive->get_EntryCount(&count);
-  std::vector<Bstr> names;
+  bool taken[std::size(kPackageFiles)] = {};
   for (LONG i = 0; i < count; ++i) {
     Bstr name;
-    if (SUCCEEDED(archive->GetEntryName(i, name.Put()))) names.push_back(std::move(name));
-  }
-  for (const char16_t* wanted : kPackageFiles) {
-    for (const Bstr& name : names) {
-      if (!SameNameNoCase(name.View(), wanted)) continue;
-      archive->Extract(name.Get(), folder);
+    if (FAILED(archive->GetEntryName(i, name.Put()))) continue;
+    for (std::size_t file = 0; file < std::size(kPackageFiles); ++file) {
+      if (taken[file] || !SameNameNoCase(name.View(), kPackageFiles[file])) continue;
+      taken[file] = true;
+      if (archive->Extract(name.Get(), folder) == E_FAIL) return E_FAIL;
       break;
     }
   }
+  return S_OK;
+}
+
+// The text for a package that cannot be read: no manifest, and what the reader found wrong.
+std::u16string UnreadablePackageText() {
+  std::u16string text = sdtext::kNoManifestXml;
+  ComPtr<IErrorInfo> why;
+  Bstr description;
+  if (GetErrorInfo(0, why.Put()) == S_OK && why &&
+      SUCCEEDED(why->GetDescription(description.Put())) && !description.View().empty()) {
+    text += u' ';
+    text += description.View();
+  }
+  return text;
 }
 
 // The temporary folder of one read, deleted with everything in it when the read ends.
@@ -85,7 +100,15 @@ HRESULT ServiceDefinitionIO::ReadPackage(BSTR packagePath, ISVCManifest** outMan
   }
   TemporaryFolder folder;
   RETURN_IF_FAILED(ServiceUtilities::CreateTempFolder(folder.Put()));
-  if (SUCCEEDED(archive->Open(packagePath))) UnpackDefinitionFiles(archive.Get(), folder.Get());
+  SetErrorInfo(0, nullptr);
+  HRESULT unpacked = archive->Open(packagePath);
+  if (SUCCEEDED(unpacked)) unpacked = UnpackDefinitionFiles(archive.Get(), folder.Get());
+  // A package that cannot be read yields no manifest; the text also says why.
+  if (FAILED(unpacked)) {
+    const std::u16string text = UnreadablePackageText();
+    archive->Close();
+    return Fail(E_FAIL, text.c_str());
+  }
   archive->Close();
 
   // A second object reads the folder; its error objects reach the caller unchanged.

@@ -18,6 +18,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/String.h"
 #include "platform/data/IStream.h"
 
@@ -96,18 +97,6 @@ bool IsUnpackable(archive_entry* entry, const std::string& name, LONGLONG maxByt
   return IsContainedName(name);
 }
 
-HRESULT OpenReader(const std::string& path, ArchiveHandle& outReader) {
-  ArchiveHandle reader(archive_read_new());
-  if (!reader) return E_OUTOFMEMORY;
-  archive_read_support_format_zip(reader.get());
-  archive_read_support_format_7zip(reader.get());
-  if (archive_read_open_filename(reader.get(), path.c_str(), kChunkBytes) != ARCHIVE_OK) {
-    return ::access(path.c_str(), R_OK) == 0 ? E_FAIL : STG_E_FILENOTFOUND;
-  }
-  outReader = std::move(reader);
-  return S_OK;
-}
-
 // Opens (creating with mode 0700 where missing) each folder of `parts` below `root`, never
 // through a link, and gives the descriptor of the last.
 HRESULT OpenFolders(int root, const std::vector<std::string>& parts, Descriptor& outFolder) {
@@ -126,27 +115,38 @@ HRESULT OpenFolders(int root, const std::vector<std::string>& parts, Descriptor&
   return outFolder.Get() < 0 ? E_FAIL : S_OK;
 }
 
-// Copies the current entry's data into the new file `fd`; E_FAIL beyond the cap or on a read
-// or write error.
-HRESULT CopyData(archive* reader, int fd, LONGLONG maxBytes) {
-  std::vector<char> buffer(kChunkBytes);
-  LONGLONG total = 0;
-  for (;;) {
-    const la_ssize_t read = archive_read_data(reader, buffer.data(), buffer.size());
-    if (read == 0) return S_OK;
-    if (read < 0) return E_FAIL;
-    total += read;
-    if (total > maxBytes) return E_FAIL;
-    for (la_ssize_t written = 0; written < read;) {
-      const ssize_t n = ::write(fd, buffer.data() + written, static_cast<size_t>(read - written));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return E_FAIL;
-      }
-      written += n;
+constexpr const char16_t* kSource = u"ServiceDefinitionArchive";
+
+HRESULT Fail(HRESULT hr, const std::u16string& text) {
+  return ReportComponentError(hr, IID_IServiceDefinitionArchive, kSource, text.c_str());
+}
+
+// `value` in decimal with its thousands grouped by commas.
+std::u16string Grouped(LONGLONG value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return Utf8ToUtf16(digits);
+}
+
+// The package file as libarchive reads it: plain reads and seeks on our own descriptor (the
+// reader skips by seeking).
+struct PackageSource {
+  int fd = -1;
+  std::vector<char> buffer = std::vector<char>(kChunkBytes);
+
+  static la_ssize_t Read(archive*, void* data, const void** outBuffer) {
+    auto* source = static_cast<PackageSource*>(data);
+    *outBuffer = source->buffer.data();
+    for (;;) {
+      const ssize_t n = ::read(source->fd, source->buffer.data(), source->buffer.size());
+      if (n >= 0 || errno != EINTR) return n;
     }
   }
-}
+  static la_int64_t Seek(archive*, void* data, la_int64_t offset, int whence) {
+    const off_t at = ::lseek(static_cast<PackageSource*>(data)->fd, offset, whence);
+    return at < 0 ? ARCHIVE_FATAL : at;
+  }
+};
 
 class ServiceDefinitionArchive final
     : public ComponentObject<ServiceDefinitionArchive, IServiceDefinitionArchive> {
@@ -155,24 +155,17 @@ class ServiceDefinitionArchive final
     Close();
     if (!path || SysStringLen(path) == 0) return E_INVALIDARG;
     const std::string narrow = Utf16ToUtf8(std::u16string_view(path, SysStringLen(path)));
-    ArchiveHandle reader;
-    if (const HRESULT hr = OpenReader(narrow, reader); FAILED(hr)) return hr;
-    std::vector<Entry> entries;
-    LONG headers = 0;
-    archive_entry* entry = nullptr;
-    for (int result; (result = archive_read_next_header(reader.get(), &entry)) != ARCHIVE_EOF;) {
-      if (result < ARCHIVE_WARN) return E_FAIL;
-      if (++headers > m_maxEntries) return E_FAIL;
-      const std::string name = EntryName(entry);
-      if (IsUnpackable(entry, name, m_maxEntryBytes)) {
-        entries.push_back({name, archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0});
-      }
+    bool irregular = false;
+    m_source.fd = OpenRegularFile(narrow, irregular);
+    if (m_source.fd < 0) {
+      return irregular ? Fail(E_FAIL, u"The package is not a regular file.")
+                       : Fail(STG_E_FILENOTFOUND, u"The package cannot be opened.");
     }
-    m_path = narrow;
-    m_entries = std::move(entries);
-    m_open = true;
-    return S_OK;
+    const HRESULT hr = List();
+    if (FAILED(hr)) Close();
+    return hr;
   } catch (const std::bad_alloc&) {
+    Close();
     return E_OUTOFMEMORY;
   }
 
@@ -183,9 +176,11 @@ class ServiceDefinitionArchive final
   }
 
   HRESULT Close() override {
-    m_open = false;
-    m_path.clear();
+    m_reader.reset();
+    if (m_source.fd >= 0) ::close(m_source.fd);
+    m_source.fd = -1;
     m_entries.clear();
+    m_unpacked = 0;
     return S_OK;
   }
 
@@ -213,27 +208,25 @@ class ServiceDefinitionArchive final
     const std::string name =
         Normalized(Utf16ToUtf8(std::u16string_view(entryName, SysStringLen(entryName))));
     if (!IsContainedName(name)) return E_INVALIDARG;
-    if (!m_open) return E_UNEXPECTED;
-    ArchiveHandle reader;
-    if (const HRESULT hr = OpenReader(m_path, reader); FAILED(hr)) return hr;
-    archive_entry* entry = nullptr;
-    LONG headers = 0;
-    for (int result; (result = archive_read_next_header(reader.get(), &entry)) != ARCHIVE_EOF;) {
-      if (result < ARCHIVE_WARN || ++headers > m_maxEntries) return E_FAIL;
-      if (EntryName(entry) == name && IsUnpackable(entry, name, m_maxEntryBytes)) {
-        const std::string target = Utf16ToUtf8(std::u16string_view(folder, SysStringLen(folder)));
-        return WriteEntry(reader.get(), target, name, m_maxEntryBytes);
-      }
-    }
-    return STG_E_FILENOTFOUND;
+    if (m_source.fd < 0) return E_UNEXPECTED;
+    const auto wanted = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const Entry& entry) { return entry.name == name; });
+    if (wanted == m_entries.end()) return STG_E_FILENOTFOUND;
+    if (const HRESULT hr = ReachHeader(*wanted); FAILED(hr)) return hr;
+    const std::string target = Utf16ToUtf8(std::u16string_view(folder, SysStringLen(folder)));
+    const HRESULT hr = WriteEntry(target, name);
+    // An entry left half read would be skipped by the next header read: start over instead.
+    if (FAILED(hr)) m_reader.reset();
+    return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 
-  HRESULT SetLimits(LONG maxEntries, LONGLONG maxEntryBytes) override {
-    if (maxEntries < 1 || maxEntryBytes < 1) return E_INVALIDARG;
+  HRESULT SetLimits(LONG maxEntries, LONGLONG maxEntryBytes, LONGLONG maxPackageBytes) override {
+    if (maxEntries < 1 || maxEntryBytes < 1 || maxPackageBytes < 1) return E_INVALIDARG;
     m_maxEntries = std::min(maxEntries, kMaxArchiveEntries);
     m_maxEntryBytes = std::min(maxEntryBytes, kMaxArchiveEntryBytes);
+    m_maxPackageBytes = std::min(maxPackageBytes, kMaxArchivePackageBytes);
     return S_OK;
   }
 
@@ -241,11 +234,137 @@ class ServiceDefinitionArchive final
   struct Entry {
     std::string name;
     LONGLONG size;
+    LONG header;  // the entry's place among all headers of the package
   };
 
+  // Reads every header of the package once; listing unpacks nothing (a 7z reader only notes
+  // what it passes, a zip reader reads the central directory).
+  HRESULT List() {
+    if (const HRESULT hr = StartPass(); FAILED(hr)) return hr;
+    std::vector<Entry> entries;
+    archive_entry* entry = nullptr;
+    for (int result; (result = archive_read_next_header(m_reader.get(), &entry)) != ARCHIVE_EOF;) {
+      if (result < ARCHIVE_WARN) return Unreadable();
+      if (m_nextHeader >= m_maxEntries) {
+        return Fail(E_FAIL, u"The package holds more than " + Grouped(m_maxEntries) + u" entries.");
+      }
+      const std::string name = EntryName(entry);
+      if (IsUnpackable(entry, name, m_maxEntryBytes)) {
+        entries.push_back(
+            {name, archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0, m_nextHeader});
+      }
+      ++m_nextHeader;
+    }
+    m_reader.reset();
+    m_entries = std::move(entries);
+    return S_OK;
+  }
+
+  // A new reader at the start of the package.
+  HRESULT StartPass() {
+    m_reader.reset();
+    m_nextHeader = 0;
+    if (::lseek(m_source.fd, 0, SEEK_SET) != 0) {
+      return Fail(E_FAIL, u"The package cannot be read from its start.");
+    }
+    ArchiveHandle reader(archive_read_new());
+    if (!reader) return E_OUTOFMEMORY;
+    archive_read_support_format_zip(reader.get());
+    archive_read_support_format_7zip(reader.get());
+    archive_read_set_read_callback(reader.get(), &PackageSource::Read);
+    archive_read_set_seek_callback(reader.get(), &PackageSource::Seek);
+    archive_read_set_callback_data(reader.get(), &m_source);
+    m_reader = std::move(reader);
+    return archive_read_open1(m_reader.get()) == ARCHIVE_OK ? S_OK : Unreadable();
+  }
+
+  // Leaves the reader at the header of `wanted`: read on when it lies ahead, else from the start.
+  HRESULT ReachHeader(const Entry& wanted) {
+    if (!m_reader || m_nextHeader > wanted.header) {
+      if (const HRESULT hr = StartPass(); FAILED(hr)) return hr;
+    }
+    for (;;) {
+      archive_entry* entry = nullptr;
+      const int result = archive_read_next_header(m_reader.get(), &entry);
+      if (result == ARCHIVE_EOF || result < ARCHIVE_WARN) return Unreadable();
+      if (m_nextHeader++ < wanted.header) {
+        if (const HRESULT hr = PassEntry(); FAILED(hr)) return hr;
+        continue;
+      }
+      // The listing holds for the package as it is now, or nothing is unpacked.
+      if (EntryName(entry) == wanted.name && IsUnpackable(entry, wanted.name, m_maxEntryBytes)) {
+        return S_OK;
+      }
+      m_reader.reset();
+      return Fail(E_FAIL, u"The package changed while it was read.");
+    }
+  }
+
+  // Moves past the data of the current entry. A 7z reader that skips an entry whose size is a
+  // multiple of 64 KiB misreads the next one, and skipping within a solid 7z package unpacks
+  // anyway, so there the data is read and dropped; a zip reader skips without unpacking.
+  HRESULT PassEntry() {
+    if ((archive_format(m_reader.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP) {
+      return archive_read_data_skip(m_reader.get()) == ARCHIVE_OK ? S_OK : Unreadable();
+    }
+    for (;;) {
+      const void* block = nullptr;
+      std::size_t size = 0;
+      la_int64_t offset = 0;
+      const int result = archive_read_data_block(m_reader.get(), &block, &size, &offset);
+      if (result == ARCHIVE_EOF) return S_OK;
+      if (result < ARCHIVE_WARN) return Unreadable();
+      if (const HRESULT hr = CountUnpacked(static_cast<LONGLONG>(size)); FAILED(hr)) return hr;
+    }
+  }
+
+  // Adds `bytes` to what the package has unpacked; E_FAIL past the package budget.
+  HRESULT CountUnpacked(LONGLONG bytes) {
+    m_unpacked += bytes;
+    if (m_unpacked <= m_maxPackageBytes) return S_OK;
+    m_reader.reset();
+    return Fail(E_FAIL, u"Reading the package would unpack more than " +
+                            Grouped(m_maxPackageBytes) + u" bytes.");
+  }
+
+  // The reader's own account of why the package cannot be read (libarchive gives none for some
+  // damage); the reader is let go.
+  HRESULT Unreadable() {
+    const char* why = m_reader ? archive_error_string(m_reader.get()) : nullptr;
+    const std::u16string text = u"The package cannot be read: " +
+                                (why ? Utf8ToUtf16(why) : u"it is damaged or cut short") + u".";
+    m_reader.reset();
+    return Fail(E_FAIL, text);
+  }
+
+  // Copies the current entry's data into the new file `fd`.
+  HRESULT CopyData(int fd) {
+    std::vector<char> buffer(kChunkBytes);
+    LONGLONG total = 0;
+    for (;;) {
+      const la_ssize_t read = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
+      if (read == 0) return S_OK;
+      if (read < 0) return Unreadable();
+      total += read;
+      if (total > m_maxEntryBytes) {
+        m_reader.reset();
+        return Fail(E_FAIL, u"An entry of the package unpacks to more than " +
+                                Grouped(m_maxEntryBytes) + u" bytes.");
+      }
+      if (const HRESULT hr = CountUnpacked(read); FAILED(hr)) return hr;
+      for (la_ssize_t written = 0; written < read;) {
+        const ssize_t n = ::write(fd, buffer.data() + written, static_cast<size_t>(read - written));
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return Fail(E_FAIL, u"An entry of the package cannot be written out.");
+        }
+        written += n;
+      }
+    }
+  }
+
   // Writes the current entry to `name` below `folder`; the name was checked to stay inside.
-  static HRESULT WriteEntry(archive* reader, const std::string& folder, const std::string& name,
-                            LONGLONG maxBytes) {
+  HRESULT WriteEntry(const std::string& folder, const std::string& name) {
     std::vector<std::string> parts;
     for (std::size_t start = 0; start <= name.size();) {
       const std::size_t end = std::min(name.find('/', start), name.size());
@@ -261,16 +380,19 @@ class ServiceDefinitionArchive final
     const Descriptor file(::openat(parent.Get(), leaf.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.Get() < 0) return E_ACCESSDENIED;
-    const HRESULT hr = CopyData(reader, file.Get(), maxBytes);
+    const HRESULT hr = CopyData(file.Get());
     if (FAILED(hr)) ::unlinkat(parent.Get(), leaf.c_str(), 0);
     return hr;
   }
 
-  std::string m_path;
+  PackageSource m_source;
+  ArchiveHandle m_reader;  // the pass under way, if any
+  LONG m_nextHeader = 0;   // the place of the header the pass reads next
+  LONGLONG m_unpacked = 0;
   std::vector<Entry> m_entries;
-  bool m_open = false;
   LONG m_maxEntries = kMaxArchiveEntries;
   LONGLONG m_maxEntryBytes = kMaxArchiveEntryBytes;
+  LONGLONG m_maxPackageBytes = kMaxArchivePackageBytes;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/com/ComponentObject.h"
+#include "platform/core/RegularFile.h"
 #include "platform/data/DataComponents.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
@@ -65,7 +66,12 @@ class FileStream final
     } else {
       return E_INVALIDARG;
     }
-    const int fd = ::open(Utf16ToUtf8(path).c_str(), flags, 0666);
+    bool irregular = false;
+    const int fd = mode == FILESTREAM_MODE_READ ? OpenRegularFile(Utf16ToUtf8(path), irregular)
+                                                : ::open(Utf16ToUtf8(path).c_str(), flags, 0666);
+    if (irregular) {
+      return ReportComponentError(E_FAIL, IID_IFileStream, u"FileStream", kNotARegularFile);
+    }
     if (fd < 0) return HresultFromErrno(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

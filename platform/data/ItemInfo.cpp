@@ -1,8 +1,12 @@
 // ItemInfo: the item information of a service read from an item-information answer, with its
 // thumbnail image; ItemMetadata: a service's metadata document.
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "platform/com/ComponentObject.h"
 #include "platform/com/Holders.h"
 #include "platform/com/IClone.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/String.h"
 #include "platform/data/DataComponents.h"
 #include "platform/data/IItemInfo.h"
@@ -134,15 +139,24 @@ class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO, 
 
   HRESULT LoadThumbnail(BSTR path) override try {
     if (!path) return E_POINTER;
-    std::ifstream file(Utf16ToUtf8(path), std::ios::binary);
-    if (!file) return STG_E_FILENOTFOUND;
+    bool irregular = false;
+    const int fd = OpenRegularFile(Utf16ToUtf8(path), irregular);
+    if (irregular) {
+      return ReportComponentError(E_FAIL, IID_IItemInfoIO, u"ItemInfo", kNotARegularFile);
+    }
+    if (fd < 0) return STG_E_FILENOTFOUND;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "rb"), std::fclose);
+    if (!file) {
+      ::close(fd);
+      return STG_E_FILENOTFOUND;
+    }
     std::vector<unsigned char> bytes;
     char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-      bytes.insert(bytes.end(), buffer, buffer + file.gcount());
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+      bytes.insert(bytes.end(), buffer, buffer + count);
       if (bytes.size() > kMaxThumbnailBytes) return E_INVALIDARG;
     }
-    if (file.bad()) return STG_E_READFAULT;
+    if (std::ferror(file.get())) return STG_E_READFAULT;
     if (bytes.empty()) return E_INVALIDARG;
     m_thumbnail = std::move(bytes);
     return S_OK;

@@ -1,6 +1,8 @@
 // XmlStream: the document bytes, their parse on demand, files, and IStream over the bytes.
 #include "platform/xml/XmlStream.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <new>
 
 #include "platform/com/ComApi.h"
+#include "platform/com/ComponentObject.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/String.h"
 #include "platform/data/StreamPlumbing.h"
 
@@ -91,8 +95,18 @@ HRESULT XmlStream::LoadFromText(BSTR xml) try {
 
 HRESULT XmlStream::LoadFromFile(BSTR path) try {
   if (!path) return E_POINTER;
-  FileHandle file(std::fopen(Utf16ToUtf8(path).c_str(), "rb"));
-  if (!file.Get()) return FileError(errno);
+  bool irregular = false;
+  const int fd = OpenRegularFile(Utf16ToUtf8(path), irregular);
+  if (fd < 0) {
+    return irregular ? ReportComponentError(E_FAIL, IID_IXmlStream, u"XmlStream", kNotARegularFile)
+                     : FileError(errno);
+  }
+  FileHandle file(::fdopen(fd, "rb"));
+  if (!file.Get()) {
+    const int error = errno;
+    ::close(fd);
+    return FileError(error);
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {

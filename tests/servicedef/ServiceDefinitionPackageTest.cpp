@@ -1,8 +1,13 @@
 // ServiceDefinitionIO: reading service-definition packages (zip and 7z) through a private
-// temporary folder that never outlives the call.
+// temporary folder that never outlives the call, and refusing packages and drafts that are no
+// regular files.
+#include "platform/archive/IServiceDefinitionArchive.h"
+#include "platform/core/RegularFile.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/JsonTestSupport.h"
 #include "servicedef/ServiceDefinitionIOTestSupport.h"
+#include "servicedef/ServiceDefinitionTexts.h"
+#include "support/FifoGuard.h"
 #include "support/TestPackage.h"
 
 namespace ltv::test {
@@ -121,8 +126,106 @@ TEST_F(PackageTest, ArgumentsAndMissingPackages) {
   // Something that is no package unpacks nothing.
   WriteFileText(Root() / "text.sd", "plain text");
   EXPECT_EQ(m_io->ReadPackage(PathText(Root() / "text.sd").Get(), manifest.Put()), E_FAIL);
-  EXPECT_EQ(TakeErrorDescription(), u"Unable to find manifest.xml in input folder.");
+  EXPECT_EQ(TakeErrorDescription(),
+            u"Unable to find manifest.xml in input folder. The package cannot be read: "
+            u"Unrecognized archive format.");
   EXPECT_TRUE(LibraryTemporaries().empty());
+}
+
+// `before`, then the entries of a definition that `io` writes into `folder`.
+std::vector<PackageEntry> DefinitionAfter(IServiceDefinitionIO* io, const fs::path& folder,
+                                          std::vector<PackageEntry> before) {
+  EXPECT_EQ(io->WriteFolder(ServiceManifest(u"GPServer").Get(), PathText(folder).Get()), S_OK);
+  for (PackageEntry& entry : EntriesOf(folder)) before.push_back(std::move(entry));
+  return before;
+}
+
+class EntrySizes : public PackageTest,
+                   public ::testing::WithParamInterface<std::tuple<std::size_t, PackageFormat>> {};
+
+TEST_P(EntrySizes, APackageReadsWhateverTheSizeOfTheEntriesBeforeItsManifest) {
+  const auto [size, format] = GetParam();
+  const fs::path package = Root() / "sized.sd";
+  ASSERT_TRUE(WritePackage(
+      package.string(),
+      DefinitionAfter(m_io.Get(), Folder(), {{"data/a.bin", std::string(size, 'a')}}), format));
+  ComPtr<ISVCManifest> manifest;
+  EXPECT_EQ(m_io->ReadPackage(PathText(package).Get(), manifest.Put()), S_OK);
+  EXPECT_TRUE(manifest);
+  EXPECT_TRUE(LibraryTemporaries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundMultiplesOf64KiB, EntrySizes,
+                         ::testing::Combine(::testing::Values(65535, 65536, 65537, 131072),
+                                            ::testing::Values(PackageFormat::SevenZip,
+                                                              PackageFormat::Zip)));
+
+TEST_F(PackageTest, APackageOfTheMostEntriesReads) {
+  std::vector<PackageEntry> fillers;
+  for (int i = 0; fillers.size() + 2 < platform::kMaxArchiveEntries; ++i) {
+    fillers.push_back({"data/" + std::to_string(i) + ".txt", std::to_string(i)});
+  }
+  const std::vector<PackageEntry> entries = DefinitionAfter(m_io.Get(), Folder(), fillers);
+  ASSERT_EQ(entries.size(), static_cast<std::size_t>(platform::kMaxArchiveEntries));
+  const fs::path package = Root() / "many.sd";
+  ASSERT_TRUE(WritePackage(package.string(), entries, PackageFormat::SevenZip));
+  ComPtr<ISVCManifest> manifest;
+  EXPECT_EQ(m_io->ReadPackage(PathText(package).Get(), manifest.Put()), S_OK);
+  EXPECT_TRUE(LibraryTemporaries().empty());
+}
+
+TEST_F(PackageTest, APackageThatCannotBeReadSaysWhy) {
+  std::vector<PackageEntry> fillers;
+  for (int i = 0; fillers.size() < platform::kMaxArchiveEntries; ++i) {
+    fillers.push_back({"data/" + std::to_string(i) + ".txt", ""});
+  }
+  const fs::path crowded = Root() / "crowded.sd";
+  ASSERT_TRUE(WritePackage(crowded.string(), DefinitionAfter(m_io.Get(), Folder(), fillers),
+                           PackageFormat::Zip));
+  const fs::path truncated = Root() / "truncated.sd";
+  ASSERT_TRUE(WritePackage(truncated.string(), DefinitionAfter(m_io.Get(), Folder(), {}),
+                           PackageFormat::SevenZip));
+  fs::resize_file(truncated, fs::file_size(truncated) / 2);
+  const std::pair<fs::path, std::u16string> cases[] = {
+      {crowded, u" The package holds more than 10,000 entries."},
+      {truncated, u" The package cannot be read: "},
+  };
+  for (const auto& [package, why] : cases) {
+    SCOPED_TRACE(package.string());
+    ComPtr<ISVCManifest> manifest;
+    EXPECT_EQ(m_io->ReadPackage(PathText(package).Get(), manifest.Put()), E_FAIL);
+    const std::u16string text = TakeErrorDescription();
+    EXPECT_EQ(text.substr(0, std::u16string_view(sdtext::kNoManifestXml).size() + why.size()),
+              sdtext::kNoManifestXml + why);
+    EXPECT_FALSE(manifest);
+    EXPECT_TRUE(LibraryTemporaries().empty());
+  }
+}
+
+// A package or a draft whose path names a FIFO: the reader neither waits for a writer nor
+// reads what one writes.
+TEST_F(PackageTest, AFifoIsRefusedAtOnce) {
+  using Read = HRESULT (IServiceDefinitionIO::*)(BSTR, ISVCManifest**);
+  const struct {
+    Read read;
+    const char* name;
+    std::u16string text;
+  } cases[] = {
+      {&IServiceDefinitionIO::ReadPackage, "pipe.sd",
+       u"Unable to find manifest.xml in input folder. The package is not a regular file."},
+      {&IServiceDefinitionIO::ReadDraft, "pipe.sddraft", platform::kNotARegularFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path fifo = Root() / c.name;
+    ComPtr<ISVCManifest> manifest;
+    const GuardedOutcome outcome = CallWithFifo(
+        fifo.string(), [&] { return (m_io.Get()->*c.read)(PathText(fifo).Get(), manifest.Put()); });
+    EXPECT_EQ(outcome.hr, E_FAIL);
+    EXPECT_EQ(outcome.text, c.text);
+    EXPECT_FALSE(manifest);
+    EXPECT_TRUE(LibraryTemporaries().empty());
+  }
 }
 
 }  // namespace

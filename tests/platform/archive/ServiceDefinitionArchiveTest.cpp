@@ -1,7 +1,5 @@
 // The package reader: listing and unpacking zip and 7z packages, and keeping every entry inside
 // the folder it is unpacked into.
-#include "platform/archive/IServiceDefinitionArchive.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,8 +9,10 @@
 
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "platform/archive/IServiceDefinitionArchive.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IStream.h"
+#include "platform/data/JsonTestSupport.h"
 #include "support/TestPackage.h"
 
 namespace ltv::test {
@@ -154,14 +154,52 @@ TEST_F(ArchiveTest, NeverWritesThroughALinkOrOverAFile) {
 }
 
 TEST_F(ArchiveTest, KeepsToItsCaps) {
-  ASSERT_EQ(m_archive->SetLimits(2, 4), S_OK);
+  ASSERT_EQ(m_archive->SetLimits(2, 4, 100), S_OK);
   ASSERT_EQ(Open({{"small.xml", "1234"}, {"large.xml", "12345"}}), S_OK);
   EXPECT_EQ(Listed(), std::vector<std::string>{"small.xml"});
   EXPECT_EQ(Extract("large.xml"), STG_E_FILENOTFOUND);
   EXPECT_EQ(Extract("small.xml"), S_OK);
   EXPECT_EQ(Tree(Out()), std::vector<std::string>{"small.xml"});
   EXPECT_EQ(Open({{"a", "1"}, {"b", "2"}, {"c", "3"}}), E_FAIL);
-  EXPECT_EQ(m_archive->SetLimits(0, 4), E_INVALIDARG);
+  EXPECT_EQ(TakeErrorDescription(), u"The package holds more than 2 entries.");
+  EXPECT_EQ(m_archive->SetLimits(0, 4, 100), E_INVALIDARG);
+  EXPECT_EQ(m_archive->SetLimits(2, 4, 0), E_INVALIDARG);
+}
+
+// Filler ahead of the files wanted, as in a solid 7z package where reaching a file means
+// unpacking everything before it.
+std::vector<PackageEntry> SpreadOut(std::size_t fillerBytes) {
+  const std::string zeros(fillerBytes, '\0');
+  return {{"data/first.bin", zeros},
+          {"manifest.xml", "<m/>"},
+          {"data/second.bin", zeros},
+          {"serviceconfiguration.json", "{}"}};
+}
+
+TEST_F(ArchiveTest, UnpacksInPackageOrderInOnePass) {
+  constexpr std::size_t kFiller = 1 << 20;
+  // Enough for one pass over the package, not for a second one.
+  ASSERT_EQ(m_archive->SetLimits(100, platform::kMaxArchiveEntryBytes, 2 * kFiller + 100), S_OK);
+  ASSERT_EQ(Open(SpreadOut(kFiller), PackageFormat::SevenZip), S_OK);
+  EXPECT_EQ(Extract("manifest.xml"), S_OK);
+  EXPECT_EQ(Extract("serviceconfiguration.json"), S_OK);
+  EXPECT_EQ(ReadText(Out() / "manifest.xml"), "<m/>");
+  EXPECT_EQ(ReadText(Out() / "serviceconfiguration.json"), "{}");
+  // Going back starts over, and the budget is the package's, not the pass's.
+  fs::remove(Out() / "manifest.xml");
+  EXPECT_EQ(Extract("manifest.xml"), E_FAIL);
+  EXPECT_EQ(TakeErrorDescription(), u"Reading the package would unpack more than 2,097,252 bytes.");
+  EXPECT_FALSE(fs::exists(Out() / "manifest.xml"));
+}
+
+TEST_F(ArchiveTest, StopsAtThePackageBudget) {
+  ASSERT_EQ(m_archive->SetLimits(100, platform::kMaxArchiveEntryBytes, 1 << 20), S_OK);
+  ASSERT_EQ(Open(SpreadOut(8 << 20), PackageFormat::SevenZip), S_OK);
+  EXPECT_EQ(Extract("manifest.xml"), E_FAIL);
+  EXPECT_EQ(TakeErrorDescription(), u"Reading the package would unpack more than 1,048,576 bytes.");
+  EXPECT_EQ(Extract("serviceconfiguration.json"), E_FAIL);
+  EXPECT_TRUE(Tree(Out()).empty());
+  EXPECT_EQ(Tree(m_root), (std::vector<std::string>{"out", "package.sd"}));
 }
 
 TEST_F(ArchiveTest, RefusesWhatIsNoPackage) {
