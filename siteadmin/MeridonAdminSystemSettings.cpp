@@ -243,7 +243,9 @@ static void ReadLicenseFromJson(IJsonObject* json, IMeridonServerLicense* licens
       (license->*setter)(item.Get());
     }
   }
+  // A licence without "extensions" has none.
   ComPtr<IJsonArray> extensions = detail::FindArray(json, u"extensions");
+  if (!extensions) return;
   const LONG count = detail::ElementCount(extensions.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element = detail::ElementObject(extensions.Get(), i);
