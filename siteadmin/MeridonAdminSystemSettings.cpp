@@ -110,7 +110,11 @@ HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try
   *outConfig = nullptr;
   RETURN_HR_IF(E_FAIL, !m_context.Requester());
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(m_context.Send({.path = {u"security", u"config"}}, answer));
+  // A changing request (a POST) to the path with its trailing slash: the form in which the site
+  // hands out its security configuration.
+  RETURN_IF_FAILED(m_context.Send(
+      {.path = {u"security", u"config"}, .access = AdminAccess::Change, .trailingSlash = true},
+      answer));
   *outConfig = answer.Detach();
   return S_OK;
 } catch (...) {

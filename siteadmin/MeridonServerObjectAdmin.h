@@ -117,7 +117,7 @@ class MeridonServerObjectAdmin final
   HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override;
 
   // SystemSettings: siteadmin/MeridonAdminSystemSettings.cpp
-  // The site's security configuration ("security/config" of the admin URL).
+  // The site's security configuration (a POST to "security/config/" of the admin URL).
   HRESULT GetSecurityConfig(IJsonObject** outConfig) override;
   HRESULT GetSystemProperties(IPropertySet**) override;
   HRESULT UpdateSystemProperties(IPropertySet*) override;

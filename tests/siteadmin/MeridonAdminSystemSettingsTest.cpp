@@ -8,10 +8,11 @@
 #include "LTVClient/model/IMeridonServerLicenseItem.h"
 #include "LTVClient/model/IMeridonServerLogSettings.h"
 #include "LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h"
+#include "SiteAdminTestSupport.h"
+#include "frame/JsonMembers.h"
 #include "siteadmin/MeridonRestAdminContext.h"
 #include "support/SiteSystemModule.h"
 #include "support/TestCertificates.h"
-#include "SiteAdminTestSupport.h"
 
 namespace ltv::test {
 namespace {
@@ -190,6 +191,25 @@ TEST_F(MeridonSystemSettingsTest, SystemPropertiesAreReplacedAndRead) {
   EXPECT_EQ(requests[1].path, Admin("/system/properties/"));
   EXPECT_EQ(m_sixth->UpdateSystemProperties(nullptr), E_INVALIDARG);
   EXPECT_EQ(m_sixth->GetSystemProperties(nullptr), E_POINTER);
+}
+
+TEST_F(MeridonSystemSettingsTest, TheSecurityConfigurationIsAskedWithAPost) {
+  m_site.SetPortalSecretKey("key-1");
+  ComPtr<IJsonObject> config;
+  ASSERT_EQ(m_admin->GetSecurityConfig(config.Put()), S_OK);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, Admin("/security/config/"));
+  EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+  // The answer is handed over as the site sent it.
+  Bstr key;
+  EXPECT_TRUE(detail::FindString(detail::FindObject(config.Get(), u"portalProperties").Get(),
+                                 u"portalSecretKey", key));
+  EXPECT_EQ(Utf8(key.Get()), "key-1");
+  m_site.ClearLog();
+  EXPECT_EQ(m_admin->GetSecurityConfig(nullptr), E_POINTER);
+  EXPECT_TRUE(Requests().empty());
 }
 
 TEST(MeridonSystemSettingsUnbound, SystemPropertiesWaitForABoundSite) {
