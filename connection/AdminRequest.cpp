@@ -49,6 +49,10 @@ bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call,
     url += encoded;
   }
   if (call.trailingSlash) url += u'/';
+  if (call.query && *call.query) {
+    url += u'?';
+    url += call.query;
+  }
   outUrl = std::move(url);
   return true;
 }

@@ -47,7 +47,9 @@ struct AdminField {
 
 // An administration call: the path below the context's base URL, read or change, the fields
 // and the answer kind. `trailingSlash` ends the URL in "/" (the admin root is "<base>/").
-// `timeoutSeconds` above 0 replaces the context's time-out for this call.
+// `timeoutSeconds` above 0 replaces the context's time-out for this call. `query`, when not
+// empty, is a fixed query the URL itself carries ("?" and the text, as it is), for the few
+// requests whose URL names a field that also travels among the fields.
 struct AdminCall {
   std::vector<AdminPathSegment> path{};
   AdminAccess access = AdminAccess::Read;
@@ -55,6 +57,7 @@ struct AdminCall {
   AdminAnswer answer = AdminAnswer::Json;
   bool trailingSlash = false;
   LONG timeoutSeconds = 0;
+  const char16_t* query = nullptr;
 };
 
 // The one request path of the administrations. Builds "<baseUrl>/<encoded segments>", refusing
