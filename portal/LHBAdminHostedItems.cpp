@@ -158,12 +158,15 @@ HRESULT FindRelatedServiceDefinition(const LHBRestAdminContext& context, const O
   RETURN_HR_IF(E_INVALIDARG, !PortalIdAllowed(id));
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
+  // The portal's related-items request takes "relationshipType" first and "f" after it.
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(
+      OrderedFieldList({{u"relationshipType", u"Service2Data"}, {u"f", u"json"}}, parameters));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(context.Send(
       url.ToString(),
-      {.path = {u"sharing", u"content", u"items", platform::String(id), u"relatedItems"},
-       .fields = {{u"relationshipType", u"Service2Data"}}},
-      answer));
+      {.path = {u"sharing", u"content", u"items", platform::String(id), u"relatedItems"}}, answer,
+      PortalTimeout::Scoped, parameters.Get()));
   ComPtr<IJsonArray> related = detail::FindArray(answer.Get(), u"relatedItems");
   RETURN_HR_IF(E_FAIL, !related);
   ComPtr<IJsonObject> first = detail::ElementObject(related.Get(), 0);
