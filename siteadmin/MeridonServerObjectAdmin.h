@@ -152,14 +152,17 @@ class MeridonServerObjectAdmin final
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override;
   HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override;
 
-  // Reserved slots of IServerObjectAdmin6 (the earlier ones come from SiteAdminSlots).
-  HRESULT ReservedSlot49(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  // Reserved slots of IServerObjectAdmin6 (the earlier ones come from SiteAdminSlots); like those,
+  // E_NOTIMPL saying that a site does not offer them.
+  HRESULT ReservedSlot49(IUnknown*) override {
+    return ReportUnavailableOperation(E_NOTIMPL, u"ReservedSlot49", IID_IServerObjectAdmin6, false);
+  }
+  HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override {
+    return ReportUnavailableOperation(E_NOTIMPL, u"ReservedSlot50", IID_IServerObjectAdmin6, false);
+  }
 
  private:
   ~MeridonServerObjectAdmin() override = default;
-  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
-  HRESULT NotAvailableYet();
 
   MeridonRestAdminContext m_context;
 };
