@@ -9,9 +9,11 @@
 #include "connection/ResponseJson.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
+#include "frame/ComponentModule.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/ScopedRequestTimeout.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonArray.h"
@@ -33,6 +35,13 @@ void InstallDescriptionOnly(const platform::String& description) {
   creator->SetDescription(const_cast<LPOLESTR>(description.c_str()));
   ComPtr<IErrorInfo> info;
   if (SUCCEEDED(creator.As(info.Put()))) SetErrorInfo(0, info.Get());
+}
+
+HRESULT RefuseUnbound(HRESULT hr) {
+  platform::String text;
+  text.LoadStringW(ComponentModule::ResourceModule(), kStringAdminNotBound);
+  InstallDescriptionOnly(text);
+  return hr;
 }
 
 bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call,
@@ -170,7 +179,7 @@ static HRESULT PrepareSend(IRestRequester* requester, const platform::String& ba
                            ComPtr<IRequestParameterList>& outParameters,
                            std::optional<ScopedRequestTimeout>& outTimeout) {
   RETURN_IF_FAILED(CallUrl(baseUrl, call, outUrl));
-  RETURN_HR_IF(E_FAIL, !requester);
+  if (!requester) return RefuseUnbound();
   RETURN_IF_FAILED(JsonFieldList(call.fields, outParameters));
   // A time-out of 0 leaves the request object's own time-out in force.
   const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
@@ -244,7 +253,7 @@ static HRESULT SendWithParameters(IRestRequester* requester, const platform::Str
                                   IRequestParameterList* parameters, SendJson&& sendJson) {
   platform::String url;
   RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
-  RETURN_HR_IF(E_FAIL, !requester);
+  if (!requester) return RefuseUnbound();
   RETURN_IF_NULL_ARG(parameters);
   std::optional<ScopedRequestTimeout> timeout;
   const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;

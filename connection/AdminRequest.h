@@ -147,4 +147,9 @@ HRESULT OrderedFieldList(const std::vector<AdminField>& fields,
 // administrations' own failure texts carry a description and nothing else.
 void InstallDescriptionOnly(const platform::String& description);
 
+// Installs the one text (from the string table) with which every administration object says it
+// is used before it is bound to a connection, as a description-only error object, and returns
+// `hr` (E_FAIL where the operation gives no other code).
+HRESULT RefuseUnbound(HRESULT hr = E_FAIL);
+
 }  // namespace ltv

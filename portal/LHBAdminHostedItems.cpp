@@ -131,7 +131,8 @@ HRESULT FindItemByTitle(const LHBRestAdminContext& context, const OLECHAR* title
 HRESULT FindFolderId(const LHBRestAdminContext& context, const OLECHAR* folder,
                      const platform::String& user, const platform::String& portalUrl,
                      Bstr& outFolderId) {
-  RETURN_HR_IF(E_FAIL, !folder || !*folder || !context.Requester());
+  RETURN_HR_IF(E_FAIL, !folder || !*folder);
+  RETURN_IF_FAILED(context.RequireRequester());
   outFolderId = Bstr();
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(context.Send(
@@ -152,7 +153,7 @@ HRESULT FindFolderId(const LHBRestAdminContext& context, const OLECHAR* folder,
 
 HRESULT FindRelatedServiceDefinition(const LHBRestAdminContext& context, const OLECHAR* itemId,
                                      Bstr& outRelatedId, bool* outIsDefinition) {
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   if (outIsDefinition) *outIsDefinition = false;
   const std::u16string_view id = itemId ? itemId : u"";
   RETURN_HR_IF(E_INVALIDARG, !PortalIdAllowed(id));
@@ -183,7 +184,7 @@ HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
   *outTaken = VARIANT_FALSE;
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   RETURN_HR_IF(E_FAIL, FAILED(m_context.Send(
                            url.ToString(),

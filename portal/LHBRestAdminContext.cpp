@@ -98,7 +98,7 @@ HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const Admin
                                   ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout,
                                   IRequestParameterList* parameters) const {
   outAnswer = nullptr;
-  RETURN_HR_IF(E_FAIL, !Requester());
+  RETURN_IF_FAILED(RequireRequester());
   if (!PortalAddressAllowed(portalUrl)) {
     InstallDescriptionOnly(
         u"The signed-in portal's address is not the connection's own https address; no request "

@@ -151,11 +151,11 @@ HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR name, BSTR* outServic
   }
   ComPtr<ILTVServerConnectionImpl2> connection =
       TryAs<ILTVServerConnectionImpl2>(m_context.Connection());
-  if (!connection) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  if (!connection) return RefuseUnbound();
   // The connection builds the admin URL with the name's segments encoded; its result is not
   // looked at: without a URL the send below fails.
   connection->GetServiceUrl(2, name, Bstr(u"ImageServer").Get(), nullptr, outServiceUrl);
-  if (!m_context.Requester()) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   const platform::String serviceUrl(*outServiceUrl ? *outServiceUrl : u"");
   ComPtr<IJsonObject> answer;
   SendAdminCall(m_context.Requester(), serviceUrl, m_context.Timeout(), AdminCall{}, answer);

@@ -11,7 +11,12 @@
 #include "LTVClient/Clsids.h"
 #include "LTVClient/admin/IRESTServerObjectAdminImpl2.h"
 #include "LTVClient/admin/IServerObjectAdmin6.h"
+#include "LTVClient/frame/IEnumBSTR.h"
+#include "LTVClient/model/IEnumServerObjectConfiguration.h"
+#include "LTVClient/model/IServerObjectConfigurationStatus.h"
 #include "LTVClient/portal/ILHBServerObjectAdmin.h"
+#include "LTVClient/servicedef/ISVCManifest.h"
+#include "LTVClient/siteadmin/IEnumMeridonCluster.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
 #include "frame/Bstr.h"
@@ -19,8 +24,13 @@
 #include "frame/PortalAdminSlots.h"
 #include "frame/ServerObjectAdminSlots.h"
 #include "platform/com/ComApi.h"
+#include "platform/data/IItemInfo.h"
+#include "platform/data/IJsonObject.h"
+#include "platform/data/IPropertySet.h"
+#include "platform/http/PortalSignIn.h"
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
+#include "support/LocalHttpServer.h"
 
 namespace ltv::test {
 namespace {
@@ -333,6 +343,88 @@ TEST(ServerObjectAdminSlots, NoSlotOfTheAdministrationClassesIsLeftUnbuilt) {
       }
     }
   }
+}
+
+// An administration object of any family used before it is bound says so in the one text of
+// all three, whatever the operation, and sends nothing.
+TEST(ServerObjectAdminSlots, UnboundAdministrationsSaySoInOneText) {
+  RegisterLibraryClasses();
+  // The portal asks the sign-in state for its address before it looks at its binding.
+  LocalHttpServer server;
+  SignInToPortal(server.Url("/"));
+  ComPtr<IMeridonServerObjectAdmin> site =
+      CreateByClsid<IMeridonServerObjectAdmin>(CLSID_MeridonServerObjectAdmin);
+  ComPtr<ILHBServerObjectAdmin> portal =
+      CreateByClsid<ILHBServerObjectAdmin>(CLSID_LHBServerObjectAdmin);
+  ComPtr<IVDPServerObjectAdmin> spatial =
+      CreateByClsid<IVDPServerObjectAdmin>(CLSID_VDPServerObjectAdmin);
+  ASSERT_TRUE(site && portal && spatial);
+  ComPtr<IServerObjectAdmin6> siteAdmin = site.TryAs<IServerObjectAdmin6>();
+  ComPtr<IServerObjectAdmin5> portalAdmin = portal.TryAs<IServerObjectAdmin5>();
+  ComPtr<IServerObjectAdmin5> spatialAdmin = spatial.TryAs<IServerObjectAdmin5>();
+  ComPtr<IPropertySet> properties;
+  ASSERT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
+  const Bstr name(u"Roads");
+  const Bstr type(u"MapServer");
+  ComPtr<IEnumMeridonCluster> clusters;
+  ComPtr<IServerObjectConfigurationStatus> status;
+  ComPtr<IJsonObject> json;
+  ComPtr<ISVCManifest> manifest;
+  ComPtr<IEnumServerObjectConfiguration> configurations;
+  ComPtr<IItemInfo> info;
+  ComPtr<IEnumBSTR> names;
+  Bstr text;
+  Bstr second;
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  struct Case {
+    const char* label;
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"site clusters", [&] { return site->GetClusters(clusters.Put()); }, E_FAIL},
+      {"site service status",
+       [&] { return site->GetServiceStatus(name.Get(), type.Get(), status.Put()); }, E_FAIL},
+      {"site security configuration", [&] { return site->GetSecurityConfig(json.Put()); }, E_FAIL},
+      {"site creation check",
+       [&] {
+         return site->CanCreateService(nullptr, type.Get(), nullptr, nullptr, &flag, text.Put());
+       },
+       E_FAIL},
+      {"site image service path",
+       [&] { return site->GetImageServicePath(name.Get(), text.Put(), second.Put()); }, E_FAIL},
+      {"site manifest",
+       [&] { return site->GetServiceManifest(name.Get(), type.Get(), manifest.Put()); }, E_FAIL},
+      {"site system properties",
+       [&] { return siteAdmin->UpdateSystemProperties(properties.Get()); },
+       static_cast<HRESULT>(0x8000000AU)},
+      {"site service deletion",
+       [&] { return siteAdmin->DeleteConfiguration(name.Get(), type.Get()); }, E_FAIL},
+      {"portal services", [&] { return portalAdmin->GetConfigurations(configurations.Put()); },
+       E_FAIL},
+      {"portal role", [&] { return portal->IsPublisher(&flag); }, E_FAIL},
+      {"portal folders", [&] { return portal->GetUserFolders(text.Put()); }, E_INVALIDARG},
+      {"portal related items",
+       [&] { return portal->FindRelatedServiceDefinition(name.Get(), text.Put()); }, E_FAIL},
+      {"portal item information",
+       [&] { return portal->GetServiceItemInfo(name.Get(), type.Get(), nullptr, info.Put()); },
+       E_FAIL},
+      {"spatial data sources", [&] { return spatial->GetDataSources(names.Put()); }, E_FAIL},
+      {"spatial data service start",
+       [&] { return spatialAdmin->StartConfiguration(name.Get(), type.Get()); }, E_FAIL},
+      {"spatial data services",
+       [&] { return spatialAdmin->GetConfigurations(configurations.Put()); }, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(c.call(), c.expected);
+    EXPECT_EQ(TakeThreadError().description,
+              u"The operation could not be carried out: the administration object is not bound, "
+              u"or an argument or the server's answer lacks what it needs.");
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  platform::SetPortalSignIn({});
 }
 
 }  // namespace
