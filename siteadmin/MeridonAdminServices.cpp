@@ -1,4 +1,5 @@
-// MeridonAdminServices: service configurations: create, read, write, delete, rename.
+// MeridonAdminServices: service configurations: create, read, write, delete, rename; the path of
+// an image service.
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"

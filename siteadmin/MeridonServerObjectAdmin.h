@@ -12,7 +12,7 @@ namespace ltv {
 
 // Administers a site over its REST admin interface through the connection's request object.
 // Binding and the server check are in its own source file, the operations in one file per
-// family; the operations that are not built yet answer E_NOTIMPL, as do the reserved slots.
+// family; the reserved slots answer E_NOTIMPL and say that a site does not offer them.
 class MeridonServerObjectAdmin final
     : public ComObject<MeridonServerObjectAdmin, IRESTServerObjectAdminImpl2,
                        IMeridonServerObjectAdmin, SiteAdminSlots> {
@@ -40,16 +40,11 @@ class MeridonServerObjectAdmin final
   HRESULT UpdateConfiguration(IServerObjectConfiguration*) override;
   HRESULT DeleteConfiguration(BSTR, BSTR) override;
   HRESULT RenameService(BSTR, BSTR, BSTR) override;
-  HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override;
-  HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
-                           BSTR*) override;
+  HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override;
   // Manifests: siteadmin/MeridonAdminManifests.cpp
   HRESULT GetServiceManifest(BSTR, BSTR, ISVCManifest**) override;
   HRESULT GetServiceManifestJson(BSTR, BSTR, IJsonObject**) override;
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override;
-  // Services, continued: siteadmin/MeridonAdminServices.cpp
-  HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override;
-  HRESULT ClearServiceRestCache(BSTR, BSTR) override;
 
   // Folders: siteadmin/MeridonAdminFolders.cpp
   HRESULT CreateFolder(BSTR) override;
@@ -59,7 +54,6 @@ class MeridonServerObjectAdmin final
   HRESULT GetFolderInfo(BSTR, IPropertySet**) override;
   HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override;
   HRESULT RegisterFolders(BSTR, BSTR, IEnumBSTR*) override;
-  HRESULT GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) override;
 
   // Types: siteadmin/MeridonAdminTypes.cpp
   HRESULT GetServerObjectTypes(IEnumServerObjectType**) override;
@@ -73,19 +67,24 @@ class MeridonServerObjectAdmin final
   HRESULT StopCluster(BSTR) override;
   HRESULT StartMachine(BSTR) override;
   HRESULT StopMachine(BSTR) override;
-  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
-  HRESULT GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
   HRESULT GetMachineStatus(BSTR, VARIANT_BOOL*) override;
 
   // Listing: siteadmin/MeridonAdminListing.cpp
   HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override;
   HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override;
   HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override;
+  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override;
+  HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
+                           BSTR*) override;
 
   // Statistics: siteadmin/MeridonAdminStatistics.cpp
   HRESULT GetServiceStatistics(BSTR, BSTR, IMeridonServiceStatistics**) override;
   HRESULT GetIndexingStatus(BSTR, BSTR, IMeridonIndexingStatus**) override;
+  HRESULT GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) override;
   HRESULT ClearRestCache() override;
+  HRESULT ClearServiceRestCache(BSTR, BSTR) override;
 
   // Clusters: siteadmin/MeridonAdminClusters.cpp
   HRESULT GetClusters(IEnumMeridonCluster**) override;
