@@ -42,6 +42,11 @@ class RestAdminContext {
 
   IUnknown* Connection() const { return m_binding.connection; }
   IRestRequester* Requester() const { return m_binding.requester.Get(); }
+  // S_OK while a request object is held; otherwise `unbound` with the administrations' text
+  // for an object that is not bound (RefuseUnbound).
+  HRESULT RequireRequester(HRESULT unbound = E_FAIL) const {
+    return Requester() ? S_OK : RefuseUnbound(unbound);
+  }
   const platform::String& AdminUrl() const { return m_binding.adminUrl; }
   LONG Timeout() const { return m_timeout; }
   double CachedVersion() const { return m_version; }

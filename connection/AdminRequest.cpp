@@ -9,9 +9,11 @@
 #include "connection/ResponseJson.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
+#include "frame/ComponentModule.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/ScopedRequestTimeout.h"
+#include "frame/StringIds.h"
 #include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IJsonArray.h"
@@ -36,6 +38,13 @@ void InstallDescriptionOnly(const platform::String& description) {
   if (SUCCEEDED(creator.As(info.Put()))) SetErrorInfo(0, info.Get());
 }
 
+HRESULT RefuseUnbound(HRESULT hr) {
+  platform::String text;
+  text.LoadStringW(ComponentModule::ResourceModule(), kStringAdminNotBound);
+  InstallDescriptionOnly(text);
+  return hr;
+}
+
 bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call,
                   platform::String& outUrl) {
   outUrl.clear();
@@ -50,6 +59,10 @@ bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call,
     url += encoded;
   }
   if (call.trailingSlash) url += u'/';
+  if (call.query && *call.query) {
+    url += u'?';
+    url += call.query;
+  }
   outUrl = std::move(url);
   return true;
 }
@@ -167,7 +180,7 @@ static HRESULT PrepareSend(IRestRequester* requester, const platform::String& ba
                            ComPtr<IRequestParameterList>& outParameters,
                            std::optional<ScopedRequestTimeout>& outTimeout) {
   RETURN_IF_FAILED(CallUrl(baseUrl, call, outUrl));
-  RETURN_HR_IF(E_FAIL, !requester);
+  if (!requester) return RefuseUnbound();
   RETURN_IF_FAILED(JsonFieldList(call.fields, outParameters));
   // A time-out of 0 leaves the request object's own time-out in force.
   const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;
@@ -295,7 +308,7 @@ static HRESULT SendWithParameters(IRestRequester* requester, const platform::Str
                                   IRequestParameterList* parameters, SendJson&& sendJson) {
   platform::String url;
   RETURN_IF_FAILED(CallUrl(baseUrl, call, url));
-  RETURN_HR_IF(E_FAIL, !requester);
+  if (!requester) return RefuseUnbound();
   RETURN_IF_NULL_ARG(parameters);
   std::optional<ScopedRequestTimeout> timeout;
   const LONG seconds = call.timeoutSeconds > 0 ? call.timeoutSeconds : timeoutSeconds;

@@ -51,7 +51,9 @@ struct AdminField {
 
 // An administration call: the path below the context's base URL, read or change, the fields
 // and the answer kind. `trailingSlash` ends the URL in "/" (the admin root is "<base>/").
-// `timeoutSeconds` above 0 replaces the context's time-out for this call.
+// `timeoutSeconds` above 0 replaces the context's time-out for this call. `query`, when not
+// empty, is a fixed query the URL itself carries ("?" and the text, as it is), for the few
+// requests whose URL names a field that also travels among the fields.
 struct AdminCall {
   std::vector<AdminPathSegment> path{};
   AdminAccess access = AdminAccess::Read;
@@ -59,6 +61,7 @@ struct AdminCall {
   AdminAnswer answer = AdminAnswer::Json;
   bool trailingSlash = false;
   LONG timeoutSeconds = 0;
+  const char16_t* query = nullptr;
 };
 
 // The one request path of the administrations. Builds "<baseUrl>/<encoded segments>", refusing
@@ -147,5 +150,10 @@ HRESULT OrderedFieldList(const std::vector<AdminField>& fields,
 // Installs a new error object for the calling thread whose only content is `description`: the
 // administrations' own failure texts carry a description and nothing else.
 void InstallDescriptionOnly(const platform::String& description);
+
+// Installs the one text (from the string table) with which every administration object says it
+// is used before it is bound to a connection, as a description-only error object, and returns
+// `hr` (E_FAIL where the operation gives no other code).
+HRESULT RefuseUnbound(HRESULT hr = E_FAIL);
 
 }  // namespace ltv

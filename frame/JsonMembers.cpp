@@ -105,7 +105,7 @@ bool ElementString(IJsonArray* array, LONG index, Bstr& outText) {
 
 LONG ElementCount(IJsonArray* array) {
   LONG count = 0;
-  if (FAILED(array->get_Count(&count)) || count < 0) return 0;
+  if (!array || FAILED(array->get_Count(&count)) || count < 0) return 0;
   return count;
 }
 

@@ -30,6 +30,7 @@ ComPtr<IJsonObject> ElementObject(IJsonArray* array, LONG index);
 bool ElementString(IJsonArray* array, LONG index, Bstr& outText);
 // True and the value when the element at `index` is a number that fits a LONG.
 bool ElementLong(IJsonArray* array, LONG index, LONG& outValue);
+// The number of elements; 0 for a NULL array or one that cannot say.
 LONG ElementCount(IJsonArray* array);
 
 // A decimal text read as a signed 64-bit integer: leading blanks, an optional sign, then the

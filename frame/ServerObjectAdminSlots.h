@@ -18,10 +18,6 @@ namespace ltv {
 HRESULT ReportUnavailableOperation(HRESULT hr, const char16_t* operation, REFIID iid,
                                    bool notBuilt);
 
-// The error text of an administration operation that its class declares but does not build yet.
-inline constexpr const OLECHAR* kOperationNotAvailableText =
-    u"This administration operation is not built yet in this version of the library.";
-
 // Implements every slot of IServerObjectAdmin to IServerObjectAdmin5: the slots that are an
 // operation in some administration class answer E_NOTIMPL until their class overrides them;
 // the slots that do nothing in the server types that lack them answer `kNothing` and touch no

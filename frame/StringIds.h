@@ -46,7 +46,8 @@
   ROW(kStringWarningCaption, 39)           \
   ROW(kStringInvalidUrl, 40)               \
   ROW(kStringProxyOnlyForSite, 41)         \
-  ROW(kStringHydroCategory, 42)
+  ROW(kStringHydroCategory, 42)            \
+  ROW(kStringAdminNotBound, 43)
 
 namespace ltv {
 

@@ -99,7 +99,7 @@ static HRESULT HostingAddressAllowed(const LHBRestAdminContext& context,
 HRESULT SendToHostingServer(const LHBRestAdminContext& context, const platform::String& baseUrl,
                             const AdminCall& call, ComPtr<IJsonObject>& outAnswer) {
   outAnswer = nullptr;
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   bool allowed = false;
   RETURN_IF_FAILED(HostingAddressAllowed(context, baseUrl, allowed));
   if (!allowed) {

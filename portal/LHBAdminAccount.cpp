@@ -53,7 +53,7 @@ static constexpr const char16_t* kPublisherRole = u"account_publisher";
 // when no answer came.
 static HRESULT GetUserJson(const LHBRestAdminContext& context, ComPtr<IJsonObject>& outUser) {
   outUser = nullptr;
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
@@ -78,7 +78,8 @@ static HRESULT GetUserAccountAndRole(const LHBRestAdminContext& context, Bstr& o
 }
 
 HRESULT LHBServerObjectAdmin::GetPortalSelf(IJsonObject** outSelf) try {
-  RETURN_HR_IF(E_FAIL, !outSelf || !m_context.Requester());
+  RETURN_HR_IF(E_FAIL, !outSelf);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   *outSelf = nullptr;
   Bstr portalUrl;
   RETURN_IF_FAILED(GetPortalUrl(portalUrl.Put()));
@@ -99,7 +100,7 @@ HRESULT LHBServerObjectAdmin::GetServerVersion(double* outVersion) try {
     *outVersion = m_context.CachedVersion();
     return S_OK;
   }
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
   ComPtr<IJsonObject> answer;
@@ -118,7 +119,7 @@ HRESULT LHBServerObjectAdmin::GetServerVersion(double* outVersion) try {
 HRESULT LHBServerObjectAdmin::IsPublisher(VARIANT_BOOL* outIsPublisher) try {
   RETURN_IF_NULL_ARG(outIsPublisher);
   *outIsPublisher = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr role;
   Bstr accountId;
   if (FAILED(ltv::GetUserAccountAndRole(m_context, role, &accountId)) || role.Empty() ||
@@ -139,7 +140,7 @@ HRESULT LHBServerObjectAdmin::GetStorageQuota(LONGLONG* outMebibytes) try {
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(m_context.Send(
       url.ToString(), {.path = {u"sharing", u"community", u"users", user.ToString()}}, answer));
@@ -163,7 +164,7 @@ HRESULT LHBServerObjectAdmin::GetStorageQuota(LONGLONG* outMebibytes) try {
 
 HRESULT LHBServerObjectAdmin::GetUserAccountAndRole(BSTR* outRole) try {
   RETURN_HR_IF(E_INVALIDARG, !outRole);
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr role;
   RETURN_IF_FAILED(ltv::GetUserAccountAndRole(m_context, role, nullptr));
   if (!role.Empty()) *outRole = role.Detach();
@@ -194,7 +195,7 @@ HRESULT LHBServerObjectAdmin::GetPublishingCost(IStringList* names, IStringList*
     values->Element(i, value.Put());
     call.fields.push_back({name.ToString(), value.ToString()});
   }
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   RETURN_HR_IF(E_FAIL,
                FAILED(m_context.Send(url.ToString(), call, answer, PortalTimeout::RequestObjects)));
@@ -211,7 +212,7 @@ HRESULT LHBServerObjectAdmin::GetPublishingCost(IStringList* names, IStringList*
 HRESULT LHBServerObjectAdmin::GetPortalFonts(IUnknown** outAnswer) try {
   RETURN_IF_NULL_ARG(outAnswer);
   *outAnswer = nullptr;
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
   // The fonts answer may be an array, so it is sent raw; the address rules are the same.

@@ -131,7 +131,8 @@ HRESULT FindItemByTitle(const LHBRestAdminContext& context, const OLECHAR* title
 HRESULT FindFolderId(const LHBRestAdminContext& context, const OLECHAR* folder,
                      const platform::String& user, const platform::String& portalUrl,
                      Bstr& outFolderId) {
-  RETURN_HR_IF(E_FAIL, !folder || !*folder || !context.Requester());
+  RETURN_HR_IF(E_FAIL, !folder || !*folder);
+  RETURN_IF_FAILED(context.RequireRequester());
   outFolderId = Bstr();
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(context.Send(
@@ -152,18 +153,21 @@ HRESULT FindFolderId(const LHBRestAdminContext& context, const OLECHAR* folder,
 
 HRESULT FindRelatedServiceDefinition(const LHBRestAdminContext& context, const OLECHAR* itemId,
                                      Bstr& outRelatedId, bool* outIsDefinition) {
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   if (outIsDefinition) *outIsDefinition = false;
   const std::u16string_view id = itemId ? itemId : u"";
   RETURN_HR_IF(E_INVALIDARG, !PortalIdAllowed(id));
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
+  // The portal's related-items request takes "relationshipType" first and "f" after it.
+  ComPtr<IRequestParameterList> parameters;
+  RETURN_IF_FAILED(
+      OrderedFieldList({{u"relationshipType", u"Service2Data"}, {u"f", u"json"}}, parameters));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(context.Send(
       url.ToString(),
-      {.path = {u"sharing", u"content", u"items", platform::String(id), u"relatedItems"},
-       .fields = {{u"relationshipType", u"Service2Data"}}},
-      answer));
+      {.path = {u"sharing", u"content", u"items", platform::String(id), u"relatedItems"}}, answer,
+      PortalTimeout::Scoped, parameters.Get()));
   ComPtr<IJsonArray> related = detail::FindArray(answer.Get(), u"relatedItems");
   RETURN_HR_IF(E_FAIL, !related);
   ComPtr<IJsonObject> first = detail::ElementObject(related.Get(), 0);
@@ -180,7 +184,7 @@ HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
   *outTaken = VARIANT_FALSE;
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   RETURN_HR_IF(E_FAIL, FAILED(m_context.Send(
                            url.ToString(),

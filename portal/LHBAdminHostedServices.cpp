@@ -90,7 +90,8 @@ static HRESULT ListHostedServices(const LHBRestAdminContext& context, BSTR folde
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
-  RETURN_HR_IF(E_FAIL, !folder || !context.Requester());
+  RETURN_HR_IF(E_FAIL, !folder);
+  RETURN_IF_FAILED(context.RequireRequester());
   ComPtr<CEnumServerObjectConfiguration> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
   LONG start = 1;

@@ -146,7 +146,8 @@ static HRESULT ReadTilePackageSettings(const LHBRestAdminContext& context,
 
 HRESULT LHBServerObjectAdmin::GetItemServiceConfiguration(
     IServerObjectConfiguration* given, IServerObjectConfiguration** outConfiguration) try {
-  RETURN_HR_IF(E_FAIL, !m_context.Requester() || !given || !outConfiguration);
+  RETURN_IF_FAILED(m_context.RequireRequester());
+  RETURN_HR_IF(E_FAIL, !given || !outConfiguration);
   *outConfiguration = nullptr;
   ComPtr<IServerObjectConfiguration> configuration(given);
   ComPtr<ILHBServerObjectConfiguration> hosted =
@@ -194,7 +195,8 @@ HRESULT LHBServerObjectAdmin::GetItemServiceConfiguration(
 
 HRESULT LHBServerObjectAdmin::GetInitialCacheSettings(BSTR name, BSTR type,
                                                       ISVCInitialCache** outSettings) try {
-  RETURN_HR_IF(E_FAIL, !m_context.Requester() || !outSettings);
+  RETURN_IF_FAILED(m_context.RequireRequester());
+  RETURN_HR_IF(E_FAIL, !outSettings);
   *outSettings = nullptr;
   ComPtr<IServerObjectConfiguration> configuration;
   RETURN_IF_FAILED(GetConfiguration(name, type, configuration.Put()));

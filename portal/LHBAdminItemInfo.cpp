@@ -68,7 +68,7 @@ static HRESULT SendItemUpdate(const LHBRestAdminContext& context, BSTR name, BST
                              {.path = {u"sharing", u"content", u"users", user.ToString(), u"items",
                                        itemId.ToString(), u"update"}},
                              url));
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   ScopedRequestTimeout timeout(context.Requester(), context.Timeout());
   ComPtr<IJsonObject> answer;
   return context.Requester()->SendMultipart(Bstr(url).Get(), parts, answer.Put());
@@ -82,7 +82,9 @@ HRESULT LHBServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR type, BSTR,
                                                  IItemInfo** outInfo) try {
   const ComPtr<IFileDownloader> downloader =
       m_context.Requester() ? TryAs<IFileDownloader>(m_context.Requester()) : nullptr;
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outInfo || !downloader);
+  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outInfo);
+  RETURN_IF_FAILED(m_context.RequireRequester());
+  RETURN_HR_IF(E_FAIL, !downloader);
   *outInfo = nullptr;
   Bstr itemId;
   Bstr portalUrl;
@@ -112,7 +114,8 @@ HRESULT LHBServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR type, BSTR,
 
 HRESULT LHBServerObjectAdmin::UpdateServiceItemInfo(BSTR name, BSTR type, BSTR,
                                                     IItemInfo* info) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !info || !m_context.Requester());
+  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !info);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IPropertySetArray> parts;
   RETURN_HR_IF(E_FAIL,
                FAILED(BqCreateInstance(CLSID_PropertySetArray, nullptr, kConnectionCreateContext,
@@ -149,7 +152,9 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
                                                      IPropertySet** outMetadata) try {
   const ComPtr<IFileDownloader> downloader =
       m_context.Requester() ? TryAs<IFileDownloader>(m_context.Requester()) : nullptr;
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outMetadata || !downloader);
+  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outMetadata);
+  RETURN_IF_FAILED(m_context.RequireRequester());
+  RETURN_HR_IF(E_FAIL, !downloader);
   *outMetadata = nullptr;
   Bstr itemId;
   Bstr portalUrl;
@@ -207,7 +212,9 @@ HRESULT LHBServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type, BS
 HRESULT LHBServerObjectAdmin::GetTilingServiceXml(BSTR name, BSTR type, BSTR targetPath) try {
   const ComPtr<IFileDownloader> downloader =
       m_context.Requester() ? TryAs<IFileDownloader>(m_context.Requester()) : nullptr;
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || IsEmpty(targetPath) || !downloader);
+  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || IsEmpty(targetPath));
+  RETURN_IF_FAILED(m_context.RequireRequester());
+  RETURN_HR_IF(E_FAIL, !downloader);
   Bstr itemId;
   Bstr portalUrl;
   RETURN_IF_FAILED(ItemAndPortal(m_context, name, type, itemId, portalUrl));

@@ -21,7 +21,7 @@ static HRESULT SendJobCall(const LHBRestAdminContext& context,
                            IJsonObject** outAnswer) {
   Bstr serviceUrl;
   RETURN_IF_FAILED(JobsServiceUrl(context, configuration, serviceUrl));
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   if (!outAnswer) call.answer = AdminAnswer::None;
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(SendToHostingServer(context, serviceUrl.ToString(), call, answer));

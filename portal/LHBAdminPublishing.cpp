@@ -166,11 +166,11 @@ HRESULT PublishRun::Run(IServerObjectConfiguration* configuration, BSTR* outMapI
                         const OLECHAR* folder) {
   ComPtr<ILHBServerObjectConfiguration> hosted =
       TryAs<ILHBServerObjectConfiguration>(configuration);
-  if (!hosted || !m_context.Requester()) {
-    InstallDescriptionOnly(hosted ? u"The portal administration is not bound to a connection."
-                                  : u"The configuration to publish is no hosted service's.");
+  if (!hosted) {
+    InstallDescriptionOnly(u"The configuration to publish is no hosted service's.");
     return E_FAIL;
   }
+  RETURN_IF_FAILED(m_context.RequireRequester());
   RETURN_IF_FAILED(GetPortalUserName(m_user.Put()));
   Bstr path;
   hosted->get_ServiceDefinitionPath(path.Put());

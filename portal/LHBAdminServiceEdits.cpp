@@ -64,7 +64,7 @@ HRESULT ServiceDescriptionJson(const LHBRestAdminContext& context,
     base = platform::String::Format(u"%s%s%s.%s", values.url.ToString().substr(0, rest),
                                     u"/rest/services/", serviceName, values.type.ToString());
   }
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   return SendToHostingServer(context, base, {}, outAnswer);
 }
 
@@ -94,7 +94,7 @@ HRESULT LHBServerObjectAdmin::GetServiceJson(IServerObjectConfiguration* configu
     RETURN_IF_FAILED(HostingAdminServiceUrl(m_context, values, serviceUrl));
     base = serviceUrl.ToString();
   }
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   const HRESULT hr = SendToHostingServer(m_context, base, {.access = AdminAccess::Change}, answer);
   *outAnswer = answer.Detach();
@@ -108,7 +108,7 @@ static HRESULT SendEdit(const LHBRestAdminContext& context, const HostedServiceV
                         std::vector<AdminField> fields) {
   RETURN_HR_IF(E_FAIL, values.name.Empty() || values.type.Empty() || values.url.Empty());
   const platform::String base = EditBaseUrl(values.url.ToString());
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   ComPtr<IJsonObject> none;
   return SendToHostingServer(context, base,
                              {.path = {u"edit"},
@@ -193,7 +193,8 @@ HRESULT LHBServerObjectAdmin::SetExportTilesSettings(
 HRESULT LHBServerObjectAdmin::RefreshHostedService(IServerObjectConfiguration* configuration) try {
   HostedServiceValues values;
   RETURN_HR_IF(E_FAIL, FAILED(ReadHostedServiceValues(configuration, values)));
-  RETURN_HR_IF(E_FAIL, values.url.Empty() || !m_context.Requester());
+  RETURN_HR_IF(E_FAIL, values.url.Empty());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> none;
   return SendToHostingServer(m_context, values.url.ToString(),
                              {.path = {u"refresh"},

@@ -101,7 +101,7 @@ static AdminCall ShareCall(ILHBSharingOptions* options, const platform::String& 
 static HRESULT ShareAndUnshare(const LHBRestAdminContext& context, ILHBSharingOptions* options,
                                const platform::String& user, const platform::String& portalUrl,
                                const platform::String& itemIds) {
-  RETURN_HR_IF(E_FAIL, !context.Requester());
+  RETURN_IF_FAILED(context.RequireRequester());
   ComPtr<IJsonObject> none;
   RETURN_IF_FAILED(context.Send(portalUrl, ShareCall(options, user, itemIds, true), none));
   ComPtr<IStringList> leave;
@@ -114,7 +114,7 @@ HRESULT LHBServerObjectAdmin::GetItemSharing(BSTR name, BSTR type,
                                              ILHBSharingOptions** outOptions) try {
   RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type || !outOptions);
   *outOptions = nullptr;
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr itemId;
   RETURN_IF_FAILED(FindServiceItemId(m_context, name, type, itemId));
   Bstr user;
@@ -134,7 +134,8 @@ HRESULT LHBServerObjectAdmin::GetItemSharing(BSTR name, BSTR type,
 
 HRESULT LHBServerObjectAdmin::ShareServiceItem(BSTR name, BSTR type,
                                                ILHBSharingOptions* options) try {
-  RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type || !options || !m_context.Requester());
+  RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type || !options);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr itemId;
   RETURN_IF_FAILED(FindServiceItemId(m_context, name, type, itemId));
   Bstr user;

@@ -28,7 +28,8 @@ static HRESULT SendUserContent(const LHBRestAdminContext& context, const OLECHAR
 }
 
 HRESULT LHBServerObjectAdmin::GetUserContent(BSTR folder, IJsonObject** outContent) try {
-  RETURN_HR_IF(E_INVALIDARG, !outContent || !m_context.Requester());
+  RETURN_HR_IF(E_INVALIDARG, !outContent);
+  RETURN_IF_FAILED(m_context.RequireRequester(E_INVALIDARG));
   *outContent = nullptr;
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(SendUserContent(m_context, folder, {}, answer));
@@ -39,7 +40,8 @@ HRESULT LHBServerObjectAdmin::GetUserContent(BSTR folder, IJsonObject** outConte
 }
 
 HRESULT LHBServerObjectAdmin::GetUserFolders(BSTR* outFolders) try {
-  RETURN_HR_IF(E_INVALIDARG, !outFolders || !m_context.Requester());
+  RETURN_HR_IF(E_INVALIDARG, !outFolders);
+  RETURN_IF_FAILED(m_context.RequireRequester(E_INVALIDARG));
   *outFolders = nullptr;
   ComPtr<IJsonObject> answer;
   // One item is asked for: the answer lists every folder whatever the page.
@@ -97,7 +99,7 @@ HRESULT LHBServerObjectAdmin::GetUserGroups(IEnumLHBGroupInfo** outGroups) try {
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(m_context.Send(
       url.ToString(), {.path = {u"sharing", u"community", u"users", user.ToString()}}, answer));
@@ -120,7 +122,8 @@ HRESULT LHBServerObjectAdmin::GetUserGroups(IEnumLHBGroupInfo** outGroups) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetFederatedServers(IEnumLHBFederatedServerInfo** outServers) try {
-  RETURN_HR_IF(E_FAIL, !outServers || !m_context.Requester());
+  RETURN_HR_IF(E_FAIL, !outServers);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   *outServers = nullptr;
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));

@@ -53,9 +53,10 @@ bool LHBRestAdminContext::PortalAddressAllowed(const platform::String& portalUrl
 }
 
 HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const AdminCall& call,
-                                  ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout) const {
+                                  ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout,
+                                  IRequestParameterList* parameters) const {
   outAnswer = nullptr;
-  RETURN_HR_IF(E_FAIL, !Requester());
+  RETURN_IF_FAILED(RequireRequester());
   if (!PortalAddressAllowed(portalUrl)) {
     InstallDescriptionOnly(
         u"The signed-in portal's address is not the connection's own https address; no request "
@@ -64,8 +65,11 @@ HRESULT LHBRestAdminContext::Send(const platform::String& portalUrl, const Admin
   }
   platform::String base = portalUrl;
   if (!base.empty() && base.back() == u'/') base.pop_back();
-  return SendAdminCall(Requester(), base, timeout == PortalTimeout::Scoped ? Timeout() : 0, call,
-                       outAnswer);
+  const LONG seconds = timeout == PortalTimeout::Scoped ? Timeout() : 0;
+  if (parameters) {
+    return SendAdminCallWithParameters(Requester(), base, seconds, call, parameters, outAnswer);
+  }
+  return SendAdminCall(Requester(), base, seconds, call, outAnswer);
 }
 
 bool LHBRestAdminContext::ReportProgressAndContinue(ICancelTracker* tracker,

@@ -39,9 +39,11 @@ class LHBRestAdminContext final : public RestAdminContext {
   // through the administrations' one request path (SendAdminCall), under the portal's time-out
   // unless `timeout` says otherwise; E_FAIL unbound. The request object puts the user's token
   // on every request, so the address must be one it may go to (PortalAddressAllowed):
-  // E_ACCESSDENIED with an error text and no request otherwise.
+  // E_ACCESSDENIED with an error text and no request otherwise. `parameters`, when given, is
+  // sent as it is in place of "f" = "json" and the call's fields (SendAdminCallWithParameters).
   HRESULT Send(const platform::String& portalUrl, const AdminCall& call,
-               ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout = PortalTimeout::Scoped) const;
+               ComPtr<IJsonObject>& outAnswer, PortalTimeout timeout = PortalTimeout::Scoped,
+               IRequestParameterList* parameters = nullptr) const;
 
   // Whether requests may go below `portalUrl`: an http or https address with a host, of the
   // origin (scheme, host, port) of the bound connection's own address when it gave one, and

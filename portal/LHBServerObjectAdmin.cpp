@@ -57,8 +57,9 @@ HRESULT LHBServerObjectAdmin::GetExtensionTypes(BSTR type,
   return CatalogExtensionTypes(m_serverTypes, type, outTypes);
 }
 
-HRESULT LHBServerObjectAdmin::NotAvailableYet() {
-  return ReportErrorFromText(E_NOTIMPL, kOperationNotAvailableText, 0, IID_ILHBServerObjectAdmin);
+HRESULT LHBServerObjectAdmin::UpdateConfiguration(IServerObjectConfiguration*) {
+  return ReportUnavailableOperation(E_NOTIMPL, u"UpdateConfiguration", IidOf<StubAdminSlots>(),
+                                    false);
 }
 
 }  // namespace ltv

@@ -14,8 +14,8 @@ namespace ltv {
 
 // Publishes to and administers a portal through the connection's request object, with the
 // portal's address from the sign-in state. Binding, the cancel tracker, the sign-in string,
-// the installed catalog's types and the slots that do nothing are in its own source file, the
-// operations in one file per family; those not built yet answer E_NOTIMPL.
+// the installed catalog's types and the slots that do nothing or that a portal does not offer are
+// in its own source file, the operations in one file per family.
 class LHBServerObjectAdmin final
     : public ComObject<LHBServerObjectAdmin, IRESTServerObjectAdminImpl2, ILHBServerObjectAdmin,
                        StubAdminSlots> {
@@ -43,6 +43,8 @@ class LHBServerObjectAdmin final
   HRESULT GetServerObjectTypes(IEnumServerObjectType** outTypes) override;
   HRESULT StartConfiguration(BSTR, BSTR) override { return S_OK; }
   HRESULT StopConfiguration(BSTR, BSTR) override { return S_OK; }
+  // A portal's hosted services are not edited through this slot: E_NOTIMPL, saying so.
+  HRESULT UpdateConfiguration(IServerObjectConfiguration*) override;
   HRESULT GetExtensionTypes(BSTR type, IEnumServerObjectExtensionType** outTypes) override;
 
   // The operations of IRESTServerObjectAdmin, ILHBServerObjectAdmin and IServerObjectAdmin,
@@ -118,8 +120,6 @@ class LHBServerObjectAdmin final
 
  private:
   ~LHBServerObjectAdmin() override = default;
-  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
-  HRESULT NotAvailableYet();
 
   LHBRestAdminContext m_context;
   ComPtr<ICancelTracker> m_cancelTracker;

@@ -162,7 +162,7 @@ HRESULT MeridonServerObjectAdmin::GetDataItemWithOptions(BSTR path, IPropertySet
 
 HRESULT MeridonServerObjectAdmin::RegisterDataItem(IMeridonDataSpaceItem* item) try {
   if (!item) return RefuseWith(E_POINTER, refusal_texts::kDataItem);
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> json;
   RETURN_IF_FAILED(DataItemToJson(item, json));
   ComPtr<IRequestParameterList> parameters;
@@ -188,7 +188,7 @@ HRESULT MeridonServerObjectAdmin::UnregisterDataItem(BSTR path) try {
 HRESULT MeridonServerObjectAdmin::EditDataItem(BSTR name, IMeridonDataSpaceItem* item) try {
   if (!item) return RefuseWith(E_POINTER, refusal_texts::kDataItem);
   if (!name || !*name) return RefuseWith(E_FAIL, refusal_texts::kName);
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   LONG type = -1;
   RETURN_IF_FAILED(item->get_Type(&type));
   const char16_t* category = type == 3 ? u"enterpriseDatabases"
@@ -289,7 +289,7 @@ HRESULT MeridonServerObjectAdmin::GetDataStoreConfiguration(
 HRESULT MeridonServerObjectAdmin::UpdateDataStoreConfiguration(
     IMeridonDataStoreConfiguration* configuration) try {
   if (!configuration) return RefuseWith(E_INVALIDARG, refusal_texts::kDataStoreConfiguration);
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> json;
   RETURN_IF_FAILED(DataStoreConfigurationToJson(configuration, json));
   ComPtr<IRequestParameterList> parameters;

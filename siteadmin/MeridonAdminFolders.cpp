@@ -1,4 +1,5 @@
-// MeridonAdminFolders: the folders: create, delete, rename, list, folder info; registered folders.
+// MeridonAdminFolders: the folders: create, delete, rename, list, folder info; registering a
+// service's folders.
 #include "LTVClient/frame/IEnumBSTR.h"
 #include "frame/ComponentModule.h"
 #include "frame/JsonMembers.h"

@@ -56,6 +56,7 @@ HRESULT MeridonServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, B
       requester ? TryAs<IFileDownloader>(requester) : nullptr;
   if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
   if (!outMetadata) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   RETURN_HR_IF(E_FAIL, !downloader);
   *outMetadata = nullptr;
   const AdminCall call{.path = ServicePath(name, type, {u"iteminfo", u"metadata", u"metadata.xml"})};

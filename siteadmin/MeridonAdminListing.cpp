@@ -22,7 +22,6 @@ namespace ltv {
 static bool IsEmpty(BSTR text) { return !text || !*text; }
 
 static constexpr const char16_t* kSiteTooOld = u"The site's version does not offer this operation.";
-static constexpr const char16_t* kNotBound = u"The administration is not bound to a site.";
 
 // The site's run-state words: 0 for "STARTED" (any letter case), 2 for another state.
 static LONG RunStateCode(BSTR state) { return detail::EqualsNoCase(state, u"STARTED") ? 0 : 2; }
@@ -238,7 +237,7 @@ HRESULT MeridonServerObjectAdmin::CanCreateService(BSTR folder, BSTR type,
                                                    IServerObjectConfiguration* configuration,
                                                    IJsonObject* options, VARIANT_BOOL* outCan,
                                                    BSTR* outReason) try {
-  if (!m_context.Requester()) return RefuseWith(E_FAIL, kNotBound);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   if (!outCan) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   double version = 0;
   GetServerVersion(&version);

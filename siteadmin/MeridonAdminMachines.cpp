@@ -182,12 +182,14 @@ HRESULT MeridonServerObjectAdmin::UpdateMachine(IServerMachine* machine) try {
 }
 
 HRESULT MeridonServerObjectAdmin::GetAvailableMachines(IEnumBSTR** outMachines) try {
-  if (!outMachines) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
+  if (!outMachines) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outMachines = nullptr;
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(m_context.SendForAnswer(
-      AdminCall{.path = {u"clusters", u"getAvailableMachines"}, .trailingSlash = true}, nullptr,
-      answer));
+  // The site's URL for it names "f=json" itself, and the field goes along as well.
+  RETURN_IF_FAILED(m_context.SendForAnswer(AdminCall{.path = {u"clusters", u"getAvailableMachines"},
+                                                     .trailingSlash = true,
+                                                     .query = u"f=json"},
+                                           nullptr, answer));
   return JsonStringArrayToEnum(answer.Get(), u"machines", u"/", outMachines);
 } catch (...) {
   return HresultFromCaughtException();

@@ -39,6 +39,7 @@ HRESULT MeridonServerObjectAdmin::GetServiceManifest(BSTR name, BSTR type,
   IRestRequester* requester = m_context.Requester();
   const ComPtr<IFileDownloader> downloader =
       requester ? TryAs<IFileDownloader>(requester) : nullptr;
+  RETURN_IF_FAILED(m_context.RequireRequester());
   if (!downloader) return RefuseWith(E_FAIL, kNoDownload);
   const AdminCall call{.path = ServicePath(name, type, {u"iteminfo", u"manifest", u"manifest.xml"})};
   platform::String url;
@@ -92,6 +93,7 @@ HRESULT MeridonServerObjectAdmin::GetInitialCacheSettings(BSTR name, BSTR type,
   IRestRequester* requester = m_context.Requester();
   const ComPtr<IFileDownloader> downloader =
       requester ? TryAs<IFileDownloader>(requester) : nullptr;
+  RETURN_IF_FAILED(m_context.RequireRequester());
   if (!downloader) return RefuseWith(E_FAIL, kNoDownload);
   const AdminCall call{
       .path = ServicePath(name, type, {u"iteminfo", u"manifest", u"initialCacheSettings.json"})};

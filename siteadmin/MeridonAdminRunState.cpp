@@ -1,4 +1,4 @@
-// MeridonAdminRunState: starting and stopping services, clusters and machines; their status.
+// MeridonAdminRunState: starting and stopping services, clusters and machines; a machine's status.
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "model/ValueLists.h"

@@ -1,4 +1,5 @@
-// MeridonAdminServices: service configurations: create, read, write, delete, rename.
+// MeridonAdminServices: service configurations: create, read, write, delete, rename; the path of
+// an image service.
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/IServerObjectConfiguration5.h"
 #include "LTVClient/servicedef/IConfigurationHelper.h"
@@ -151,11 +152,11 @@ HRESULT MeridonServerObjectAdmin::GetImageServicePath(BSTR name, BSTR* outServic
   }
   ComPtr<ILTVServerConnectionImpl2> connection =
       TryAs<ILTVServerConnectionImpl2>(m_context.Connection());
-  if (!connection) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  if (!connection) return RefuseUnbound();
   // The connection builds the admin URL with the name's segments encoded; its result is not
   // looked at: without a URL the send below fails.
   connection->GetServiceUrl(2, name, Bstr(u"ImageServer").Get(), nullptr, outServiceUrl);
-  if (!m_context.Requester()) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  RETURN_IF_FAILED(m_context.RequireRequester());
   const platform::String serviceUrl(*outServiceUrl ? *outServiceUrl : u"");
   ComPtr<IJsonObject> answer;
   SendAdminCall(m_context.Requester(), serviceUrl, m_context.Timeout(), AdminCall{}, answer);

@@ -144,6 +144,7 @@ HRESULT MeridonServerObjectAdmin::GetRegisteredFolders(BSTR name, BSTR type,
 }
 
 HRESULT MeridonServerObjectAdmin::ClearRestCache() try {
+  RETURN_IF_FAILED(m_context.RequireRequester());
   IRestRequester* requester = m_context.Requester();
   // The REST URL the connection gave the request object.
   ComPtr<IPropertySet> properties = RequesterProperties(requester);
@@ -166,6 +167,7 @@ HRESULT MeridonServerObjectAdmin::ClearRestCache() try {
 }
 
 HRESULT MeridonServerObjectAdmin::ClearServiceRestCache(BSTR fullName, BSTR type) try {
+  RETURN_IF_FAILED(m_context.RequireRequester());
   IRestRequester* requester = m_context.Requester();
   if (!RequesterProperties(requester)) return RefuseWith(E_FAIL, kNoRequestSettings);
   platform::String folder, name;

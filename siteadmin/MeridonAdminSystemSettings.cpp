@@ -108,9 +108,13 @@ static std::vector<AdminField> LogSettingsFormFields(IMeridonServerLogSettings* 
 HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try {
   RETURN_IF_NULL_ARG(outConfig);
   *outConfig = nullptr;
-  RETURN_HR_IF(E_FAIL, !m_context.Requester());
+  RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
-  RETURN_IF_FAILED(m_context.Send({.path = {u"security", u"config"}}, answer));
+  // A changing request (a POST) to the path with its trailing slash: the form in which the site
+  // hands out its security configuration.
+  RETURN_IF_FAILED(m_context.Send(
+      {.path = {u"security", u"config"}, .access = AdminAccess::Change, .trailingSlash = true},
+      answer));
   *outConfig = answer.Detach();
   return S_OK;
 } catch (...) {
@@ -122,8 +126,8 @@ HRESULT MeridonServerObjectAdmin::GetSystemProperties(IPropertySet** outProperti
   *outProperties = nullptr;
   ComPtr<IPropertySet> properties;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_PropertySet, properties.Put()));
-  HRESULT hr = kNotBoundYet;
-  if (m_context.Requester()) {
+  HRESULT hr = m_context.RequireRequester(kNotBoundYet);
+  if (SUCCEEDED(hr)) {
     ComPtr<IJsonObject> answer;
     hr = m_context.SendForAnswer(
         AdminCall{.path = {u"system", u"properties"}, .trailingSlash = true}, nullptr, answer);
@@ -138,7 +142,7 @@ HRESULT MeridonServerObjectAdmin::GetSystemProperties(IPropertySet** outProperti
 
 HRESULT MeridonServerObjectAdmin::UpdateSystemProperties(IPropertySet* properties) try {
   if (!properties) return RefuseWith(E_INVALIDARG, refusal_texts::kProperties);
-  if (!m_context.Requester()) return kNotBoundYet;
+  RETURN_IF_FAILED(m_context.RequireRequester(kNotBoundYet));
   ComPtr<IJsonObject> json;
   RETURN_IF_FAILED(PropertySetToJson(properties, json.Put()));
   Bstr text;
@@ -243,7 +247,9 @@ static void ReadLicenseFromJson(IJsonObject* json, IMeridonServerLicense* licens
       (license->*setter)(item.Get());
     }
   }
+  // A licence without "extensions" has none.
   ComPtr<IJsonArray> extensions = detail::FindArray(json, u"extensions");
+  if (!extensions) return;
   const LONG count = detail::ElementCount(extensions.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> element = detail::ElementObject(extensions.Get(), i);

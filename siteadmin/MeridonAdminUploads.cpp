@@ -49,7 +49,7 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemInfo(BSTR name, BSTR type, BS
     return RefuseWith(E_INVALIDARG, refusal_texts::kNameAndType);
   }
   IRestRequester* requester = m_context.Requester();
-  if (!requester) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  if (!requester) return RefuseUnbound();
   TemporaryFile thumbnail;
   if (const HRESULT hr = thumbnail.Create(u".png"); FAILED(hr)) {
     return RefuseWith(hr, kNoThumbnailFile);
@@ -110,7 +110,7 @@ HRESULT MeridonServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type
     return RefuseWith(hr, kMetadataNotWritten);
   }
   IRestRequester* requester = m_context.Requester();
-  if (!requester) return RefuseWith(E_FAIL, refusal_texts::kConnection);
+  if (!requester) return RefuseUnbound();
   ComPtr<IPropertySetArray> parts;
   if (FAILED(BqCreateInstance(CLSID_PropertySetArray, parts.Put())) || !parts ||
       FAILED(platform::LTVClientUtils::AddValuePart(parts.Get(), Bstr(u"f").Get(),

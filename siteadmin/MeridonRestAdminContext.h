@@ -71,7 +71,6 @@ class MeridonRestAdminContext final : public RestAdminContext {
 namespace refusal_texts {
 inline constexpr const char16_t* kNameAndType = u"A service name and a service type are needed.";
 inline constexpr const char16_t* kName = u"A name is needed.";
-inline constexpr const char16_t* kConnection = u"The administration has no connection to ask.";
 inline constexpr const char16_t* kConfiguration = u"A service configuration is needed.";
 inline constexpr const char16_t* kSiteConfiguration =
     u"The object is not a service configuration of a site.";

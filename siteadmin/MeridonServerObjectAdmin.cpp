@@ -1,5 +1,4 @@
-// MeridonServerObjectAdmin: binding, the server check, the error-info answer and the answer of
-// the operations not built yet.
+// MeridonServerObjectAdmin: binding, the server check and the error-info answer.
 #include "siteadmin/MeridonServerObjectAdmin.h"
 
 #include "frame/Result.h"
@@ -29,11 +28,6 @@ HRESULT MeridonServerObjectAdmin::ForgetConnection() {
 
 HRESULT MeridonServerObjectAdmin::GetServerVersion(double* outVersion) {
   return m_context.GetServerVersion(outVersion);
-}
-
-HRESULT MeridonServerObjectAdmin::NotAvailableYet() {
-  return ReportErrorFromText(E_NOTIMPL, kOperationNotAvailableText, 0,
-                             IID_IMeridonServerObjectAdmin);
 }
 
 }  // namespace ltv

@@ -12,7 +12,7 @@ namespace ltv {
 
 // Administers a site over its REST admin interface through the connection's request object.
 // Binding and the server check are in its own source file, the operations in one file per
-// family; the operations that are not built yet answer E_NOTIMPL, as do the reserved slots.
+// family; the reserved slots answer E_NOTIMPL and say that a site does not offer them.
 class MeridonServerObjectAdmin final
     : public ComObject<MeridonServerObjectAdmin, IRESTServerObjectAdminImpl2,
                        IMeridonServerObjectAdmin, SiteAdminSlots> {
@@ -40,16 +40,11 @@ class MeridonServerObjectAdmin final
   HRESULT UpdateConfiguration(IServerObjectConfiguration*) override;
   HRESULT DeleteConfiguration(BSTR, BSTR) override;
   HRESULT RenameService(BSTR, BSTR, BSTR) override;
-  HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override;
-  HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
-                           BSTR*) override;
+  HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override;
   // Manifests: siteadmin/MeridonAdminManifests.cpp
   HRESULT GetServiceManifest(BSTR, BSTR, ISVCManifest**) override;
   HRESULT GetServiceManifestJson(BSTR, BSTR, IJsonObject**) override;
   HRESULT GetInitialCacheSettings(BSTR, BSTR, ISVCInitialCache**) override;
-  // Services, continued: siteadmin/MeridonAdminServices.cpp
-  HRESULT GetImageServicePath(BSTR, BSTR*, BSTR*) override;
-  HRESULT ClearServiceRestCache(BSTR, BSTR) override;
 
   // Folders: siteadmin/MeridonAdminFolders.cpp
   HRESULT CreateFolder(BSTR) override;
@@ -59,7 +54,6 @@ class MeridonServerObjectAdmin final
   HRESULT GetFolderInfo(BSTR, IPropertySet**) override;
   HRESULT UpdateFolderInfo(BSTR, IPropertySet*) override;
   HRESULT RegisterFolders(BSTR, BSTR, IEnumBSTR*) override;
-  HRESULT GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) override;
 
   // Types: siteadmin/MeridonAdminTypes.cpp
   HRESULT GetServerObjectTypes(IEnumServerObjectType**) override;
@@ -73,19 +67,24 @@ class MeridonServerObjectAdmin final
   HRESULT StopCluster(BSTR) override;
   HRESULT StartMachine(BSTR) override;
   HRESULT StopMachine(BSTR) override;
-  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
-  HRESULT GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
   HRESULT GetMachineStatus(BSTR, VARIANT_BOOL*) override;
 
   // Listing: siteadmin/MeridonAdminListing.cpp
   HRESULT GetConfigurationInfos(BSTR, IEnumServerObjectConfigurationInfo**) override;
   HRESULT GetConfigurations(IEnumServerObjectConfiguration**) override;
   HRESULT GetFolderConfigurations(BSTR, IEnumServerObjectConfiguration**) override;
+  HRESULT GetConfigurationStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT GetServiceStatus(BSTR, BSTR, IServerObjectConfigurationStatus**) override;
+  HRESULT ServiceExists(BSTR, BSTR, VARIANT_BOOL*) override;
+  HRESULT CanCreateService(BSTR, BSTR, IServerObjectConfiguration*, IJsonObject*, VARIANT_BOOL*,
+                           BSTR*) override;
 
   // Statistics: siteadmin/MeridonAdminStatistics.cpp
   HRESULT GetServiceStatistics(BSTR, BSTR, IMeridonServiceStatistics**) override;
   HRESULT GetIndexingStatus(BSTR, BSTR, IMeridonIndexingStatus**) override;
+  HRESULT GetRegisteredFolders(BSTR, BSTR, IEnumBSTR**) override;
   HRESULT ClearRestCache() override;
+  HRESULT ClearServiceRestCache(BSTR, BSTR) override;
 
   // Clusters: siteadmin/MeridonAdminClusters.cpp
   HRESULT GetClusters(IEnumMeridonCluster**) override;
@@ -117,7 +116,7 @@ class MeridonServerObjectAdmin final
   HRESULT GetInputDirectoryPath(BSTR, BSTR, BSTR*) override;
 
   // SystemSettings: siteadmin/MeridonAdminSystemSettings.cpp
-  // The site's security configuration ("security/config" of the admin URL).
+  // The site's security configuration (a POST to "security/config/" of the admin URL).
   HRESULT GetSecurityConfig(IJsonObject** outConfig) override;
   HRESULT GetSystemProperties(IPropertySet**) override;
   HRESULT UpdateSystemProperties(IPropertySet*) override;
@@ -152,14 +151,17 @@ class MeridonServerObjectAdmin final
   HRESULT UpdateServiceItemInfo(BSTR, BSTR, BSTR, IItemInfo*) override;
   HRESULT UpdateServiceItemMetadata(BSTR, BSTR, BSTR, IPropertySet*) override;
 
-  // Reserved slots of IServerObjectAdmin6 (the earlier ones come from SiteAdminSlots).
-  HRESULT ReservedSlot49(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  // Reserved slots of IServerObjectAdmin6 (the earlier ones come from SiteAdminSlots); like those,
+  // E_NOTIMPL saying that a site does not offer them.
+  HRESULT ReservedSlot49(IUnknown*) override {
+    return ReportUnavailableOperation(E_NOTIMPL, u"ReservedSlot49", IID_IServerObjectAdmin6, false);
+  }
+  HRESULT ReservedSlot50(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override {
+    return ReportUnavailableOperation(E_NOTIMPL, u"ReservedSlot50", IID_IServerObjectAdmin6, false);
+  }
 
  private:
   ~MeridonServerObjectAdmin() override = default;
-  // E_NOTIMPL with an error text: the slots whose operation is not built yet answer it.
-  HRESULT NotAvailableYet();
 
   MeridonRestAdminContext m_context;
 };

@@ -2,6 +2,7 @@
 #include "vdpadmin/VDPServerObjectAdmin.h"
 
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "frame/Stubs.h"
 
 namespace ltv {
@@ -43,14 +44,15 @@ HRESULT VDPServerObjectAdmin::ExplainFailure(HRESULT hr) {
     SetErrorInfo(0, info.Get());  // the failure's own text stays
     return hr;
   }
+  // The administrations' one text for an object that is not bound covers E_FAIL here.
+  if (hr == E_FAIL) {
+    return ReportErrorFromResource(hr, kStringAdminNotBound, 0, IID_IVDPServerObjectAdmin);
+  }
   const OLECHAR* text =
       hr == E_INVALIDARG ? u"A name, configuration or property the operation needs is "
                            u"missing, empty or of the wrong kind."
       : hr == E_POINTER ? u"A result pointer is missing."
-      : hr == E_FAIL    ? u"The operation could not be carried out: the administration "
-                       u"object is not bound, or an argument or the server's answer "
-                       u"lacks what it needs."
-                     : u"The spatial data server administration operation failed.";
+                        : u"The spatial data server administration operation failed.";
   return ReportErrorFromText(hr, text, 0, IID_IVDPServerObjectAdmin);
 }
 

@@ -192,8 +192,11 @@ TEST_F(HostedItemsTest, TheFirstRelatedItemIsHandedOutWhateverItsType) {
   Bstr related;
   ASSERT_EQ(m_admin->FindRelatedServiceDefinition(Bstr(u"i1").Get(), related.Put()), S_OK);
   EXPECT_EQ(related.View(), u"fs");
-  EXPECT_EQ(Requests().back().fields,
-            (NameValues{{"f", "json"}, {"relationshipType", "Service2Data"}}));
+  const RecordedRequest asked = Requests().back();
+  EXPECT_EQ(asked.method, "GET");
+  EXPECT_EQ(asked.path, "/portal/sharing/content/items/i1/relatedItems");
+  // The one portal request whose fields do not begin with "f".
+  EXPECT_EQ(asked.fields, (NameValues{{"relationshipType", "Service2Data"}, {"f", "json"}}));
   bool isDefinition = true;
   Bstr again;
   ASSERT_EQ(FindRelatedServiceDefinition(Admin().Context(), u"i1", again, &isDefinition), S_OK);

@@ -309,11 +309,7 @@ TEST(LHBProgressTest, ReportsStepsAndGoesOnOnlyForVariantTrue) {
 // Unbound, every operation that sends fails with its code and nothing reaches the portal.
 TEST_F(LHBAdminTest, UnboundOperationsFailWithoutARequest) {
   LocalHttpServer server;
-  platform::PortalSignInSettings settings;
-  settings.connectedToPortal = true;
-  settings.portalUrl = platform::Utf8ToUtf16(server.Url("/"));
-  settings.signedInUser = u"publisher";
-  platform::SetPortalSignIn(settings);
+  SignInToPortal(server.Url("/"));
   ComPtr<IServerObjectAdmin5> admin = m_admin.TryAs<IServerObjectAdmin5>();
   const Bstr name(u"Roads");
   const Bstr type(u"MapServer");

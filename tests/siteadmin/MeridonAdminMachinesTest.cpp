@@ -243,10 +243,15 @@ TEST_F(MeridonMachinesTest, MachinesInNoClusterAreListedByName) {
   const auto requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
-  EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+  EXPECT_EQ(requests[0].path, Admin("/clusters/getAvailableMachines/"));
+  // "f=json" is in the URL the site names, and is sent as a field besides.
+  EXPECT_EQ(requests[0].query, "f=json&f=json");
+  EXPECT_EQ(FieldsOf(requests[0]), (std::vector<std::string>{"f=json", "f=json"}));
   System().SetAnswer(Admin("/clusters/getAvailableMachines/"), R"({"other":[]})");
   EXPECT_EQ(m_admin->GetAvailableMachines(names.Put()), E_FAIL);
-  EXPECT_EQ(m_admin->GetAvailableMachines(nullptr), E_POINTER);
+  m_site.ClearLog();
+  EXPECT_EQ(m_admin->GetAvailableMachines(nullptr), E_FAIL);
+  EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(MeridonMachinesTest, MachineStatusFollowsStartAndStop) {

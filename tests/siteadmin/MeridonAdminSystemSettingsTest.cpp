@@ -8,10 +8,11 @@
 #include "LTVClient/model/IMeridonServerLicenseItem.h"
 #include "LTVClient/model/IMeridonServerLogSettings.h"
 #include "LTVClient/siteadmin/IEnumMeridonServerLicenseItem.h"
+#include "SiteAdminTestSupport.h"
+#include "frame/JsonMembers.h"
 #include "siteadmin/MeridonRestAdminContext.h"
 #include "support/SiteSystemModule.h"
 #include "support/TestCertificates.h"
-#include "SiteAdminTestSupport.h"
 
 namespace ltv::test {
 namespace {
@@ -192,6 +193,25 @@ TEST_F(MeridonSystemSettingsTest, SystemPropertiesAreReplacedAndRead) {
   EXPECT_EQ(m_sixth->GetSystemProperties(nullptr), E_POINTER);
 }
 
+TEST_F(MeridonSystemSettingsTest, TheSecurityConfigurationIsAskedWithAPost) {
+  m_site.SetPortalSecretKey("key-1");
+  ComPtr<IJsonObject> config;
+  ASSERT_EQ(m_admin->GetSecurityConfig(config.Put()), S_OK);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, Admin("/security/config/"));
+  EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
+  // The answer is handed over as the site sent it.
+  Bstr key;
+  EXPECT_TRUE(detail::FindString(detail::FindObject(config.Get(), u"portalProperties").Get(),
+                                 u"portalSecretKey", key));
+  EXPECT_EQ(Utf8(key.Get()), "key-1");
+  m_site.ClearLog();
+  EXPECT_EQ(m_admin->GetSecurityConfig(nullptr), E_POINTER);
+  EXPECT_TRUE(Requests().empty());
+}
+
 TEST(MeridonSystemSettingsUnbound, SystemPropertiesWaitForABoundSite) {
   RegisterLibraryClasses();
   ComPtr<IServerObjectAdmin6> admin = CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin);
@@ -236,6 +256,16 @@ class MeridonSiteLicenseTest : public ::testing::Test {
     if (item) item->get_Name(name.Put());
     return Utf8(name.Get());
   }
+  // The names of the licence's edition, level and data feature items, "-" for one it lacks.
+  static std::vector<std::string> ItemNames(IMeridonServerLicense* license) {
+    ComPtr<IMeridonServerLicenseItem> items[3];
+    license->get_Edition(items[0].Put());
+    license->get_Level(items[1].Put());
+    license->get_DataFeature(items[2].Put());
+    std::vector<std::string> names;
+    for (const auto& item : items) names.push_back(item ? NameOf(item.Get()) : "-");
+    return names;
+  }
 
   LocalTestSite m_site;
   MeridonRestAdminContext m_context;
@@ -255,15 +285,10 @@ TEST_F(MeridonSiteLicenseTest, TheLicenceItemsAreReadAndTheObjectIsKept) {
   EXPECT_EQ(requests[0].path, "/admin/system/licenses/");
   EXPECT_EQ(FieldsOf(requests[0]), std::vector<std::string>{"f=json"});
 
+  EXPECT_EQ(ItemNames(first.Get()), (std::vector<std::string>{"Standard", "Advanced", "-"}));
   ComPtr<IMeridonServerLicenseItem> edition;
-  ComPtr<IMeridonServerLicenseItem> level;
-  ComPtr<IMeridonServerLicenseItem> feature;
   first->get_Edition(edition.Put());
-  first->get_Level(level.Put());
-  first->get_DataFeature(feature.Put());
-  EXPECT_EQ(NameOf(edition.Get()), "Standard");
-  EXPECT_EQ(NameOf(level.Get()), "Advanced");
-  EXPECT_FALSE(feature);
+  ASSERT_TRUE(edition);
   Variant expiration;
   edition->get_Expiration(expiration.Put());
   ASSERT_EQ(expiration.vt, VT_R8);
@@ -274,6 +299,19 @@ TEST_F(MeridonSiteLicenseTest, TheLicenceItemsAreReadAndTheObjectIsKept) {
   ComPtr<IMeridonServerLicenseItem> item;
   while (extensions->Next(item.Put()) == S_OK) names.push_back(NameOf(item.Get()));
   EXPECT_EQ(names, (std::vector<std::string>{"Network", "3D"}));
+}
+
+TEST_F(MeridonSiteLicenseTest, ALicenceWithoutExtensionsHasOnlyWhatItNames) {
+  m_site.Module<SiteSystemModule>().SetAnswer("/admin/system/licenses/",
+                                              R"({"edition":{"name":"Standard"}})");
+  ComPtr<IMeridonServerLicense> license;
+  ASSERT_EQ(ReadSiteLicense(m_context, license.Put()), S_OK);
+  ASSERT_TRUE(license);
+  EXPECT_EQ(ItemNames(license.Get()), (std::vector<std::string>{"Standard", "-", "-"}));
+  ComPtr<IEnumMeridonServerLicenseItem> extensions;
+  ASSERT_EQ(license->get_Extensions(extensions.Put()), S_OK);
+  ComPtr<IMeridonServerLicenseItem> item;
+  EXPECT_EQ(extensions->Next(item.Put()), S_FALSE);
 }
 
 TEST_F(MeridonSiteLicenseTest, AFailedReadIsAskedAgainAndHandsOutNothing) {

@@ -14,7 +14,7 @@ AdminRootModule::AdminRootModule(LocalTestSite& site) : SiteModule(site) {
       {"", "/admin/generateToken", &AdminRootModule::AnswerTokens},
       {"", "/admin/generateToken/", &AdminRootModule::AnswerTokens},
       {"", "/admin/mode", &AdminRootModule::AnswerMode},
-      {"", "/admin/security/config", &AdminRootModule::AnswerSecurityConfig},
+      {"POST", "/admin/security/config/", &AdminRootModule::AnswerSecurityConfig},
   };
   AddRoutes(this, kRoutes);
 }

@@ -3,7 +3,7 @@
 // <base>/admin/publicKey; <base>/admin/generateToken, where a GET answers
 // {"ssl":{"supportsSSL":...}} and a POST with "username" and "password" is the token protocol
 // for the site's login; <base>/admin/mode, {"siteMode":"EDITABLE"}; and
-// <base>/admin/security/config, {"portalProperties":{"portalSecretKey":key}}.
+// <base>/admin/security/config/ (a POST), {"portalProperties":{"portalSecretKey":key}}.
 #pragma once
 
 #include <mutex>

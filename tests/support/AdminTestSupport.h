@@ -10,6 +10,7 @@
 #include "frame/ComPtr.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IPropertySet.h"
+#include "platform/http/PortalSignIn.h"
 
 namespace ltv::test {
 
@@ -31,6 +32,16 @@ inline ThreadError TakeThreadError() {
   info->GetSource(source.Put());
   error.source = std::u16string(source.View());
   return error;
+}
+
+// Signs `user` in to the portal at `portalUrl` in the process's sign-in state; a test ends it
+// with platform::SetPortalSignIn({}).
+inline void SignInToPortal(const std::string& portalUrl, const char16_t* user = u"publisher") {
+  platform::PortalSignInSettings settings;
+  settings.connectedToPortal = true;
+  settings.portalUrl = platform::Utf8ToUtf16(portalUrl);
+  settings.signedInUser = user;
+  platform::SetPortalSignIn(settings);
 }
 
 // A test connection whose every ILTVServerConnectionImpl2 method answers E_NOTIMPL (Reserved:

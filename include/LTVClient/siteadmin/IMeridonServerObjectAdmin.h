@@ -84,7 +84,8 @@ struct IMeridonServerObjectAdmin : IRESTServerObjectAdmin {
   virtual HRESULT ClearServiceRestCache(BSTR name, BSTR type) = 0;
   virtual HRESULT GetDataItemWithOptions(BSTR path, IPropertySet* options,
                                          IMeridonDataSpaceItem** outItem) = 0;
-  // The site's security configuration ("security/config"), a new JSON object.
+  // The site's security configuration ("security/config/", asked with a POST), a new JSON
+  // object.
   virtual HRESULT GetSecurityConfig(IJsonObject** outConfig) = 0;
   virtual HRESULT EditDataItem(BSTR name, IMeridonDataSpaceItem* item) = 0;
   virtual HRESULT CanCreateService(BSTR folder, BSTR type,

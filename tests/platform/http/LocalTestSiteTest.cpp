@@ -158,8 +158,8 @@ TEST(LocalTestSite, TextsInItsJsonAnswersAreEscaped) {
   const Answer tokens =
       Send(site.Url("/admin/generateToken?username=user&password=pass"), "POST");
   EXPECT_EQ(JsonValue::parse(tokens.body)["token"], token);
-  EXPECT_EQ(JsonValue::parse(Send(site.Url("/admin/security/config")).body)["portalProperties"]
-                                                                           ["portalSecretKey"],
+  EXPECT_EQ(JsonValue::parse(Send(site.Url("/admin/security/config/"), "POST")
+                                 .body)["portalProperties"]["portalSecretKey"],
             "key \"quoted\"");
   EXPECT_EQ(JsonValue::parse(Send(site.Url("/rest/services")).body)["folders"][0], "Fold\"er");
 }
