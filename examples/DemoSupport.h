@@ -20,6 +20,13 @@ void SetSiteAdminProperties(IPropertySet* set, const std::string& adminUrl,
 // no object or it holds no text.
 std::string ErrorText(const char* none = "(no text)");
 
+// The run state of the service `name` of `type` in words ("running", "stopped"), asked of the
+// server: a site is asked afresh, not from the answers its administration object keeps.
+std::string RunState(IServerObjectAdmin* admin, BSTR name, BSTR type);
+
+// Prints "  <what> failed (<hr>): <the error object's text>" on one line.
+void PrintFailure(const char* what, HRESULT hr);
+
 // Clears the connection cache of `factory` (a connection factory; NULL does nothing): the cache
 // and its connections hold each other until it is cleared.
 void ClearConnectionCache(IUnknown* factory);

@@ -139,7 +139,8 @@ int DemoUploads(const std::string& adminUrl, const std::string& password) {
     SysFreeString(id);
     item->Release();
   } else {
-    std::printf("  the upload failed: 0x%08X\n", static_cast<unsigned>(hr));
+    if (SUCCEEDED(hr)) hr = E_FAIL;  // no item without a failure is a failure too
+    PrintFailure("the upload", hr);
   }
   if (admin) admin->Release();
   if (uploader) uploader->Release();
