@@ -111,7 +111,13 @@ void PrintFolders(ILHBServerObjectAdmin* portal) {
 // and prints the item ids of the map and feature services the portal made of it. True when the
 // portal published it.
 bool PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "ltv-demo-Parcels.sd";
+  const std::filesystem::path folder = MakePrivateFolder();
+  if (folder.empty()) {
+    std::printf(
+        "  publishing failed: no folder of its own could be made in the temporary folder\n");
+    return false;
+  }
+  const std::filesystem::path file = folder / "ltv-demo-Parcels.sd";
   std::ofstream(file, std::ios::binary) << "Parcels: a demo service definition\n";
   IServerObjectConfiguration* configuration = nullptr;
   CoCreateInstance(CLSID_LHBServerObjectConfiguration, nullptr, CLSCTX_INPROC_SERVER,
@@ -145,7 +151,7 @@ bool PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
   SysFreeString(featureId);
   if (configuration) configuration->Release();
   std::error_code ignored;
-  std::filesystem::remove(file, ignored);
+  std::filesystem::remove_all(folder, ignored);
   return SUCCEEDED(hr);
 }
 

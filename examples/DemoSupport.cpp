@@ -1,6 +1,8 @@
 // What the example host's steps share.
 #include "DemoSupport.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 
 void SetValue(IPropertySet* set, const char16_t* name, VARIANT value) {
@@ -73,6 +75,13 @@ std::string RunState(IServerObjectAdmin* admin, BSTR name, BSTR type) {
 
 void PrintFailure(const char* what, HRESULT hr) {
   std::printf("  %s failed (0x%08X): %s\n", what, static_cast<unsigned>(hr), ErrorText().c_str());
+}
+
+std::filesystem::path MakePrivateFolder() {
+  std::error_code error;
+  std::string folder = (std::filesystem::temp_directory_path(error) / "ltv-demo-XXXXXX").string();
+  if (error || !mkdtemp(folder.data())) return {};
+  return folder;
 }
 
 void ClearConnectionCache(IUnknown* factory) {
