@@ -50,12 +50,11 @@ const char16_t* HttpResultText(HRESULT hr) {
   return u"The request could not be completed.";
 }
 
-// scheme "://" host[:port] path of `url`, between double quotes; a text that is no URL is left
-// out whole.
+// scheme "://" host[:port] path of `url` (without a scheme, host[:port] path), between double
+// quotes.
 static std::u16string QuotedAddress(std::string_view url) {
   const std::size_t schemeEnd = url.find("://");
-  if (schemeEnd == std::string_view::npos) return u"\"(not a URL)\"";
-  const std::size_t authorityStart = schemeEnd + 3;
+  const std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
   const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
   std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {

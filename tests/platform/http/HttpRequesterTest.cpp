@@ -667,6 +667,23 @@ TEST(HttpRequesterProxy, UsesTheStoreOnceAccepted) {
   store->Clear();
 }
 
+TEST(HttpRequesterProxy, AProxyThatDoesNotAnswerIsNamedWithoutItsLogin) {
+  LocalHttpServer server;
+  server.Answer("/x", 200, "{}");
+  const std::string proxyRoot = "127.0.0.1:" + std::to_string(test::UnusedLocalPort());
+  auto store = Create<IProxyCredentialsStore>(CLSID_ProxyCredentialsStore);
+  BstrHolder proxyUrl(Utf8ToUtf16("http://pu:pp@" + proxyRoot)), none(u"");
+  store->put_ProxyServer(proxyUrl.Get());
+  Requester requester;
+  EXPECT_EQ(requester.Send(server.Url("/x"), 1, Fields({}).Get()), E_HTTP_CANNOT_CONNECT);
+  EXPECT_EQ(ErrorDescription(),
+            u"A connection to the server could not be made. Nothing answers at \"" +
+                Utf8ToUtf16(server.Url("/x")) + u"\" through the proxy \"http://" +
+                Utf8ToUtf16(proxyRoot) + u"\".");
+  store->put_ProxyServer(none.Get());
+  store->Clear();
+}
+
 TEST(HttpRequesterObjects, JsonResponseReportsTheError) {
   LocalHttpServer server;
   server.Answer("/e", 200, R"({"error":{"code":403,"message":"Denied here"}})");
