@@ -29,13 +29,27 @@ ILTVServerConnectionName* SiteName(const std::string& adminUrl, const std::strin
   return name;
 }
 
+// The kind of server a manifest is built for, in words.
+const char* ServerKindText(LONG kind) {
+  switch (kind) {
+    case quorSVCServerType_FullServer:
+      return "a site";
+    case quorSVCServerType_LightweightOnline:
+      return "the hosted portal";
+    case quorSVCServerType_VDP:
+      return "a spatial data server";
+    default:
+      return "a kind of server the library does not know";
+  }
+}
+
 // What the manifest's service configuration holds, in one line per fact.
 void Describe(ISVCManifest* manifest) {
   LONG kind = -1;
   LONG type = -1;
   manifest->get_ServerType(&kind);
   manifest->get_Type(&type);
-  std::printf("  built a draft manifest for a site (server kind %d), %s\n", static_cast<int>(kind),
+  std::printf("  built a draft manifest for %s, %s\n", ServerKindText(kind),
               type == 1 ? "replacing the site's service" : "for a new service");
   ISVCConfigurations* configurations = nullptr;
   ISVCConfiguration* configuration = nullptr;

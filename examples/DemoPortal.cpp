@@ -57,8 +57,7 @@ void PrintHostedServices(IServerObjectAdmin* admin) {
   IEnumServerObjectConfiguration* services = nullptr;
   const HRESULT hr = admin->GetConfigurations(&services);
   if (FAILED(hr)) {
-    std::printf("  listing the user's hosted services failed (0x%08X)\n",
-                static_cast<unsigned>(hr));
+    PrintFailure("listing the user's hosted services", hr);
   } else {
     std::printf("  the user's hosted services:\n");
   }
@@ -90,7 +89,7 @@ void PrintFolders(ILHBServerObjectAdmin* portal) {
   BSTR folders = nullptr;
   const HRESULT hr = portal->GetUserFolders(&folders);
   if (FAILED(hr)) {
-    std::printf("  listing the user's folders failed (0x%08X)\n", static_cast<unsigned>(hr));
+    PrintFailure("listing the user's folders", hr);
   } else {
     std::printf("  the user's folders:\n");
   }
@@ -109,9 +108,16 @@ void PrintFolders(ILHBServerObjectAdmin* portal) {
 }
 
 // Publishes a small service definition that the host writes itself into the user's root folder
-// and prints the item ids of the map and feature services the portal made of it.
-void PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "ltv-demo-Parcels.sd";
+// and prints the item ids of the map and feature services the portal made of it. True when the
+// portal published it.
+bool PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
+  const std::filesystem::path folder = MakePrivateFolder();
+  if (folder.empty()) {
+    std::printf(
+        "  publishing failed: no folder of its own could be made in the temporary folder\n");
+    return false;
+  }
+  const std::filesystem::path file = folder / "ltv-demo-Parcels.sd";
   std::ofstream(file, std::ios::binary) << "Parcels: a demo service definition\n";
   IServerObjectConfiguration* configuration = nullptr;
   CoCreateInstance(CLSID_LHBServerObjectConfiguration, nullptr, CLSCTX_INPROC_SERVER,
@@ -132,14 +138,21 @@ void PublishDemoDefinition(ILHBServerObjectAdmin* portal) {
                                           &featureId, nullptr);
     hosted->Release();
   }
-  std::printf("  Published %s (0x%08X): map service item %s, feature service item %s\n",
-              file.filename().string().c_str(), static_cast<unsigned>(hr), Utf8(mapId).c_str(),
-              Utf8(featureId).c_str());
+  const std::string name = file.filename().string();
+  if (SUCCEEDED(hr)) {
+    std::printf(
+        "  published %s: the portal made the map service item %s and the feature service "
+        "item %s of it\n",
+        name.c_str(), Utf8(mapId).c_str(), Utf8(featureId).c_str());
+  } else {
+    PrintFailure(("publishing " + name).c_str(), hr);
+  }
   SysFreeString(mapId);
   SysFreeString(featureId);
   if (configuration) configuration->Release();
   std::error_code ignored;
-  std::filesystem::remove(file, ignored);
+  std::filesystem::remove_all(folder, ignored);
+  return SUCCEEDED(hr);
 }
 
 }  // namespace
@@ -186,8 +199,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
     hr = factory->Open(set, 0, &connection);
   }
   if (FAILED(hr)) {
-    std::printf("  opening a publishing connection to %s failed (0x%08X)\n", portalUrl.c_str(),
-                static_cast<unsigned>(hr));
+    PrintFailure(("opening a publishing connection to " + portalUrl).c_str(), hr);
   } else {
     std::printf("  opened a publishing connection to %s\n", portalUrl.c_str());
   }
@@ -207,8 +219,7 @@ int DemoPortal(const std::string& siteAdminUrl, const std::string& password) {
     SysFreeString(session);
     PrintHostedServices(admin);
     PrintFolders(portal);
-    PublishDemoDefinition(portal);
-    result = 0;
+    result = PublishDemoDefinition(portal) ? 0 : 1;
   }
   if (portal) portal->Release();
   if (admin) admin->Release();

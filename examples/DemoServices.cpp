@@ -5,6 +5,7 @@
 #include <LTVClient/LTVClient.h>
 
 #include <cstdio>
+#include <string>
 
 #include "DemoSupport.h"
 
@@ -33,11 +34,16 @@ bool LiveAndDelete(IServerObjectAdmin* admin) {
   BSTR type = Text(u"MapServer");
   configuration->put_Name(name);
   configuration->put_TypeName(type);
-  bool ok = Report(admin->AddConfiguration(configuration), "created the map service Lakes",
-                   "could not create the service Lakes");
+  // What a step did, with the run state the site reports after it.
+  const auto changed = [&](HRESULT hr, const std::string& done, const char* failed) {
+    const std::string state = SUCCEEDED(hr) ? ": it is " + RunState(admin, name, type) : "";
+    return Report(hr, (done + state).c_str(), failed);
+  };
+  bool ok = changed(admin->AddConfiguration(configuration), "created the map service Lakes",
+                    "could not create the service Lakes");
   configuration->Release();
-  ok = ok && Report(admin->StartConfiguration(name, type), "started it", "could not start it");
-  ok = ok && Report(admin->StopConfiguration(name, type), "stopped it", "could not stop it");
+  ok = ok && changed(admin->StartConfiguration(name, type), "started it", "could not start it");
+  ok = ok && changed(admin->StopConfiguration(name, type), "stopped it", "could not stop it");
   ok = ok && Report(admin->DeleteConfiguration(name, type), "deleted it", "could not delete it");
   SysFreeString(name);
   SysFreeString(type);

@@ -65,15 +65,6 @@ bool Step(HRESULT hr, const std::string& done) {
   return SUCCEEDED(hr);
 }
 
-std::string RunState(IServerObjectAdmin* admin, BSTR name, BSTR type) {
-  Held<IServerObjectConfigurationStatus> status;
-  LONG state = -1;
-  if (SUCCEEDED(admin->GetConfigurationStatus(name, type, status.Put())) && status) {
-    status->get_Status(&state);
-  }
-  return state == 0 ? "running" : state == 2 ? "stopped" : "in no known state";
-}
-
 // The spatial data server's admin URL and the CA file that signs its certificate, as the demo
 // site describes them.
 bool FindServer(const std::string& siteUrl, std::string& adminUrl, std::string& caFile) {
@@ -128,18 +119,20 @@ bool FeatureServiceSteps(IServerObjectAdmin* admin) {
   service->QueryInterface(IID_IVDPServerObjectConfiguration, feature.PutVoid());
   feature->put_DatasourceName(Text("parcels").Get());
   feature->put_Layers(Text(R"([{"id":0,"name":"Parcels"}])").Get());
-  // Each step first, then the run state it left.
-  HRESULT hr = admin->AddConfiguration(service.Get());
-  if (!Step(hr, "created the feature service Demo/Parcels from it: " +
-                    RunState(admin, name.Get(), type.Get()))) {
+  // What each step did, with the run state the server reports after it. The server starts a
+  // feature service as it creates it, so the story stops it first and starts it again.
+  const auto changed = [&](HRESULT hr, const std::string& done) {
+    return Step(hr,
+                SUCCEEDED(hr) ? done + ": it is " + RunState(admin, name.Get(), type.Get()) : done);
+  };
+  if (!changed(admin->AddConfiguration(service.Get()),
+               "created the feature service Demo/Parcels from it")) {
     return false;
   }
-  hr = admin->StartConfiguration(name.Get(), type.Get());
-  bool ok = Step(hr, "started it: " + RunState(admin, name.Get(), type.Get()));
-  hr = admin->StopConfiguration(name.Get(), type.Get());
-  ok = Step(hr, "stopped it: " + RunState(admin, name.Get(), type.Get())) && ok;
-  hr = admin->DeleteConfiguration(name.Get(), type.Get());
-  return Step(hr, "deleted the feature service") && ok;
+  bool ok = changed(admin->StopConfiguration(name.Get(), type.Get()), "stopped it");
+  ok = changed(admin->StartConfiguration(name.Get(), type.Get()), "started it again") && ok;
+  return Step(admin->DeleteConfiguration(name.Get(), type.Get()), "deleted the feature service") &&
+         ok;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // What the example host's steps share.
 #include "DemoSupport.h"
 
+#include <stdlib.h>
+
+#include <cstdio>
+
 void SetValue(IPropertySet* set, const char16_t* name, VARIANT value) {
   BSTR key = SysAllocString(name);
   set->SetProperty(key, value);
@@ -53,6 +57,31 @@ std::string ErrorText(const char* none) {
   SysFreeString(description);
   error->Release();
   return text;
+}
+
+std::string RunState(IServerObjectAdmin* admin, BSTR name, BSTR type) {
+  IServerObjectConfigurationStatus* status = nullptr;
+  IMeridonServerObjectAdmin* site = nullptr;
+  admin->QueryInterface(IID_IMeridonServerObjectAdmin, reinterpret_cast<void**>(&site));
+  const HRESULT hr = site ? site->GetServiceStatus(name, type, &status)
+                          : admin->GetConfigurationStatus(name, type, &status);
+  if (site) site->Release();
+  LONG state = -1;
+  if (SUCCEEDED(hr) && status) status->get_Status(&state);
+  if (status) status->Release();
+  if (FAILED(hr)) return "in a state the server did not tell (" + ErrorText() + ")";
+  return state == 0 ? "running" : state == 2 ? "stopped" : "in no known state";
+}
+
+void PrintFailure(const char* what, HRESULT hr) {
+  std::printf("  %s failed (0x%08X): %s\n", what, static_cast<unsigned>(hr), ErrorText().c_str());
+}
+
+std::filesystem::path MakePrivateFolder() {
+  std::error_code error;
+  std::string folder = (std::filesystem::temp_directory_path(error) / "ltv-demo-XXXXXX").string();
+  if (error || !mkdtemp(folder.data())) return {};
+  return folder;
 }
 
 void ClearConnectionCache(IUnknown* factory) {

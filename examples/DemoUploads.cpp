@@ -1,5 +1,6 @@
-// The example host's upload step: it writes a 10 MiB file into the temporary folder, uploads it
-// through the Uploader in parts of 4 MiB and shows what the uploader reports on one line.
+// The example host's upload step: it writes a 10 MiB file into a private folder in the temporary
+// folder, uploads it through the Uploader in parts of 4 MiB and shows what the uploader reports
+// on one line.
 #include "DemoUploads.h"
 
 #include <LTVClient/LTVClient.h>
@@ -95,9 +96,13 @@ ILTVServerConnection* OpenSite(ILTVServerConnectionFactory* factory, const std::
 
 int DemoUploads(const std::string& adminUrl, const std::string& password) {
   std::printf("Uploading a file to the site's uploads area:\n");
-  std::error_code error;
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path(error) / "ltv-demo-roads.sd";
+  const std::filesystem::path folder = MakePrivateFolder();
+  if (folder.empty()) {
+    std::printf(
+        "  the upload failed: no folder of its own could be made in the temporary folder\n");
+    return 1;
+  }
+  const std::filesystem::path file = folder / "ltv-demo-roads.sd";
   {
     std::ofstream out(file, std::ios::binary);
     const std::string block(1 << 20, 'r');
@@ -139,7 +144,8 @@ int DemoUploads(const std::string& adminUrl, const std::string& password) {
     SysFreeString(id);
     item->Release();
   } else {
-    std::printf("  the upload failed: 0x%08X\n", static_cast<unsigned>(hr));
+    if (SUCCEEDED(hr)) hr = E_FAIL;  // no item without a failure is a failure too
+    PrintFailure("the upload", hr);
   }
   if (admin) admin->Release();
   if (uploader) uploader->Release();
@@ -148,6 +154,7 @@ int DemoUploads(const std::string& adminUrl, const std::string& password) {
     ClearConnectionCache(factory);
     factory->Release();
   }
-  std::filesystem::remove(file, error);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
   return SUCCEEDED(hr) ? 0 : 1;
 }

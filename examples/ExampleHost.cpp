@@ -30,10 +30,6 @@ using RegisterFn = HRESULT (*)();
 
 std::string Text(BSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
-void PrintFailure(const char* what, HRESULT hr) {
-  std::printf("  %s failed (0x%08X): %s\n", what, static_cast<unsigned>(hr), ErrorText().c_str());
-}
-
 template <class I>
 I* Create(const CLSID& clsid, const IID& iid) {
   I* object = nullptr;
@@ -314,7 +310,8 @@ int main(int argc, char** argv) {
   std::printf("registry store: %s\n", ltv::platform::RegistryDirectory().c_str());
   HRESULT hr = registerServer();
   if (FAILED(hr)) {
-    std::printf("Registering the library failed (0x%08X).\n", static_cast<unsigned>(hr));
+    std::printf("Registering the library failed (0x%08X): %s\n", static_cast<unsigned>(hr),
+                ErrorText("no further text").c_str());
     return 1;
   }
   std::printf("Registered the library's classes there.\n");
@@ -345,7 +342,8 @@ int main(int argc, char** argv) {
   if (SUCCEEDED(hr)) {
     std::printf("Unregistered the library again.\n");
   } else {
-    std::printf("Unregistering the library failed (0x%08X).\n", static_cast<unsigned>(hr));
+    std::printf("Unregistering the library failed (0x%08X): %s\n", static_cast<unsigned>(hr),
+                ErrorText("no further text").c_str());
   }
   std::fflush(stdout);
   FreeLibrary(library);

@@ -89,6 +89,7 @@ struct Call {
   BodySource* body = nullptr;
   bool bulk = false;
   bool allowRedirects = true;
+  std::string answeredUrl;  // set by the exchange: the URL that answered, after redirections
 };
 
 // A multipart body laid out over memory and file ranges.
@@ -674,7 +675,8 @@ class HttpRequester final
     hr = JudgeAnswer(head.status, errorBody(), LastUrlIsPlainHttp(), false, &verdict);
     if (FAILED(hr)) return hr;
     if (SUCCEEDED(verdict.hr)) verdict.hr = E_HTTP_REQUEST_REJECTED;
-    return Report(verdict.hr, verdict.message, IID_IFileDownloader);
+    return Report(verdict.hr, TextNamingUrl(verdict.hr, verdict.message, call.answeredUrl),
+                  IID_IFileDownloader);
   }
 
   Call FieldCall(const std::string& url, LONG readRequest,
@@ -807,7 +809,10 @@ class HttpRequester final
         DropToken();
         continue;
       }
-      if (FAILED(verdict->hr)) return Report(verdict->hr, verdict->message, iid);
+      if (FAILED(verdict->hr)) {
+        return Report(verdict->hr, TextNamingUrl(verdict->hr, verdict->message, call.answeredUrl),
+                      iid);
+      }
       return events ? S_FALSE : S_OK;
     }
   }
@@ -873,8 +878,10 @@ class HttpRequester final
     }
     if (!referer.empty()) request.headers.push_back({"Referer", std::move(referer)});
     request.headers.push_back({"User-Agent", "LTVClient/1.0"});
-    return Exchange(request, call.bulk, settings, props.Get(), caFile,
-                    m_follow && call.allowRedirects, sink, head, iid);
+    const HRESULT hr = Exchange(request, call.bulk, settings, props.Get(), caFile,
+                                m_follow && call.allowRedirects, sink, head, iid);
+    call.answeredUrl = std::move(request.url);
+    return hr;
   }
 
   // Tokens go in a request header, never into a URL; not over plain http unless allowed.
@@ -911,8 +918,8 @@ class HttpRequester final
           m_refusedCertificate = head.refusedCertificateSha256;
         }
         if (hr == E_HTTP_PROXY_AUTHENTICATION_REQUIRED) ProxyCredentials::Instance().NoteRefused();
-        std::u16string text = HttpResultText(hr);
-        return Report(hr, text, iid);
+        return Report(hr, TextNamingUrl(hr, HttpResultText(hr), request.url, request.proxy.url),
+                      iid);
       }
       {
         std::lock_guard lock(m_stateMutex);

@@ -1,6 +1,10 @@
 // The texts of the request component's result codes.
 #include "platform/http/HttpResults.h"
 
+#include <algorithm>
+
+#include "platform/core/String.h"
+
 namespace ltv::platform {
 
 namespace {
@@ -44,6 +48,39 @@ const char16_t* HttpResultText(HRESULT hr) {
     if (entry.hr == hr) return entry.text;
   }
   return u"The request could not be completed.";
+}
+
+// scheme "://" host[:port] path of `url` (without a scheme, host[:port] path), between double
+// quotes.
+static std::u16string QuotedAddress(std::string_view url) {
+  const std::size_t schemeEnd = url.find("://");
+  const std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+  const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+  std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  const std::size_t pathEnd = std::min(url.find_first_of("?#", authorityEnd), url.size());
+  std::string shown(url.substr(0, authorityStart));
+  shown += authority;
+  shown += url.substr(authorityEnd, pathEnd - authorityEnd);
+  return u"\"" + Utf8ToUtf16(shown) + u"\"";
+}
+
+std::u16string TextNamingUrl(HRESULT hr, std::u16string text, std::string_view url,
+                             std::string_view proxyUrl) {
+  std::u16string sentence;
+  if (hr == E_HTTP_CANNOT_CONNECT || hr == E_HTTP_HOST_NOT_FOUND) {
+    sentence = u"Nothing answers at " + QuotedAddress(url);
+    if (!proxyUrl.empty()) sentence += u" through the proxy " + QuotedAddress(proxyUrl);
+  } else if (hr == E_HTTP_NOT_FOUND) {
+    sentence = u"The server has nothing at " + QuotedAddress(url);
+  } else {
+    return text;
+  }
+  if (!text.empty() && text.back() != u'.' && text.back() != u')') text += u'.';
+  if (!text.empty()) text += u' ';
+  return text + sentence + u".";
 }
 
 }  // namespace ltv::platform

@@ -1,6 +1,9 @@
 // The request component's result codes and their texts (one table, in HttpResults.cpp).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "LTVClient/platform/com/ComTypes.h"
 
 namespace ltv::platform {
@@ -39,5 +42,13 @@ inline constexpr HRESULT E_HTTP_DOWNLOAD_TOO_LARGE = MakeHresult(0x8004025F);
 
 // The text of one of the codes above (or a general text for any other failure); never NULL.
 LTV_PLATFORM_API const char16_t* HttpResultText(HRESULT hr);
+
+// `text` for a failed request to `url` (through `proxyUrl`, when not empty), naming the URL when
+// the failure says that nothing answers there (no connection, no such host) or that the server
+// has nothing there (not found); any other failure keeps `text` as it is. The URL is named by its
+// scheme, host, port and path: user information, query and fragment may carry credentials or
+// tokens and are left out.
+std::u16string TextNamingUrl(HRESULT hr, std::u16string text, std::string_view url,
+                             std::string_view proxyUrl = {});
 
 }  // namespace ltv::platform

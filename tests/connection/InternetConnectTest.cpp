@@ -35,6 +35,7 @@
 #include "frame/ComObject.h"
 #include "platform/core/HxCoreUtil.h"
 #include "platform/http/HttpComponents.h"
+#include "platform/http/HttpResults.h"
 #include "platform/http/IProxyCredentialsStore.h"
 #include "platform/http/PortalSignIn.h"
 #include "platform/ui/DialogHost.h"
@@ -609,6 +610,50 @@ TEST_F(InternetOpenTest, EveryRoadOpensOverHttpAndHttps) {
       connection = nullptr;
       ForgetConnections();
     }
+  }
+}
+
+// A host's first failures: nothing listens at the port, or the right host has no REST services
+// at the path. Each text names the URL that could not be reached or had nothing there, and
+// never the login the caller's URL carried.
+TEST_F(InternetOpenTest, FailuresNameTheAddressThatFailed) {
+  LocalTestSite site(ServerTls::None, "/site");
+  const std::string dead = "127.0.0.1:" + std::to_string(UnusedLocalPort());
+  const std::string root = site.Url("").substr(0, site.Url("").rfind("/site"));
+  std::string wrongPath = site.Url("/rest/services");
+  wrongPath.replace(wrongPath.find("/site/"), 6, "/other/");
+  const struct {
+    std::string url;
+    LONG mode;
+    HRESULT expected;
+    std::string named;
+  } cases[] = {
+      {"http://" + dead + "/site/rest/services", 0, platform::E_HTTP_CANNOT_CONNECT,
+       "A connection to the server could not be made. Nothing answers at \"http://" + dead +
+           "/site/"},
+      {"http://" + dead + "/site/admin", 1, platform::E_HTTP_CANNOT_CONNECT,
+       "Nothing answers at \"http://" + dead + "/site/"},
+      {"http://ann:secret@" + dead + "/site/rest/services", 0, platform::E_HTTP_CANNOT_CONNECT,
+       "Nothing answers at \"http://" + dead + "/site/"},
+      {wrongPath, 0, platform::E_HTTP_NOT_FOUND,
+       "Not found. The server has nothing at \"" + root + "/other/rest/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    ComPtr<IPropertySet> set = MakeProperties({{u"URL", Text(U16(c.url).c_str())}});
+    if (c.mode) {
+      SetProperty(set.Get(), u"CONNECTIONMODE", Int(c.mode));
+      SetProperty(set.Get(), u"SERVERTYPE", Int(1));
+      SetProperty(set.Get(), u"USER", Text(u"ann"));
+      SetProperty(set.Get(), u"PASSWORD", Text(u"secret"));
+      SetProperty(set.Get(), u"ALLOWINSECURETOKENURL", Bool(true));
+    }
+    SetErrorInfo(0, nullptr);
+    ComPtr<ILTVServerConnection> connection;
+    EXPECT_EQ(Open(set.Get(), connection), c.expected);
+    const std::string text = platform::Utf16ToUtf8(TakeThreadError().description);
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
   }
 }
 

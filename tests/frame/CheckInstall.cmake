@@ -2,7 +2,8 @@
 # headers (exactly those, each usable alone, all in the umbrella), a host found with find_package
 # and one built with pkg-config, both linked --as-needed with their own run path and nothing of
 # ours, a host calling only the six exports, a program loading the library by its path alone,
-# and the README's two host snippets, the second run against the demo's site.
+# and the README's three host snippets, the listing and the administration run against the
+# demo's site.
 # Inputs: BINARY_DIR, SOURCE_DIR, CXX, FLAGS, LIBDIR, INCLUDEDIR, DEMO_SITE.
 cmake_policy(VERSION 3.25)
 set(work ${BINARY_DIR}/install-check)
@@ -176,14 +177,14 @@ function(readme_snippet marker outFile)
   string(SUBSTRING "${rest}" 0 ${end} code)
   file(WRITE ${outFile} "${code}")
 endfunction()
-foreach(snippet register site)
+foreach(snippet register site administer)
   readme_snippet(${snippet} ${work}/readme-${snippet}.cpp)
   run(WHAT "building the README's ${snippet} snippet"
       COMMAND ${CXX} ${flags} -Wall -Wextra -Werror ${cflags} ${work}/readme-${snippet}.cpp
               -o ${work}/readme-${snippet} ${libs} ${host_link})
 endforeach()
 run(WHAT "the README's register snippet" COMMAND ${work}/readme-register OUTPUT out)
-if(NOT out MATCHES "registered the library into ${work}/registry: 0x00000000" OR
+if(NOT out MATCHES "registered the library into ${work}/registry\ncreated an LTVServerConnection by its CLSID\n" OR
    NOT out MATCHES "reads back as \"Field office\"")
   message(FATAL_ERROR "the README's register snippet said:\n${out}")
 endif()
@@ -192,8 +193,12 @@ endif()
 run(WHAT "building the host that keeps its cache"
     COMMAND ${CXX} ${flags} ${cflags} ${SOURCE_DIR}/tests/fixtures/consumer/KeepsItsCache.cpp
             -o ${work}/keeps-its-cache ${libs} ${host_link})
-# The demo's site hands out its URL; the snippet lists it, then a path where no site answers,
-# the host that keeps its cache opens it, and the site is told to stop.
+# The demo's site hands out its URL and its password; the listing snippet lists the site, then
+# a path where no site answers, a REST path where the right host has nothing, and, with a store
+# the library is not registered in, says why it cannot start; the administration snippet reads,
+# starts and stops a service, then is refused a wrong password; the host that keeps its cache
+# opens the site, and the site is told to stop.
+file(MAKE_DIRECTORY ${work}/unregistered)
 file(WRITE ${work}/readme-site.sh [=[
 read url
 read password
@@ -201,17 +206,32 @@ read password
 listed=$?
 "$1" "${url%/demo/admin}/other/admin"
 refused=$?
+"$1" "${url%/demo/admin}/other/rest/services"
+missing=$?
+LTV_REGISTRY_DIR="$4" "$1" "$url"
+unregistered=$?
+echo "$password" | "$3" "$url" demo
+administered=$?
+echo "not-the-password" | "$3" "$url" demo
+denied=$?
 "$2" "$url"
 kept=$?
 python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1]).read()' "${url%/admin}/stop"
-echo "listed: $listed refused: $refused kept: $kept"
+echo "listed: $listed refused: $refused missing: $missing unregistered: $unregistered"
+echo "administered: $administered denied: $denied kept: $kept"
 ]=])
 execute_process(COMMAND ${DEMO_SITE}
                 COMMAND sh ${work}/readme-site.sh ${work}/readme-site ${work}/keeps-its-cache
+                           ${work}/readme-administer ${work}/unregistered
                 RESULTS_VARIABLE results OUTPUT_VARIABLE out ERROR_VARIABLE errors)
 if(NOT out MATCHES "the root folder:\n  Parcels \\(MapServer\\)\nthe folder Transport:\n  Transport/Roads \\(FeatureServer\\)" OR
    NOT out MATCHES "/other/admin: 0x80070057 No site answers at" OR
-   NOT out MATCHES "listed: 0 refused: 1 kept: 0" OR NOT results STREQUAL "0;0")
-  message(FATAL_ERROR "the README's site snippet (${results}) said:\n${out}\n${errors}")
+   NOT out MATCHES "/other/rest/services: 0x80040204 Not found. The server has nothing at \"http://127.0.0.1:[0-9]+/other/rest/" OR
+   NOT out MATCHES "cannot create the connection factory or a property set: is the library registered in ${work}/unregistered\\?" OR
+   NOT out MATCHES "Parcels \\(MapServer\\) is stopped\nstarted it: it is running\nstopped it: it is stopped\n" OR
+   NOT out MATCHES "opening the administration connection failed \\(0x80040202\\): [^\n]" OR
+   NOT out MATCHES "listed: 0 refused: 1 missing: 1 unregistered: 1\nadministered: 0 denied: 1 kept: 0" OR
+   NOT results STREQUAL "0;0")
+  message(FATAL_ERROR "the README's site and administration snippets (${results}) said:\n${out}\n${errors}")
 endif()
-message(STATUS "README's site snippet:\n${out}")
+message(STATUS "README's site and administration snippets:\n${out}")

@@ -212,6 +212,45 @@ TEST_F(HttpRequesterTest, TransportFailuresHaveCodesOfTheirOwn) {
   }
 }
 
+// A failure that says nothing answers at a URL, or that the server has nothing there, names the
+// URL by scheme, host, port and path: never the user information, query or fragment, which may
+// carry credentials. Other failures name no URL.
+TEST_F(HttpRequesterTest, FailuresAboutTheAddressNameItWithoutCredentials) {
+  const std::string deadRoot = "http://127.0.0.1:" + std::to_string(test::UnusedLocalPort());
+  s_plain->Answer("/gone", 404, R"({"error":{"code":404,"message":"Not found"}})");
+  s_plain->Answer("/busy", 503, "busy");
+  const std::u16string gone = Utf8ToUtf16(s_plain->Url("/gone"));
+  const struct {
+    std::string url;
+    HRESULT expected;
+    std::u16string text;
+  } cases[] = {
+      {"http://ann:secret@" + deadRoot.substr(7) + "/site/rest/info?token=t0k#top",
+       E_HTTP_CANNOT_CONNECT,
+       u"A connection to the server could not be made. Nothing answers at \"" +
+           Utf8ToUtf16(deadRoot) + u"/site/rest/info\"."},
+      {s_plain->Url("/gone") + "?token=t0k", E_HTTP_NOT_FOUND,
+       u"Not found. The server has nothing at \"" + gone + u"\"."},
+      {s_plain->Url("/busy"), E_HTTP_SERVER_ERROR,
+       u"The server failed to process the request. (HTTP status 503)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Requester requester;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(requester.Send(c.url, 1, Fields({{u"f", u"json"}}).Get()), c.expected);
+    EXPECT_EQ(ErrorDescription(), c.text);
+  }
+  // A download that finds nothing says where.
+  auto downloader = Create<IFileDownloader>(CLSID_HttpRequester);
+  BstrHolder url(gone + u"?token=t0k");
+  BstrHolder target(Utf8ToUtf16(
+      (std::filesystem::temp_directory_path() / ("ltv-gone-" + std::to_string(::getpid())))
+          .string()));
+  EXPECT_EQ(downloader->Download(url.Get(), target.Get()), E_HTTP_NOT_FOUND);
+  EXPECT_EQ(ErrorDescription(), u"Not found. The server has nothing at \"" + gone + u"\".");
+}
+
 TEST_F(HttpRequesterTest, KeepsFieldOrderAndEncodingOnTheWire) {
   s_plain->Answer("/p", 200, "{}");
   Requester requester;
@@ -624,6 +663,23 @@ TEST(HttpRequesterProxy, UsesTheStoreOnceAccepted) {
   store->put_Accepted(VARIANT_TRUE);
   EXPECT_EQ(requester.Send(server.Url("/x"), 1, Fields({}).Get()), S_OK);
   EXPECT_EQ(proxy.Tunnels(), 1);
+  store->put_ProxyServer(none.Get());
+  store->Clear();
+}
+
+TEST(HttpRequesterProxy, AProxyThatDoesNotAnswerIsNamedWithoutItsLogin) {
+  LocalHttpServer server;
+  server.Answer("/x", 200, "{}");
+  const std::string proxyRoot = "127.0.0.1:" + std::to_string(test::UnusedLocalPort());
+  auto store = Create<IProxyCredentialsStore>(CLSID_ProxyCredentialsStore);
+  BstrHolder proxyUrl(Utf8ToUtf16("http://pu:pp@" + proxyRoot)), none(u"");
+  store->put_ProxyServer(proxyUrl.Get());
+  Requester requester;
+  EXPECT_EQ(requester.Send(server.Url("/x"), 1, Fields({}).Get()), E_HTTP_CANNOT_CONNECT);
+  EXPECT_EQ(ErrorDescription(),
+            u"A connection to the server could not be made. Nothing answers at \"" +
+                Utf8ToUtf16(server.Url("/x")) + u"\" through the proxy \"http://" +
+                Utf8ToUtf16(proxyRoot) + u"\".");
   store->put_ProxyServer(none.Get());
   store->Clear();
 }
