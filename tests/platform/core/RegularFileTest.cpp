@@ -29,6 +29,8 @@
 #include "platform/http/IPropertySetArray.h"
 #include "platform/http/IRestRequester.h"
 #include "platform/http/LTVClientUtils.h"
+#include "platform/kernel/FileApi.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/xml/IXmlStream.h"
 #include "support/FifoGuard.h"
 #include "support/LibraryClasses.h"
@@ -72,13 +74,15 @@ TEST_F(RegularFileTest, OpensRegularFilesOnlyAndBlockingAsUsual) {
 }
 
 // The readers behind the service-definition files, drafts and packages, memory streams,
-// connection files and uploads, each handed a path: a FIFO named `file` that it refuses with
-// `refused`.
+// connection files, uploads, CA files and file copies, each handed a path: a FIFO named `file`
+// that it refuses with `refused` and, unless `withText` is false (a plain API that sets only
+// the last error), an error object.
 struct Reader {
   const char* name;
   std::function<HRESULT(BSTR path)> read;
   const char* file = "manifest.xml";
   HRESULT refused = E_FAIL;
+  bool withText = true;
   friend void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.name; }
 };
 
@@ -96,7 +100,7 @@ TEST_P(FifoReaders, RefuseAFifoAtOnceWithAText) {
   const GuardedOutcome outcome = CallWithFifo(
       fifo.string(), [&] { return GetParam().read(Bstr::FromUtf8(fifo.string()).Get()); });
   EXPECT_EQ(outcome.hr, GetParam().refused);
-  EXPECT_FALSE(outcome.text.empty());
+  EXPECT_EQ(outcome.text.empty(), !GetParam().withText);
 }
 
 // A multipart send of the file at `path` to a port where nothing listens: the parts are read
@@ -167,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
                "site.ltv"},
         Reader{"UploadedFile", UploadFile, "manifest.xml", E_INVALIDARG},
         Reader{"CaFile", UseCaFile, "authority.pem", platform::E_HTTP_TLS_ERROR},
-        Reader{"AddedCaFile", TrustCaFile, "authority.pem", platform::E_HTTP_TLS_ERROR}),
+        Reader{"AddedCaFile", TrustCaFile, "authority.pem", platform::E_HTTP_TLS_ERROR},
+        Reader{"CopiedFile",
+               [](BSTR path) {
+                 const std::u16string copy = std::u16string(path) + u".copy";
+                 return CopyFileW(path, copy.c_str(), FALSE)
+                            ? S_OK
+                            : HRESULT_FROM_WIN32(static_cast<std::uint32_t>(GetLastError()));
+               },
+               "manifest.xml", HRESULT_FROM_WIN32(static_cast<std::uint32_t>(ERROR_ACCESS_DENIED)),
+               false}),
     [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
 
 }  // namespace
