@@ -42,6 +42,8 @@ static constexpr const char16_t* kNotAConnectionFileName =
     u"\"%s\" is not a connection file name: the name must hold \".ltv\".";
 static constexpr const char16_t* kFileMissing = u"The connection file \"%s\" does not exist.";
 static constexpr const char16_t* kFileIsFolder = u"\"%s\" is a folder, not a connection file.";
+static constexpr const char16_t* kFileNotRegular =
+    u"\"%s\" is a pipe, a device or a socket, not a connection file.";
 static constexpr const char16_t* kFileEmpty = u"The connection file \"%s\" is empty.";
 static constexpr const char16_t* kFileUnreadable =
     u"The connection file \"%s\" cannot be opened for reading.";
@@ -179,6 +181,10 @@ static HRESULT RefuseUnopenable(HRESULT openResult, std::u16string_view file, St
   }
   if (status.type() == std::filesystem::file_type::directory) {
     return Refuse(E_FAIL, kFileIsFolder, file, outFailure);
+  }
+  // Never opened: opening a FIFO waits for a writer.
+  if (!error && status.type() != std::filesystem::file_type::regular) {
+    return Refuse(E_FAIL, kFileNotRegular, file, outFailure);
   }
   if (!error && std::filesystem::file_size(path, error) == 0 && !error) {
     return Refuse(E_FAIL, kFileEmpty, file, outFailure);

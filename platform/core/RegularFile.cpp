@@ -28,4 +28,18 @@ int OpenRegularFile(const std::string& path, bool& outIrregular) {
   return fd;
 }
 
+int ReadAndClose(int fd, std::string& out) {
+  int error = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) error = errno;
+    if (count <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return error;
+}
+
 }  // namespace ltv::platform

@@ -14,4 +14,8 @@ inline constexpr const char16_t* kNotARegularFile =
 // (a FIFO, a device, a socket, a folder) from a failed open, whose errno is kept.
 int OpenRegularFile(const std::string& path, bool& outIrregular);
 
+// Reads what is left of the open file `fd` into `out` (appended) and closes it: 0, or the errno
+// of the read that failed.
+int ReadAndClose(int fd, std::string& out);
+
 }  // namespace ltv::platform

@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/com/ComponentObject.h"
+#include "platform/core/RegularFile.h"
 #include "platform/data/DataComponents.h"
 #include "platform/data/Persist.h"
 #include "platform/data/PersistHolders.h"
@@ -117,13 +118,16 @@ class MemoryStream final
 
   HRESULT LoadFromFile(BSTR path) override try {
     if (!path || !*path) return E_INVALIDARG;
-    std::ifstream file(Utf16ToUtf8(path), std::ios::binary);
-    if (!file) return STG_E_FILENOTFOUND;
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    if (file.bad()) return STG_E_READFAULT;
+    bool irregular = false;
+    const int fd = OpenRegularFile(Utf16ToUtf8(path), irregular);
+    if (irregular) {
+      return ReportComponentError(E_FAIL, IID_IMemoryStream, u"MemoryStream", kNotARegularFile);
+    }
+    if (fd < 0) return STG_E_FILENOTFOUND;
+    std::string text;
+    if (ReadAndClose(fd, text) != 0) return STG_E_READFAULT;
     std::lock_guard guard(m_store->lock);
-    m_store->bytes = std::move(bytes);
+    m_store->bytes.assign(text.begin(), text.end());
     m_position = 0;
     return S_OK;
   } catch (...) {

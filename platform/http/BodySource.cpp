@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/RegularFile.h"
+
 namespace ltv::platform {
 
 static HRESULT HresultFromErrno(int error) {
@@ -26,11 +28,12 @@ HRESULT MemorySource::Read(char* buffer, std::size_t capacity, std::size_t* outR
 HRESULT FileRangeSource::Open(const std::string& path, std::uint64_t offset, std::uint64_t length,
                               std::unique_ptr<FileRangeSource>* outSource) {
   outSource->reset();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool irregular = false;
+  const int fd = OpenRegularFile(path, irregular);
+  if (irregular) return E_INVALIDARG;
   if (fd < 0) return HresultFromErrno(errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      offset > static_cast<std::uint64_t>(info.st_size) ||
+  if (::fstat(fd, &info) != 0 || offset > static_cast<std::uint64_t>(info.st_size) ||
       length > static_cast<std::uint64_t>(info.st_size) - offset) {
     ::close(fd);
     return E_INVALIDARG;

@@ -2,18 +2,18 @@
 #include "platform/http/CurlTransport.h"
 
 #include <curl/curl.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include <strings.h>
-
 #include "platform/core/DiagnosticLog.h"
+#include "platform/core/RegularFile.h"
 #include "platform/crypto/Sha256.h"
 #include "platform/http/HttpResults.h"
 
@@ -225,11 +225,19 @@ static void ApplyConnection(CURL* curl, const HttpRequest& request, char* errorB
     curl_easy_setopt(curl, CURLOPT_CAINFO, request.tls.caFile.c_str());
 }
 
+// A FIFO or a device in place of a CA file is refused, not waited on.
 static bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  out.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  bool irregular = false;
+  const int fd = OpenRegularFile(path, irregular);
+  return fd >= 0 && ReadAndClose(fd, out) == 0;
+}
+
+// True when `path` opens as something other than a regular file (a FIFO is not waited on).
+static bool NamesIrregularFile(const std::string& path) {
+  bool irregular = false;
+  const int fd = OpenRegularFile(path, irregular);
+  if (fd >= 0) ::close(fd);
+  return irregular;
 }
 
 // Trusts the added CA file as well as the CAs the exchange trusts already (the request's CA
@@ -469,6 +477,11 @@ HRESULT CurlTransport::Send(const HttpRequest& request, BodySink& sink, HttpResp
   exchange.sink = &sink;
   exchange.head = &outHead;
   if (request.idleTimeout.count() > 0) exchange.lastActivity = std::chrono::steady_clock::now();
+  // libcurl opens the CA file itself when it connects, and would wait on a FIFO in its place.
+  if (shape.caFile && IsHttps(request.url) && NamesIrregularFile(request.tls.caFile)) {
+    outHead.failureText = "The CA file is not a regular file.";
+    return E_HTTP_TLS_ERROR;
+  }
   ApplyConnection(curl, request, errorBuffer);
   if (shape.addedCa) {
     const HRESULT trusted = TrustAddedCa(curl, request, outHead);

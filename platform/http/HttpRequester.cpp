@@ -574,7 +574,7 @@ class HttpRequester final
     hr = RunWithToken(call, sink, head, IID_IHttpSender);
     if (FAILED(hr)) return hr;
     return CreateHttpResponse(head.status, std::move(head.headers), sink.TakeText(),
-                              LastUrlIsPlainHttp(), outResponse);
+                              LastUrlIsPlainHttp(), std::move(call.answeredUrl), outResponse);
   } catch (...) {
     return HresultFromException();
   }

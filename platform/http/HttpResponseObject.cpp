@@ -5,6 +5,7 @@
 
 #include "platform/com/ComponentObject.h"
 #include "platform/http/AnswerResult.h"
+#include "platform/http/HttpResults.h"
 #include "platform/http/IJsonResponse.h"
 #include "platform/http/IRestRequester.h"
 
@@ -86,11 +87,13 @@ class HeaderCollection final : public ComponentObject<HeaderCollection, IHttpHea
 class HttpResponseObject final
     : public ComponentObject<HttpResponseObject, IHttpResponse, IJsonResponse> {
  public:
-  void Init(LONG status, std::vector<HttpHeader> headers, std::string body, bool plainHttp) {
+  void Init(LONG status, std::vector<HttpHeader> headers, std::string body, bool plainHttp,
+            std::string url) {
     m_status = status;
     m_headers = std::make_shared<const std::vector<HttpHeader>>(std::move(headers));
     m_body = std::move(body);
     m_plainHttp = plainHttp;
+    m_url = std::move(url);
   }
   HRESULT get_Text(BSTR* outText) override try {
     if (!outText) return E_POINTER;
@@ -127,7 +130,7 @@ class HttpResponseObject final
     if (FAILED(hr)) return hr;
     if (SUCCEEDED(m_verdict.hr)) return S_FALSE;
     *inOutCode = m_verdict.hr;
-    return MakeRequestError(m_verdict.message, outError);
+    return MakeRequestError(TextNamingUrl(m_verdict.hr, m_verdict.message, m_url), outError);
   } catch (...) {
     return HresultFromException();
   }
@@ -152,6 +155,7 @@ class HttpResponseObject final
   SharedHeaders m_headers;
   std::string m_body;
   bool m_plainHttp = false;
+  std::string m_url;
   bool m_judged = false;
   AnswerVerdict m_verdict;
 };
@@ -175,13 +179,13 @@ HRESULT MakeRequestError(const std::u16string& description, IErrorInfo** outErro
 }
 
 HRESULT CreateHttpResponse(LONG status, std::vector<HttpHeader> headers, std::string body,
-                           bool plainHttp, IHttpResponse** outResponse) try {
+                           bool plainHttp, std::string url, IHttpResponse** outResponse) try {
   *outResponse = nullptr;
   Ref<IHttpResponse> response;
   HRESULT hr = CreateComponent<HttpResponseObject>(IID_IHttpResponse, response.PutVoid());
   if (FAILED(hr)) return hr;
   static_cast<HttpResponseObject*>(response.Get())
-      ->Init(status, std::move(headers), std::move(body), plainHttp);
+      ->Init(status, std::move(headers), std::move(body), plainHttp, std::move(url));
   *outResponse = response.Detach();
   return S_OK;
 } catch (...) {

@@ -104,11 +104,14 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) try {
   if (!existing || !target || !*existing || !*target) return Fail(ENOENT);
   const std::string from = Narrow(existing);
   const std::string to = Narrow(target);
-  const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Opened without blocking, as open() of a FIFO waits for a writer; only a regular file is read.
+  const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (source.Get() < 0) return Fail(errno);
   struct stat info {};
   if (::fstat(source.Get(), &info) != 0) return Fail(errno);
   if (!S_ISREG(info.st_mode)) return Fail(EACCES);
+  const int flags = ::fcntl(source.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(source.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) return Fail(errno);
   struct stat existingTarget {};
   if (::lstat(to.c_str(), &existingTarget) == 0) {
     if (failIfExists) {

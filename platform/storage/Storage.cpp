@@ -10,6 +10,7 @@
 #include <gsf/gsf-utils.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/com/ComponentObject.h"
 #include "platform/core/DiagnosticLog.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/String.h"
 
 namespace ltv::platform {
@@ -383,12 +385,23 @@ extern "C" HRESULT StgOpenStorage(const OLECHAR* name, IStorage* priority, DWORD
   const std::size_t length = WideLength(name);
   if (length == 0) return STG_E_INVALIDNAME;
   const std::string path = Utf16ToUtf8(std::u16string_view(name, length));
+  bool irregular = false;
+  const int fd = OpenRegularFile(path, irregular);
+  if (irregular) return STG_E_ACCESSDENIED;
+  if (fd < 0) return STG_E_FILENOTFOUND;
+  std::FILE* stdioFile = ::fdopen(fd, "rb");
+  if (!stdioFile) {
+    ::close(fd);
+    return STG_E_FILENOTFOUND;
+  }
   InitGsf();
+  // A made input owns the FILE and closes it; one not made leaves it to us.
+  GsfHandle<GsfInput> input(gsf_input_stdio_new_FILE(path.c_str(), stdioFile, FALSE));
+  if (!input) {
+    std::fclose(stdioFile);
+    return STG_E_FILENOTFOUND;
+  }
   GError* error = nullptr;
-  GsfHandle<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
-  if (error) g_error_free(error);
-  if (!input) return STG_E_FILENOTFOUND;
-  error = nullptr;
   GsfHandle<GsfInfile> file(gsf_infile_msole_new(input.get(), &error));
   if (error) g_error_free(error);
   if (!file) return STG_E_FILEALREADYEXISTS;

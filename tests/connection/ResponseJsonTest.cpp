@@ -10,6 +10,7 @@
 #include "LTVClient/ResultCodes.h"
 #include "connection/ResponseJson.h"
 #include "platform/com/ComponentObject.h"
+#include "platform/core/String.h"
 #include "platform/http/HttpComponents.h"
 #include "platform/http/IHttpRequest.h"
 #include "platform/http/IHttpSender.h"
@@ -33,8 +34,28 @@ struct AnswerCase {
   int status;
   const char* body;
   HRESULT hr;
-  const char16_t* error;  // the thread's error text afterwards; nullptr: a JSON object came
+  // the thread's error text afterwards, "{url}" standing for the URL asked; nullptr: a JSON
+  // object came
+  const char16_t* error;
 };
+
+// The answer of the request component to a read request for `url`.
+static ComPtr<IHttpResponse> AnswerTo(const std::string& url) {
+  ComPtr<IHttpSender> sender;
+  EXPECT_EQ(BqCreateInstance(CLSID_HttpRequester, sender.Put()), S_OK);
+  ComPtr<IMessageChannel> channel = sender.TryAs<IMessageChannel>();
+  channel->put_Properties(
+      MakeProperties({{u"LTV_CA_FILE",
+                       Text(Bstr::FromUtf8(TestCertificates::Get().authority.certificate).Get())}})
+          .Get());
+  ComPtr<IHttpRequest> request;
+  EXPECT_EQ(BqCreateInstance(CLSID_HttpRequest, request.Put()), S_OK);
+  request->put_Url(Bstr::FromUtf8(url).Get());
+  request->put_ReadRequest(1);
+  ComPtr<IHttpResponse> response;
+  EXPECT_EQ(sender->Send(request.Get(), 0, response.Put()), S_OK);
+  return response;
+}
 
 using ResponseJsonOverTransport = SitePerTransport<std::tuple<ServerTls, AnswerCase>>;
 
@@ -42,26 +63,19 @@ TEST_P(ResponseJsonOverTransport, GivesTheJsonOrTheAnswersError) {
   const auto& [tls, c] = GetParam();
   LocalTestSite& site = SiteFor(tls);
   site.Server().Answer("/probe", c.status, c.body);
-  ComPtr<IHttpSender> sender;
-  ASSERT_EQ(BqCreateInstance(CLSID_HttpRequester, sender.Put()), S_OK);
-  ComPtr<IMessageChannel> channel = sender.TryAs<IMessageChannel>();
-  channel->put_Properties(
-      MakeProperties({{u"LTV_CA_FILE",
-                       Text(Bstr::FromUtf8(TestCertificates::Get().authority.certificate).Get())}})
-          .Get());
-  ComPtr<IHttpRequest> request;
-  ASSERT_EQ(BqCreateInstance(CLSID_HttpRequest, request.Put()), S_OK);
-  request->put_Url(Bstr::FromUtf8(site.Server().Url("/probe")).Get());
-  request->put_ReadRequest(1);
-  ComPtr<IHttpResponse> response;
-  ASSERT_EQ(sender->Send(request.Get(), 0, response.Put()), S_OK);
+  const ComPtr<IHttpResponse> response = AnswerTo(site.Server().Url("/probe"));
+  ASSERT_TRUE(response);
 
   InstallStaleError();
   ComPtr<IJsonObject> json;
   EXPECT_EQ(GetResponseJson(response.TryAs<IJsonResponse>().Get(), json.Put()), c.hr);
   if (c.error) {
     EXPECT_FALSE(json);
-    EXPECT_EQ(ThreadErrorText(), c.error);
+    std::u16string expected = c.error;
+    if (const std::size_t at = expected.find(u"{url}"); at != std::u16string::npos) {
+      expected.replace(at, 5, platform::Utf8ToUtf16(site.Server().Url("/probe")));
+    }
+    EXPECT_EQ(ThreadErrorText(), expected);
   } else {
     ASSERT_TRUE(json);
     VARIANT_BOOL found = VARIANT_FALSE;
@@ -76,7 +90,8 @@ const AnswerCase kAnswers[] = {
     {"json error", 200, R"({"error":{"code":498,"message":"Invalid Token","details":[]}})",
      E_UNAUTHORIZED, u"Invalid Token"},
     {"http status", 404, "", E_HTTP_NOT_FOUND,
-     u"The requested resource was not found on the server. (HTTP status 404)"},
+     u"The requested resource was not found on the server. (HTTP status 404) The server has "
+     u"nothing at \"{url}\"."},
     {"not json", 200, "<html/>", E_HTTP_ENDPOINT_UNSUPPORTED,
      u"The server does not offer this service at the URL."},
 };
@@ -93,6 +108,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResponseJsonOverTransport,
                            }
                            return name;
                          });
+
+// A server's own "not found" names the URL that had nothing, by scheme, host, port and path:
+// never the login, query or fragment the caller's URL carried.
+TEST(ResponseJsonTest, NotFoundNamesTheUrlWithoutItsLoginQueryOrFragment) {
+  LocalTestSite site(ServerTls::None, "/instance");
+  site.Server().Answer("/gone", 404, R"({"error":{"code":404,"message":"Not found"}})");
+  const std::string url = site.Server().Url("/gone");
+  std::string asked = url + "?token=t0k#top";
+  asked.insert(asked.find("://") + 3, "ann:secret@");
+  const ComPtr<IHttpResponse> response = AnswerTo(asked);
+  ASSERT_TRUE(response);
+  ComPtr<IJsonObject> json;
+  EXPECT_EQ(GetResponseJson(response.TryAs<IJsonResponse>().Get(), json.Put()), E_HTTP_NOT_FOUND);
+  EXPECT_EQ(ThreadErrorText(),
+            u"Not found. The server has nothing at \"" + platform::Utf8ToUtf16(url) + u"\".");
+}
 
 TEST(ResponseJsonTest, TheSitesInfoAnswerReadsAsJson) {
   LocalTestSite site(ServerTls::CaSigned, "/instance");

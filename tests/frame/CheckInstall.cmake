@@ -230,6 +230,7 @@ if(NOT out MATCHES "the root folder:\n  Parcels \\(MapServer\\)\nthe folder Tran
    NOT out MATCHES "cannot create the connection factory or a property set: is the library registered in ${work}/unregistered\\?" OR
    NOT out MATCHES "Parcels \\(MapServer\\) is stopped\nstarted it: it is running\nstopped it: it is stopped\n" OR
    NOT out MATCHES "opening the administration connection failed \\(0x80040202\\): [^\n]" OR
+   NOT out MATCHES "opened http://127.0.0.1:[0-9]+/demo/admin: the connection stays in the factory's cache\n" OR
    NOT out MATCHES "listed: 0 refused: 1 missing: 1 unregistered: 1\nadministered: 0 denied: 1 kept: 0" OR
    NOT results STREQUAL "0;0")
   message(FATAL_ERROR "the README's site and administration snippets (${results}) said:\n${out}\n${errors}")

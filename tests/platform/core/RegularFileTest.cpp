@@ -8,16 +8,33 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
+#include "LTVClient/Clsids.h"
+#include "LTVClient/connection/ILTVServerConnectionFactoryImpl.h"
 #include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "frame/Variant.h"
 #include "platform/archive/IServiceDefinitionArchive.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/RegularFile.h"
 #include "platform/data/IItemInfo.h"
+#include "platform/data/IJsonObject.h"
+#include "platform/data/IPropertySet.h"
 #include "platform/data/StreamComponents.h"
+#include "platform/http/HttpComponents.h"
+#include "platform/http/HttpResults.h"
+#include "platform/http/IHttpRequesterOptions.h"
+#include "platform/http/IMessageChannel.h"
+#include "platform/http/IPropertySetArray.h"
+#include "platform/http/IRestRequester.h"
+#include "platform/http/LTVClientUtils.h"
+#include "platform/kernel/FileApi.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/xml/IXmlStream.h"
 #include "support/FifoGuard.h"
+#include "support/LibraryClasses.h"
+#include "support/LocalProxy.h"
 #include "support/TempEnvironmentFolder.h"
 
 namespace ltv::test {
@@ -56,10 +73,16 @@ TEST_F(RegularFileTest, OpensRegularFilesOnlyAndBlockingAsUsual) {
   EXPECT_EQ(fifo.hr, S_OK);
 }
 
-// The readers behind the service-definition files, drafts and packages, each handed a path.
+// The readers behind the service-definition files, drafts and packages, memory streams,
+// connection files, uploads, CA files and file copies, each handed a path: a FIFO named `file`
+// that it refuses with `refused` and, unless `withText` is false (a plain API that sets only
+// the last error), an error object.
 struct Reader {
   const char* name;
   std::function<HRESULT(BSTR path)> read;
+  const char* file = "manifest.xml";
+  HRESULT refused = E_FAIL;
+  bool withText = true;
   friend void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.name; }
 };
 
@@ -73,11 +96,47 @@ ComPtr<I> Create(const CLSID& clsid) {
 class FifoReaders : public RegularFileTest, public ::testing::WithParamInterface<Reader> {};
 
 TEST_P(FifoReaders, RefuseAFifoAtOnceWithAText) {
-  const fs::path fifo = m_root / "manifest.xml";
+  const fs::path fifo = m_root / GetParam().file;
   const GuardedOutcome outcome = CallWithFifo(
       fifo.string(), [&] { return GetParam().read(Bstr::FromUtf8(fifo.string()).Get()); });
-  EXPECT_EQ(outcome.hr, E_FAIL);
-  EXPECT_FALSE(outcome.text.empty());
+  EXPECT_EQ(outcome.hr, GetParam().refused);
+  EXPECT_EQ(outcome.text.empty(), !GetParam().withText);
+}
+
+// A multipart send of the file at `path` to a port where nothing listens: the parts are read
+// before anything is sent.
+static HRESULT UploadFile(BSTR path) {
+  const auto parts = Create<IPropertySetArray>(CLSID_PropertySetArray);
+  const HRESULT hr = platform::LTVClientUtils::AddFilePart(parts.Get(), Bstr(u"file").Get(), path,
+                                                           Bstr(u"text/xml").Get());
+  if (FAILED(hr)) return hr;
+  ComPtr<IJsonObject> answer;
+  return Create<IRestRequester>(CLSID_HttpRequester)
+      ->SendMultipart(Bstr(u"http://127.0.0.1:9/upload").Get(), parts.Get(), answer.Put());
+}
+
+// An https request with the CA file `path` to a server that takes the connection: libcurl
+// would open the file as it connects.
+static HRESULT UseCaFile(BSTR path) {
+  const DroppingServer server;
+  const auto requester = Create<IRestRequester>(CLSID_HttpRequester);
+  requester.TryAs<IHttpRequesterOptions>()->put_CaCertificateFile(path);
+  const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/rest/info";
+  ComPtr<IJsonObject> answer;
+  return requester->Send(Bstr::FromUtf8(url).Get(), 1, nullptr, answer.Put());
+}
+
+// An https request whose added CA file is `path`: the file is read before any connection.
+static HRESULT TrustCaFile(BSTR path) {
+  const auto properties = Create<IPropertySet>(CLSID_PropertySet);
+  Variant file;
+  file.vt = VT_BSTR;
+  file.bstrVal = SysAllocString(path);
+  properties->SetProperty(Bstr(u"LTV_CA_FILE").Get(), file);
+  const auto requester = Create<IRestRequester>(CLSID_HttpRequester);
+  requester.TryAs<IMessageChannel>()->put_Properties(properties.Get());
+  ComPtr<IJsonObject> answer;
+  return requester->Send(Bstr(u"https://127.0.0.1:9/rest/info").Get(), 1, nullptr, answer.Put());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +156,31 @@ INSTANTIATE_TEST_SUITE_P(
             "Package",
             [](BSTR path) {
               return Create<IServiceDefinitionArchive>(CLSID_ServiceDefinitionArchive)->Open(path);
-            }}),
+            }},
+        Reader{"MemoryStream",
+               [](BSTR path) {
+                 return Create<IMemoryStream>(CLSID_MemoryStream)->LoadFromFile(path);
+               }},
+        Reader{"ConnectionFile",
+               [](BSTR path) {
+                 ComPtr<IPropertySet> properties;
+                 return CreateByClsid<ILTVServerConnectionFactoryImpl>(
+                            CLSID_LTVServerConnectionFactory)
+                     ->LoadConnectionFile(path, properties.Put());
+               },
+               "site.ltv"},
+        Reader{"UploadedFile", UploadFile, "manifest.xml", E_INVALIDARG},
+        Reader{"CaFile", UseCaFile, "authority.pem", platform::E_HTTP_TLS_ERROR},
+        Reader{"AddedCaFile", TrustCaFile, "authority.pem", platform::E_HTTP_TLS_ERROR},
+        Reader{"CopiedFile",
+               [](BSTR path) {
+                 const std::u16string copy = std::u16string(path) + u".copy";
+                 return CopyFileW(path, copy.c_str(), FALSE)
+                            ? S_OK
+                            : HRESULT_FROM_WIN32(static_cast<std::uint32_t>(GetLastError()));
+               },
+               "manifest.xml", HRESULT_FROM_WIN32(static_cast<std::uint32_t>(ERROR_ACCESS_DENIED)),
+               false}),
     [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
 
 }  // namespace
