@@ -287,7 +287,7 @@ HRESULT MeridonServerObjectAdmin::GetUserPrivilege(BSTR user, LONG* outPrivilege
   if (!user || !*user) return RefuseWith(E_INVALIDARG, refusal_texts::kName);
   // The site takes the user first and "f" after it.
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(ExactFieldList({{u"username", user}, {u"f", u"json"}}, parameters));
+  RETURN_IF_FAILED(OrderedFieldList({{u"username", user}, {u"f", u"json"}}, parameters));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(m_context.SendForAnswer(
       AdminCall{.path = {u"security", u"users", u"getPrivilege"}, .access = AdminAccess::Change},

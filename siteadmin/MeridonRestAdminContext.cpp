@@ -108,20 +108,6 @@ std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR
   return path;
 }
 
-HRESULT ExactFieldList(const std::vector<AdminField>& fields,
-                       ComPtr<IRequestParameterList>& outParameters) try {
-  outParameters = nullptr;
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, parameters.Put()));
-  for (const AdminField& field : fields) {
-    RETURN_IF_FAILED(parameters->AddString(Bstr(field.name).Get(), Bstr(field.value).Get()));
-  }
-  outParameters = std::move(parameters);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
-}
-
 bool IsPathSafeName(const platform::String& text, bool mayHoldSlashes) {
   platform::String url;
   return AdminCallUrl(platform::String(), AdminCall{.path = {AdminPathSegment(text, mayHoldSlashes)}},

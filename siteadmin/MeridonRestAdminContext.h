@@ -93,11 +93,6 @@ HRESULT RefuseWith(HRESULT hr, const char16_t* text);
 std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR* type,
                                           std::initializer_list<AdminPathSegment> tail = {});
 
-// A new parameter list holding `fields` alone, in order (no "f" = "json" of its own), for the
-// few requests whose fields the site takes in another order.
-HRESULT ExactFieldList(const std::vector<AdminField>& fields,
-                       ComPtr<IRequestParameterList>& outParameters);
-
 // Whether `text` can go into a later request's path as it is: no "." or ".." segment, and no
 // "/" unless `mayHoldSlashes`.
 bool IsPathSafeName(const platform::String& text, bool mayHoldSlashes);
