@@ -259,7 +259,7 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
     return requester->Send(target.Get(), flag, parameters.Get(), nullptr);
   }
   RETURN_IF_FAILED(requester->Send(target.Get(), flag, parameters.Get(), outAnswer.Put()));
-  RETURN_HR_IF(E_FAIL, !outAnswer);
+  RETURN_HR_IF(E_FAIL, !outAnswer && call.answer == AdminAnswer::Json);
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();

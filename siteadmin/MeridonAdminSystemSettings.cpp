@@ -111,10 +111,13 @@ HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try
   RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   // A changing request (a POST) to the path with its trailing slash: the form in which the site
-  // hands out its security configuration.
-  RETURN_IF_FAILED(m_context.Send(
-      {.path = {u"security", u"config"}, .access = AdminAccess::Change, .trailingSlash = true},
-      answer));
+  // hands out its security configuration. A success without an answer object is a success; the
+  // out value then holds what the request component left (NULL).
+  RETURN_IF_FAILED(m_context.Send({.path = {u"security", u"config"},
+                                   .access = AdminAccess::Change,
+                                   .answer = AdminAnswer::JsonIfAny,
+                                   .trailingSlash = true},
+                                  answer));
   *outConfig = answer.Detach();
   return S_OK;
 } catch (...) {
