@@ -30,14 +30,6 @@
 
 namespace ltv {
 
-void InstallDescriptionOnly(const platform::String& description) {
-  ComPtr<ICreateErrorInfo> creator;
-  if (FAILED(CreateErrorInfo(creator.Put())) || !creator) return;
-  creator->SetDescription(const_cast<LPOLESTR>(description.c_str()));
-  ComPtr<IErrorInfo> info;
-  if (SUCCEEDED(creator.As(info.Put()))) SetErrorInfo(0, info.Get());
-}
-
 HRESULT RefuseUnbound(HRESULT hr) {
   platform::String text;
   text.LoadStringW(ComponentModule::ResourceModule(), kStringAdminNotBound);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/AdminRefusals.h"
 #include "frame/ComPtr.h"
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
@@ -147,10 +148,6 @@ HRESULT ReadPreparedJsonAnswer(IHttpResponse* response, HRESULT noJson,
 // puts it: only for a peer that reads the fields in their order.
 HRESULT OrderedFieldList(const std::vector<AdminField>& fields,
                          ComPtr<IRequestParameterList>& outParameters);
-
-// Installs a new error object for the calling thread whose only content is `description`: the
-// administrations' own failure texts carry a description and nothing else.
-void InstallDescriptionOnly(const platform::String& description);
 
 // Installs the one text (from the string table) with which every administration object says it
 // is used before it is bound to a connection, as a description-only error object, and returns

@@ -150,7 +150,7 @@ HRESULT MeridonServerObjectAdmin::EditClusterProtocol(BSTR cluster,
 }
 
 HRESULT MeridonServerObjectAdmin::CreateCluster(IMeridonCluster** outCluster) {
-  RETURN_IF_NULL_ARG(outCluster);
+  if (!outCluster) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outCluster = nullptr;
   ComPtr<IMeridonCluster> cluster;
   if (SUCCEEDED(BqCreateInstance(CLSID_MeridonCluster, cluster.Put()))) {

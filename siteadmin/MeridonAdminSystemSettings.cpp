@@ -106,7 +106,7 @@ static std::vector<AdminField> LogSettingsFormFields(IMeridonServerLogSettings* 
 }
 
 HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try {
-  RETURN_IF_NULL_ARG(outConfig);
+  if (!outConfig) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outConfig = nullptr;
   RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;

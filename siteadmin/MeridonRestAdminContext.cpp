@@ -88,11 +88,6 @@ HRESULT MeridonRestAdminContext::SendForAnswer(const AdminCall& call, const Answ
   return HresultFromCaughtException();
 }
 
-HRESULT RefuseWith(HRESULT hr, const char16_t* text) {
-  InstallDescriptionOnly(text);
-  return hr;
-}
-
 std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR* type,
                                           std::initializer_list<AdminPathSegment> tail) {
   platform::String folder, name;
