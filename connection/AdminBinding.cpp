@@ -18,18 +18,24 @@ ComPtr<IRestRequester> ConnectionRequester(ILTVServerConnectionImpl2* connection
   return requester.TryAs<IRestRequester>();
 }
 
+// Why a connection cannot bind an administration object.
+static constexpr const char16_t* kConnectionUnusable =
+    u"The connection gives no request object, no properties or no admin URL.";
+
 HRESULT AdminBinding::TakeRequesterAndAdminUrl(IUnknown* bound) try {
-  RETURN_HR_IF(E_FAIL, !bound);
+  if (!bound) return RefuseWith(E_FAIL, refusal_texts::kArgument);
   ComPtr<ILTVServerConnectionImpl2> impl = TryAs<ILTVServerConnectionImpl2>(bound);
-  RETURN_HR_IF(E_FAIL, !impl);
+  if (!impl) return RefuseWith(E_FAIL, kConnectionUnusable);
   requester = ConnectionRequester(impl.Get());
-  RETURN_HR_IF(E_FAIL, !requester);
+  if (!requester) return RefuseWith(E_FAIL, kConnectionUnusable);
   ComPtr<IPropertySet> properties;
-  RETURN_HR_IF(E_FAIL, FAILED(impl->get_ConnectionProperties(properties.Put())) || !properties);
+  if (FAILED(impl->get_ConnectionProperties(properties.Put())) || !properties) {
+    return RefuseWith(E_FAIL, kConnectionUnusable);
+  }
   connection = bound;
   adminUrl.clear();
   ReadTextProperty(properties.Get(), connection_keys::kAdminUrl, adminUrl);
-  RETURN_HR_IF(E_FAIL, adminUrl.empty());
+  if (adminUrl.empty()) return RefuseWith(E_FAIL, kConnectionUnusable);
   if (adminUrl.back() == u'/') adminUrl.pop_back();
   return S_OK;
 } catch (...) {
@@ -48,13 +54,13 @@ HRESULT RestAdminContext::AskServer(double* outVersion, const AdminCall& call, b
                                     ComPtr<IJsonObject>& outAnswer) {
   outKnown = false;
   outAnswer = nullptr;
-  RETURN_IF_NULL_ARG(outVersion);
+  if (!outVersion) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   if (m_version > 0.0) {
     *outVersion = m_version;
     outKnown = true;
     return S_OK;
   }
-  RETURN_HR_IF(E_FAIL, !Requester());
+  RETURN_IF_FAILED(RequireRequester());
   return Send(call, outAnswer);
 }
 

@@ -30,14 +30,6 @@
 
 namespace ltv {
 
-void InstallDescriptionOnly(const platform::String& description) {
-  ComPtr<ICreateErrorInfo> creator;
-  if (FAILED(CreateErrorInfo(creator.Put())) || !creator) return;
-  creator->SetDescription(const_cast<LPOLESTR>(description.c_str()));
-  ComPtr<IErrorInfo> info;
-  if (SUCCEEDED(creator.As(info.Put()))) SetErrorInfo(0, info.Get());
-}
-
 HRESULT RefuseUnbound(HRESULT hr) {
   platform::String text;
   text.LoadStringW(ComponentModule::ResourceModule(), kStringAdminNotBound);
@@ -259,7 +251,7 @@ HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl
     return requester->Send(target.Get(), flag, parameters.Get(), nullptr);
   }
   RETURN_IF_FAILED(requester->Send(target.Get(), flag, parameters.Get(), outAnswer.Put()));
-  RETURN_HR_IF(E_FAIL, !outAnswer);
+  RETURN_HR_IF(E_FAIL, !outAnswer && call.answer == AdminAnswer::Json);
   return S_OK;
 } catch (...) {
   return HresultFromCaughtException();

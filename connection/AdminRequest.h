@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/AdminRefusals.h"
 #include "frame/ComPtr.h"
 #include "platform/core/String.h"
 #include "platform/data/IJsonObject.h"
@@ -21,14 +22,15 @@ namespace ltv {
 // form POST); the values are the request component's flag.
 enum class AdminAccess : LONG { Change = 0, Read = 1 };
 
-// What the caller reads of the answer: the JSON object (E_FAIL when none came), the answer's
-// "status" checked by the site's rule (sent past the request component's own reading of the
-// answer, so the server's failure report becomes one description), nothing, or a check's
-// verdict: the JSON object of a 2xx answer even when its "error" member makes the request
-// component judge it a refusal (a failed check is an answer, not a failure). A token or
+// What the caller reads of the answer: the JSON object (E_FAIL when none came), the JSON object
+// when one came (SendAdminCall only: a success without one is still a success, the answer
+// NULL), the answer's "status" checked by the site's rule (sent past the request component's own
+// reading of the answer, so the server's failure report becomes one description), nothing, or a
+// check's verdict: the JSON object of a 2xx answer even when its "error" member makes the
+// request component judge it a refusal (a failed check is an answer, not a failure). A token or
 // permission refusal in such an answer, and every other failure, come back as the request
 // component's, with its error object.
-enum class AdminAnswer { Json, CheckedStatus, None, Verdict };
+enum class AdminAnswer { Json, JsonIfAny, CheckedStatus, None, Verdict };
 
 // One segment of a call's path. Fixed segments and single values (a service name, a machine)
 // may hold no "/"; a value marked `mayHoldSlashes` (a folder path, a data item path) is split
@@ -69,8 +71,8 @@ struct AdminCall {
 // first and the call's fields after it; E_FAIL without a requester. Under a ScopedRequestTimeout
 // of the call's (or else `timeoutSeconds`; 0 keeps the request object's own) time-out it sends once
 // and reads the answer as the call says: the send's failure comes back unchanged with the request
-// component's error object. `outAnswer` is the JSON answer for AdminAnswer::Json and NULL
-// otherwise.
+// component's error object. `outAnswer` is the JSON answer for AdminAnswer::Json and JsonIfAny
+// and NULL otherwise.
 HRESULT SendAdminCall(IRestRequester* requester, const platform::String& baseUrl,
                       LONG timeoutSeconds, const AdminCall& call, ComPtr<IJsonObject>& outAnswer);
 
@@ -146,10 +148,6 @@ HRESULT ReadPreparedJsonAnswer(IHttpResponse* response, HRESULT noJson,
 // puts it: only for a peer that reads the fields in their order.
 HRESULT OrderedFieldList(const std::vector<AdminField>& fields,
                          ComPtr<IRequestParameterList>& outParameters);
-
-// Installs a new error object for the calling thread whose only content is `description`: the
-// administrations' own failure texts carry a description and nothing else.
-void InstallDescriptionOnly(const platform::String& description);
 
 // Installs the one text (from the string table) with which every administration object says it
 // is used before it is bound to a connection, as a description-only error object, and returns

@@ -7,6 +7,7 @@
 
 #include "LTVClient/Clsids.h"
 #include "LTVClient/model/IMeridonDefaultServerTypes.h"
+#include "frame/AdminRefusals.h"
 #include "frame/Result.h"
 #include "platform/com/ComApi.h"
 #include "platform/core/String.h"
@@ -47,12 +48,15 @@ static HRESULT RenewCatalog(ComPtr<IMeridonDefaultServerTypes>& held) {
 
 HRESULT CatalogServerObjectTypes(ComPtr<IMeridonDefaultServerTypes>& held,
                                  IEnumServerObjectType** outTypes) {
+  if (!outTypes) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(RenewCatalog(held));
   return held->GetServerObjectTypes(outTypes);
 }
 
 HRESULT CatalogExtensionTypes(ComPtr<IMeridonDefaultServerTypes>& held, BSTR typeName,
                               IEnumServerObjectExtensionType** outTypes) {
+  if (!typeName || !*typeName) return RefuseWith(E_FAIL, refusal_texts::kName);
+  if (!outTypes) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(RenewCatalog(held));
   return held->GetExtensionTypes(typeName, outTypes);
 }

@@ -171,7 +171,9 @@ using SiteAdminSlots = ServerObjectAdminSlots<IServerObjectAdmin6, E_NOTIMPL>;
 
 // The service and extension types of the installed catalog, as the portal and spatial data
 // server administrations give them: a new catalog object on every call, held in `held` in
-// place of the earlier one; the creation failure or the catalog's answer.
+// place of the earlier one; the creation failure or the catalog's answer. A NULL out-value
+// (E_POINTER for the service types, E_FAIL for the extension types) and an empty type name
+// (E_FAIL) are refused with their text before the catalog is made.
 HRESULT CatalogServerObjectTypes(ComPtr<IMeridonDefaultServerTypes>& held,
                                  IEnumServerObjectType** outTypes);
 HRESULT CatalogExtensionTypes(ComPtr<IMeridonDefaultServerTypes>& held, BSTR typeName,

@@ -5,6 +5,7 @@
 #include "LTVClient/connection/ILTVServerConnectionImpl2.h"
 #include "LTVClient/model/ILHBServerObjectConfiguration.h"
 #include "LTVClient/model/IServerObjectConfiguration.h"
+#include "frame/AdminRefusals.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "platform/core/DelimitedList.h"
@@ -29,10 +30,9 @@ HRESULT FindServiceItemId(const LHBRestAdminContext& context, const OLECHAR* nam
 HRESULT ReadHostedServiceValues(IServerObjectConfiguration* configuration,
                                 HostedServiceValues& outValues) {
   outValues = {};
-  RETURN_HR_IF(E_FAIL, !configuration);
   ComPtr<ILHBServerObjectConfiguration> hosted =
       TryAs<ILHBServerObjectConfiguration>(configuration);
-  RETURN_HR_IF(E_FAIL, !hosted);
+  if (!hosted) return RefuseWith(E_FAIL, refusal_texts::kConfiguration);
   configuration->get_Name(outValues.name.Put());
   configuration->get_TypeName(outValues.type.Put());
   hosted->get_ServiceURL(outValues.url.Put());

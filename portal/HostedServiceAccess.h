@@ -25,7 +25,7 @@ struct HostedServiceValues {
   Bstr type;
   Bstr url;
 };
-// E_FAIL for a configuration that does not answer ILHBServerObjectConfiguration.
+// E_FAIL, with its text, for a configuration that does not answer ILHBServerObjectConfiguration.
 HRESULT ReadHostedServiceValues(IServerObjectConfiguration* configuration,
                                 HostedServiceValues& outValues);
 // The service's name on the hosting server: the "/" segment of `url` before the last; false when

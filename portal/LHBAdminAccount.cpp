@@ -78,7 +78,7 @@ static HRESULT GetUserAccountAndRole(const LHBRestAdminContext& context, Bstr& o
 }
 
 HRESULT LHBServerObjectAdmin::GetPortalSelf(IJsonObject** outSelf) try {
-  RETURN_HR_IF(E_FAIL, !outSelf);
+  if (!outSelf) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester());
   *outSelf = nullptr;
   Bstr portalUrl;
@@ -95,7 +95,7 @@ HRESULT LHBServerObjectAdmin::GetPortalSelf(IJsonObject** outSelf) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetServerVersion(double* outVersion) try {
-  RETURN_IF_NULL_ARG(outVersion);
+  if (!outVersion) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   if (m_context.CachedVersion() > 0.0) {
     *outVersion = m_context.CachedVersion();
     return S_OK;
@@ -117,7 +117,7 @@ HRESULT LHBServerObjectAdmin::GetServerVersion(double* outVersion) try {
 }
 
 HRESULT LHBServerObjectAdmin::IsPublisher(VARIANT_BOOL* outIsPublisher) try {
-  RETURN_IF_NULL_ARG(outIsPublisher);
+  if (!outIsPublisher) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outIsPublisher = VARIANT_FALSE;
   RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr role;
@@ -135,7 +135,7 @@ HRESULT LHBServerObjectAdmin::IsPublisher(VARIANT_BOOL* outIsPublisher) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetStorageQuota(LONGLONG* outMebibytes) try {
-  RETURN_IF_NULL_ARG(outMebibytes);
+  if (!outMebibytes) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outMebibytes = 0;
   Bstr user;
   Bstr url;
@@ -163,7 +163,7 @@ HRESULT LHBServerObjectAdmin::GetStorageQuota(LONGLONG* outMebibytes) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetUserAccountAndRole(BSTR* outRole) try {
-  RETURN_HR_IF(E_INVALIDARG, !outRole);
+  if (!outRole) return RefuseWith(E_INVALIDARG, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr role;
   RETURN_IF_FAILED(ltv::GetUserAccountAndRole(m_context, role, nullptr));
@@ -210,7 +210,7 @@ HRESULT LHBServerObjectAdmin::GetPublishingCost(IStringList* names, IStringList*
 }
 
 HRESULT LHBServerObjectAdmin::GetPortalFonts(IUnknown** outAnswer) try {
-  RETURN_IF_NULL_ARG(outAnswer);
+  if (!outAnswer) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outAnswer = nullptr;
   RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr url;
@@ -236,7 +236,7 @@ HRESULT LHBServerObjectAdmin::GetPortalFonts(IUnknown** outAnswer) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetUserPrivileges(VARIANT* outPrivileges) try {
-  RETURN_IF_NULL_ARG(outPrivileges);
+  if (!outPrivileges) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   ComPtr<IJsonObject> user;
   RETURN_HR_IF(E_FAIL, FAILED(GetUserJson(m_context, user)) || !user);
   LONG bits = 0;

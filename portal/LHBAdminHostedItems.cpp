@@ -180,7 +180,10 @@ HRESULT FindRelatedServiceDefinition(const LHBRestAdminContext& context, const O
 
 HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
                                                      VARIANT_BOOL* outTaken) try {
-  RETURN_HR_IF(E_INVALIDARG, !name || !*name || !type || !*type || !outTaken);
+  if (!name || !*name || !type || !*type) {
+    return RefuseWith(E_INVALIDARG, refusal_texts::kNameAndType);
+  }
+  if (!outTaken) return RefuseWith(E_INVALIDARG, refusal_texts::kResultPlace);
   *outTaken = VARIANT_FALSE;
   Bstr url;
   RETURN_IF_FAILED(GetPortalUrl(url.Put()));
@@ -200,7 +203,7 @@ HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
 }
 
 HRESULT LHBServerObjectAdmin::FindRelatedServiceDefinition(BSTR itemId, BSTR* outRelatedId) try {
-  RETURN_IF_NULL_ARG(outRelatedId);
+  if (!outRelatedId) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outRelatedId = nullptr;
   Bstr related;
   const HRESULT hr = ltv::FindRelatedServiceDefinition(m_context, itemId, related, nullptr);
@@ -211,7 +214,7 @@ HRESULT LHBServerObjectAdmin::FindRelatedServiceDefinition(BSTR itemId, BSTR* ou
 }
 
 HRESULT LHBServerObjectAdmin::DeleteConfiguration(BSTR name, BSTR type) try {
-  RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type);
+  if (!name || !*name || !type || !*type) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
   platform::String folder;
   platform::String shortName;
   SplitFolderAndName(name, folder, shortName);

@@ -85,12 +85,12 @@ static HRESULT SearchHostedServices(const LHBRestAdminContext& context, const Bs
 // Every hosted service of the signed-in user, page after page; the folder narrows nothing.
 static HRESULT ListHostedServices(const LHBRestAdminContext& context, BSTR folder,
                                   IEnumServerObjectConfiguration** outList) {
-  RETURN_HR_IF(E_FAIL, !outList);
+  if (!outList) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outList = nullptr;
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));
-  RETURN_HR_IF(E_FAIL, !folder);
+  if (!folder) return RefuseWith(E_FAIL, refusal_texts::kArgument);
   RETURN_IF_FAILED(context.RequireRequester());
   ComPtr<CEnumServerObjectConfiguration> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
@@ -119,7 +119,7 @@ HRESULT LHBServerObjectAdmin::GetFolderConfigurations(
 
 HRESULT LHBServerObjectAdmin::GetConfigurationInfos(
     BSTR folder, IEnumServerObjectConfigurationInfo** outInfos) try {
-  RETURN_HR_IF(E_FAIL, !outInfos);
+  if (!outInfos) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outInfos = nullptr;
   ComPtr<IEnumServerObjectConfiguration> configurations;
   RETURN_HR_IF(E_FAIL, FAILED(ListHostedServices(m_context, folder, configurations.Put())) ||
@@ -148,7 +148,7 @@ HRESULT LHBServerObjectAdmin::GetConfigurationInfos(
 
 HRESULT LHBServerObjectAdmin::GetConfiguration(BSTR name, BSTR type,
                                                IServerObjectConfiguration** outConfiguration) try {
-  RETURN_HR_IF(E_FAIL, !outConfiguration);
+  if (!outConfiguration) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outConfiguration = nullptr;
   ComPtr<IJsonObject> item;
   RETURN_IF_FAILED(
@@ -164,7 +164,8 @@ HRESULT LHBServerObjectAdmin::GetConfiguration(BSTR name, BSTR type,
 
 HRESULT LHBServerObjectAdmin::GetConfigurationStatus(
     BSTR name, BSTR type, IServerObjectConfigurationStatus** outStatus) try {
-  RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type || !outStatus);
+  if (!name || !*name || !type || !*type) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outStatus) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outStatus = nullptr;
   ComPtr<IServerObjectConfigurationStatusImpl> status;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_LHBServerObjectConfigurationStatus, status.Put()));

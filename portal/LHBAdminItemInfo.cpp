@@ -82,7 +82,8 @@ HRESULT LHBServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR type, BSTR,
                                                  IItemInfo** outInfo) try {
   const ComPtr<IFileDownloader> downloader =
       m_context.Requester() ? TryAs<IFileDownloader>(m_context.Requester()) : nullptr;
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outInfo);
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outInfo) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester());
   RETURN_HR_IF(E_FAIL, !downloader);
   *outInfo = nullptr;
@@ -114,7 +115,8 @@ HRESULT LHBServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR type, BSTR,
 
 HRESULT LHBServerObjectAdmin::UpdateServiceItemInfo(BSTR name, BSTR type, BSTR,
                                                     IItemInfo* info) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !info);
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!info) return RefuseWith(E_FAIL, refusal_texts::kArgument);
   RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IPropertySetArray> parts;
   RETURN_HR_IF(E_FAIL,
@@ -152,7 +154,8 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
                                                      IPropertySet** outMetadata) try {
   const ComPtr<IFileDownloader> downloader =
       m_context.Requester() ? TryAs<IFileDownloader>(m_context.Requester()) : nullptr;
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !outMetadata);
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outMetadata) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester());
   RETURN_HR_IF(E_FAIL, !downloader);
   *outMetadata = nullptr;
@@ -185,7 +188,8 @@ HRESULT LHBServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR type, BSTR,
 
 HRESULT LHBServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type, BSTR,
                                                         IPropertySet* metadata) try {
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || !metadata);
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!metadata) return RefuseWith(E_FAIL, refusal_texts::kProperties);
   ComPtr<IStream> stream;
   RETURN_HR_IF(E_FAIL,
                FAILED(BqCreateInstance(CLSID_MemoryStream, nullptr, kConnectionCreateContext,
@@ -212,7 +216,8 @@ HRESULT LHBServerObjectAdmin::UpdateServiceItemMetadata(BSTR name, BSTR type, BS
 HRESULT LHBServerObjectAdmin::GetTilingServiceXml(BSTR name, BSTR type, BSTR targetPath) try {
   const ComPtr<IFileDownloader> downloader =
       m_context.Requester() ? TryAs<IFileDownloader>(m_context.Requester()) : nullptr;
-  RETURN_HR_IF(E_FAIL, IsEmpty(name) || IsEmpty(type) || IsEmpty(targetPath));
+  if (IsEmpty(name) || IsEmpty(type)) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (IsEmpty(targetPath)) return RefuseWith(E_FAIL, refusal_texts::kArgument);
   RETURN_IF_FAILED(m_context.RequireRequester());
   RETURN_HR_IF(E_FAIL, !downloader);
   Bstr itemId;

@@ -1,4 +1,5 @@
 // LHBAdminJobs: a hosted service's jobs: list, read, page, cancel, rerun.
+#include "frame/AdminRefusals.h"
 #include "frame/Result.h"
 #include "portal/HostedServiceAccess.h"
 #include "portal/LHBServerObjectAdmin.h"
@@ -49,7 +50,8 @@ static bool PagingValueAllowed(BSTR text) {
 
 HRESULT LHBServerObjectAdmin::GetJobs(IServerObjectConfiguration* configuration,
                                       IJsonObject** outJobs) try {
-  RETURN_HR_IF(E_POINTER, !HostedConfiguration(configuration) || !outJobs);
+  RETURN_HR_IF(E_POINTER, !HostedConfiguration(configuration));
+  if (!outJobs) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outJobs = nullptr;
   return SendJobCall(m_context, configuration, {.path = {u"jobs"}}, outJobs);
 } catch (...) {
@@ -58,7 +60,8 @@ HRESULT LHBServerObjectAdmin::GetJobs(IServerObjectConfiguration* configuration,
 
 HRESULT LHBServerObjectAdmin::GetJob(IServerObjectConfiguration* configuration, BSTR jobId,
                                      IJsonObject** outJob) try {
-  RETURN_HR_IF(E_POINTER, !HostedConfiguration(configuration) || !outJob);
+  RETURN_HR_IF(E_POINTER, !HostedConfiguration(configuration));
+  if (!outJob) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outJob = nullptr;
   return SendJobCall(m_context, configuration, {.path = {u"jobs", Text(jobId)}}, outJob);
 } catch (...) {
@@ -68,8 +71,11 @@ HRESULT LHBServerObjectAdmin::GetJob(IServerObjectConfiguration* configuration, 
 HRESULT LHBServerObjectAdmin::GetJobsPage(IServerObjectConfiguration* configuration, BSTR jobId,
                                           BSTR resource, BSTR start, BSTR number,
                                           IJsonObject** outPage) try {
-  RETURN_HR_IF(E_POINTER, !HostedConfiguration(configuration) || !outPage);
-  RETURN_HR_IF(E_POINTER, !jobId || !*jobId || !resource || !*resource || !start || !*start);
+  RETURN_HR_IF(E_POINTER, !HostedConfiguration(configuration));
+  if (!outPage) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
+  if (!jobId || !*jobId || !resource || !*resource || !start || !*start) {
+    return RefuseWith(E_POINTER, refusal_texts::kArgument);
+  }
   *outPage = nullptr;
   if (Text(start) == u"-1") return S_OK;
   // The number may be left empty (the server's own page size); otherwise both are numbers.

@@ -71,7 +71,8 @@ HRESULT ServiceDescriptionJson(const LHBRestAdminContext& context,
 HRESULT LHBServerObjectAdmin::GetServiceDescriptionJson(IServerObjectConfiguration* configuration,
                                                         IJsonObject** outAnswer) try {
   HostedServiceValues values;
-  RETURN_HR_IF(E_POINTER, FAILED(ReadHostedServiceValues(configuration, values)) || !outAnswer);
+  RETURN_HR_IF(E_POINTER, FAILED(ReadHostedServiceValues(configuration, values)));
+  if (!outAnswer) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outAnswer = nullptr;
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(ServiceDescriptionJson(m_context, configuration, true, answer));
@@ -143,7 +144,7 @@ HRESULT LHBServerObjectAdmin::SetServiceScaleRange(IServerObjectConfiguration* c
 
 HRESULT LHBServerObjectAdmin::GetServiceScaleRange(IServerObjectConfiguration* configuration,
                                                    double* outMinScale, double* outMaxScale) try {
-  RETURN_HR_IF(E_POINTER, !outMinScale || !outMaxScale);
+  if (!outMinScale || !outMaxScale) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   ComPtr<IJsonObject> answer;
   const HRESULT hr = GetServiceJson(configuration, VARIANT_TRUE, answer.Put());
   if (hr != S_OK) return hr;

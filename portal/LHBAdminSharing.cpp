@@ -112,7 +112,8 @@ static HRESULT ShareAndUnshare(const LHBRestAdminContext& context, ILHBSharingOp
 
 HRESULT LHBServerObjectAdmin::GetItemSharing(BSTR name, BSTR type,
                                              ILHBSharingOptions** outOptions) try {
-  RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type || !outOptions);
+  if (!name || !*name || !type || !*type) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!outOptions) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outOptions = nullptr;
   RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr itemId;
@@ -134,7 +135,8 @@ HRESULT LHBServerObjectAdmin::GetItemSharing(BSTR name, BSTR type,
 
 HRESULT LHBServerObjectAdmin::ShareServiceItem(BSTR name, BSTR type,
                                                ILHBSharingOptions* options) try {
-  RETURN_HR_IF(E_FAIL, !name || !*name || !type || !*type || !options);
+  if (!name || !*name || !type || !*type) return RefuseWith(E_FAIL, refusal_texts::kNameAndType);
+  if (!options) return RefuseWith(E_FAIL, refusal_texts::kArgument);
   RETURN_IF_FAILED(m_context.RequireRequester());
   Bstr itemId;
   RETURN_IF_FAILED(FindServiceItemId(m_context, name, type, itemId));
@@ -147,7 +149,7 @@ HRESULT LHBServerObjectAdmin::ShareServiceItem(BSTR name, BSTR type,
 }
 
 HRESULT LHBServerObjectAdmin::ShareItems(BSTR itemIds, ILHBSharingOptions* options) try {
-  RETURN_HR_IF(E_FAIL, !options || !itemIds || !*itemIds);
+  if (!options || !itemIds || !*itemIds) return RefuseWith(E_FAIL, refusal_texts::kArgument);
   Bstr user;
   Bstr url;
   RETURN_IF_FAILED(PortalUserAndUrl(user, url));

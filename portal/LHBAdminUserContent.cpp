@@ -28,7 +28,7 @@ static HRESULT SendUserContent(const LHBRestAdminContext& context, const OLECHAR
 }
 
 HRESULT LHBServerObjectAdmin::GetUserContent(BSTR folder, IJsonObject** outContent) try {
-  RETURN_HR_IF(E_INVALIDARG, !outContent);
+  if (!outContent) return RefuseWith(E_INVALIDARG, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester(E_INVALIDARG));
   *outContent = nullptr;
   ComPtr<IJsonObject> answer;
@@ -40,7 +40,7 @@ HRESULT LHBServerObjectAdmin::GetUserContent(BSTR folder, IJsonObject** outConte
 }
 
 HRESULT LHBServerObjectAdmin::GetUserFolders(BSTR* outFolders) try {
-  RETURN_HR_IF(E_INVALIDARG, !outFolders);
+  if (!outFolders) return RefuseWith(E_INVALIDARG, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester(E_INVALIDARG));
   *outFolders = nullptr;
   ComPtr<IJsonObject> answer;
@@ -94,7 +94,7 @@ static HRESULT GroupInfoFromJson(IJsonObject* group, ComPtr<ILHBGroupInfo>& outI
 }
 
 HRESULT LHBServerObjectAdmin::GetUserGroups(IEnumLHBGroupInfo** outGroups) try {
-  RETURN_HR_IF(E_FAIL, !outGroups);
+  if (!outGroups) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   *outGroups = nullptr;
   Bstr user;
   Bstr url;
@@ -122,7 +122,7 @@ HRESULT LHBServerObjectAdmin::GetUserGroups(IEnumLHBGroupInfo** outGroups) try {
 }
 
 HRESULT LHBServerObjectAdmin::GetFederatedServers(IEnumLHBFederatedServerInfo** outServers) try {
-  RETURN_HR_IF(E_FAIL, !outServers);
+  if (!outServers) return RefuseWith(E_FAIL, refusal_texts::kResultPlace);
   RETURN_IF_FAILED(m_context.RequireRequester());
   *outServers = nullptr;
   Bstr url;

@@ -31,7 +31,7 @@ HRESULT LHBServerObjectAdmin::SetCancelTracker(ICancelTracker* tracker) {
 }
 
 HRESULT LHBServerObjectAdmin::GetSignedInPortalString(BSTR* outText) {
-  RETURN_IF_NULL_ARG(outText);
+  if (!outText) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outText = nullptr;
   RETURN_HR_IF(E_FAIL, !IsUserConnectedToPortal());
   Bstr text;
@@ -41,7 +41,7 @@ HRESULT LHBServerObjectAdmin::GetSignedInPortalString(BSTR* outText) {
 }
 
 HRESULT LHBServerObjectAdmin::CreateConfiguration(IServerObjectConfiguration** outConfiguration) {
-  RETURN_IF_NULL_ARG(outConfiguration);
+  if (!outConfiguration) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outConfiguration = nullptr;
   // A configuration that cannot be made is no failure of the slot: the caller gets NULL.
   BqCreateInstance(CLSID_LHBServerObjectConfiguration, outConfiguration);

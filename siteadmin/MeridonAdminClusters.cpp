@@ -139,7 +139,7 @@ HRESULT MeridonServerObjectAdmin::EditClusterProtocol(BSTR cluster,
   std::vector<AdminField> fields;
   AddProtocolFields(protocol, fields);
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(ExactFieldList(fields, parameters));
+  RETURN_IF_FAILED(OrderedFieldList(fields, parameters));
   return m_context.SendPlain(
       AdminCall{.path = {u"clusters", platform::String(cluster), u"editProtocol"},
                 .access = AdminAccess::Change,
@@ -150,7 +150,7 @@ HRESULT MeridonServerObjectAdmin::EditClusterProtocol(BSTR cluster,
 }
 
 HRESULT MeridonServerObjectAdmin::CreateCluster(IMeridonCluster** outCluster) {
-  RETURN_IF_NULL_ARG(outCluster);
+  if (!outCluster) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outCluster = nullptr;
   ComPtr<IMeridonCluster> cluster;
   if (SUCCEEDED(BqCreateInstance(CLSID_MeridonCluster, cluster.Put()))) {
@@ -177,7 +177,7 @@ HRESULT MeridonServerObjectAdmin::AddCluster(IMeridonCluster* cluster) try {
   fields.push_back({u"clusterName", name.ToString()});
   if (machines) fields.push_back({u"machineNames", JoinedMachineNames(machines.Get())});
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(ExactFieldList(fields, parameters));
+  RETURN_IF_FAILED(OrderedFieldList(fields, parameters));
   return m_context.SendPlain(AdminCall{.path = {u"clusters", u"create"},
                                        .access = AdminAccess::Change,
                                        .trailingSlash = true},

@@ -108,7 +108,7 @@ static HRESULT PermittedDirectory(IServerDirectory* directory,
 }
 
 HRESULT MeridonServerObjectAdmin::CreateServerDirectory(IServerDirectory** outDirectory) {
-  RETURN_IF_NULL_ARG(outDirectory);
+  if (!outDirectory) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outDirectory = nullptr;
   BqCreateInstance(CLSID_MeridonServerDirectory, outDirectory);
   return S_OK;
@@ -170,7 +170,7 @@ HRESULT MeridonServerObjectAdmin::DeleteServerDirectory(BSTR physicalPath) try {
 
 HRESULT MeridonServerObjectAdmin::GetServerDirectory(BSTR physicalPath,
                                                      IServerDirectory** outDirectory) try {
-  RETURN_IF_NULL_ARG(outDirectory);
+  if (!outDirectory) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outDirectory = nullptr;
   ComPtr<IEnumServerDirectory> list;
   RETURN_IF_FAILED(GetServerDirectories(list.Put()));

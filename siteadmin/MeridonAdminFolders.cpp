@@ -154,7 +154,7 @@ HRESULT MeridonServerObjectAdmin::RegisterFolders(BSTR name, BSTR type, IEnumBST
   RETURN_IF_FAILED(FolderListText(folders, text));
   // The one field, without "f" = "json".
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(ExactFieldList({{u"folders", text}}, parameters));
+  RETURN_IF_FAILED(OrderedFieldList({{u"folders", text}}, parameters));
   // The name is not split: with a folder it gives the same path as the folder form.
   return m_context.SendPlain(AdminCall{.path = ServicePath(name, type, {u"registerFolders"}),
                                        .access = AdminAccess::Change,

@@ -76,7 +76,7 @@ static HRESULT ReadMachineFromJson(IJsonObject* json, IServerMachine3* machine) 
 }
 
 HRESULT MeridonServerObjectAdmin::CreateMachine(IServerMachine** outMachine) {
-  RETURN_IF_NULL_ARG(outMachine);
+  if (!outMachine) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outMachine = nullptr;
   BqCreateInstance(CLSID_MeridonServerMachine, outMachine);
   return S_OK;

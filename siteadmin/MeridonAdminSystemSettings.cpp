@@ -106,15 +106,18 @@ static std::vector<AdminField> LogSettingsFormFields(IMeridonServerLogSettings* 
 }
 
 HRESULT MeridonServerObjectAdmin::GetSecurityConfig(IJsonObject** outConfig) try {
-  RETURN_IF_NULL_ARG(outConfig);
+  if (!outConfig) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   *outConfig = nullptr;
   RETURN_IF_FAILED(m_context.RequireRequester());
   ComPtr<IJsonObject> answer;
   // A changing request (a POST) to the path with its trailing slash: the form in which the site
-  // hands out its security configuration.
-  RETURN_IF_FAILED(m_context.Send(
-      {.path = {u"security", u"config"}, .access = AdminAccess::Change, .trailingSlash = true},
-      answer));
+  // hands out its security configuration. A success without an answer object is a success; the
+  // out value then holds what the request component left (NULL).
+  RETURN_IF_FAILED(m_context.Send({.path = {u"security", u"config"},
+                                   .access = AdminAccess::Change,
+                                   .answer = AdminAnswer::JsonIfAny,
+                                   .trailingSlash = true},
+                                  answer));
   *outConfig = answer.Detach();
   return S_OK;
 } catch (...) {
@@ -287,7 +290,7 @@ HRESULT MeridonServerObjectAdmin::GetUserPrivilege(BSTR user, LONG* outPrivilege
   if (!user || !*user) return RefuseWith(E_INVALIDARG, refusal_texts::kName);
   // The site takes the user first and "f" after it.
   ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(ExactFieldList({{u"username", user}, {u"f", u"json"}}, parameters));
+  RETURN_IF_FAILED(OrderedFieldList({{u"username", user}, {u"f", u"json"}}, parameters));
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(m_context.SendForAnswer(
       AdminCall{.path = {u"security", u"users", u"getPrivilege"}, .access = AdminAccess::Change},

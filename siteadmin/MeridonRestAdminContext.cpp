@@ -88,11 +88,6 @@ HRESULT MeridonRestAdminContext::SendForAnswer(const AdminCall& call, const Answ
   return HresultFromCaughtException();
 }
 
-HRESULT RefuseWith(HRESULT hr, const char16_t* text) {
-  InstallDescriptionOnly(text);
-  return hr;
-}
-
 std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR* type,
                                           std::initializer_list<AdminPathSegment> tail) {
   platform::String folder, name;
@@ -106,20 +101,6 @@ std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR
   path.emplace_back(name + u"." + typeText, typeIsOneSegment);
   path.insert(path.end(), tail.begin(), tail.end());
   return path;
-}
-
-HRESULT ExactFieldList(const std::vector<AdminField>& fields,
-                       ComPtr<IRequestParameterList>& outParameters) try {
-  outParameters = nullptr;
-  ComPtr<IRequestParameterList> parameters;
-  RETURN_IF_FAILED(BqCreateInstance(CLSID_RequestParameterList, parameters.Put()));
-  for (const AdminField& field : fields) {
-    RETURN_IF_FAILED(parameters->AddString(Bstr(field.name).Get(), Bstr(field.value).Get()));
-  }
-  outParameters = std::move(parameters);
-  return S_OK;
-} catch (...) {
-  return HresultFromCaughtException();
 }
 
 bool IsPathSafeName(const platform::String& text, bool mayHoldSlashes) {

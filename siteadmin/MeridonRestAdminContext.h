@@ -67,36 +67,22 @@ class MeridonRestAdminContext final : public RestAdminContext {
   platform::CExpiringCache m_answers;
 };
 
-// The texts of the administration's own refusals of bad input and of answers of the wrong shape.
+// The site's own refusals of answers of the wrong shape and of objects of another family (the
+// refusals of missing arguments are the administrations' shared ones, frame/AdminRefusals.h).
 namespace refusal_texts {
-inline constexpr const char16_t* kNameAndType = u"A service name and a service type are needed.";
-inline constexpr const char16_t* kName = u"A name is needed.";
-inline constexpr const char16_t* kConfiguration = u"A service configuration is needed.";
 inline constexpr const char16_t* kSiteConfiguration =
     u"The object is not a service configuration of a site.";
-inline constexpr const char16_t* kResultPlace = u"A place for the result is needed.";
-inline constexpr const char16_t* kProperties = u"A property set is needed.";
-inline constexpr const char16_t* kFolderList = u"A list of folders is needed.";
 inline constexpr const char16_t* kFolderExists = u"The folder exists already.";
 inline constexpr const char16_t* kAnswerShape = u"The site's answer does not have the expected form.";
 inline constexpr const char16_t* kOtherService = u"The site's answer is about another service.";
 inline constexpr const char16_t* kPrivilege = u"The site's answer names no known privilege.";
 }  // namespace refusal_texts
 
-// Installs `text` as the only content of a new error object and returns `hr`: the
-// administration's own refusals say why in the description.
-HRESULT RefuseWith(HRESULT hr, const char16_t* text);
-
 // The path segments of a service named by its full name (split at its first "/") and type:
 // "services", the folder when there is one, then "<name>.<type>", then `tail`. A type that holds
 // "/" makes the path one that the request path refuses.
 std::vector<AdminPathSegment> ServicePath(const OLECHAR* fullName, const OLECHAR* type,
                                           std::initializer_list<AdminPathSegment> tail = {});
-
-// A new parameter list holding `fields` alone, in order (no "f" = "json" of its own), for the
-// few requests whose fields the site takes in another order.
-HRESULT ExactFieldList(const std::vector<AdminField>& fields,
-                       ComPtr<IRequestParameterList>& outParameters);
 
 // Whether `text` can go into a later request's path as it is: no "." or ".." segment, and no
 // "/" unless `mayHoldSlashes`.

@@ -30,7 +30,7 @@ HRESULT VDPRestAdminContext::GetServerVersion(double* outVersion) try {
 }
 
 HRESULT VDPRestAdminContext::IsDataSourceServer(LONG* outIsDataSourceServer) {
-  RETURN_IF_NULL_ARG(outIsDataSourceServer);
+  if (!outIsDataSourceServer) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   double version = -1.0;
   // Only to learn the kind: a failure leaves it as it was, and its error object goes.
   if (FAILED(GetServerVersion(&version))) SetErrorInfo(0, nullptr);

@@ -1,6 +1,7 @@
 // VDPServerObjectAdmin: binding, the server kind and its gate, the slots of its own.
 #include "vdpadmin/VDPServerObjectAdmin.h"
 
+#include "frame/AdminRefusals.h"
 #include "frame/Result.h"
 #include "frame/StringIds.h"
 #include "frame/Stubs.h"
@@ -30,11 +31,13 @@ HRESULT VDPServerObjectAdmin::IsDataSourceServer(LONG* outIsDataSourceServer) {
 
 // A spatial data server keeps no portal item information.
 HRESULT VDPServerObjectAdmin::GetServiceItemInfo(BSTR name, BSTR, BSTR, IItemInfo** outInfo) {
+  if (!outInfo) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   return StubNullResult(name, outInfo);
 }
 
 HRESULT VDPServerObjectAdmin::GetServiceItemMetadata(BSTR name, BSTR, BSTR,
                                                      IPropertySet** outMetadata) {
+  if (!outMetadata) return RefuseWith(E_POINTER, refusal_texts::kResultPlace);
   return StubNullResult(name, outMetadata);
 }
 
@@ -51,7 +54,7 @@ HRESULT VDPServerObjectAdmin::ExplainFailure(HRESULT hr) {
   const OLECHAR* text =
       hr == E_INVALIDARG ? u"A name, configuration or property the operation needs is "
                            u"missing, empty or of the wrong kind."
-      : hr == E_POINTER ? u"A result pointer is missing."
+      : hr == E_POINTER ? refusal_texts::kResultPlace
                         : u"The spatial data server administration operation failed.";
   return ReportErrorFromText(hr, text, 0, IID_IVDPServerObjectAdmin);
 }

@@ -19,10 +19,12 @@
 #include "LTVClient/siteadmin/IEnumMeridonCluster.h"
 #include "LTVClient/siteadmin/IMeridonServerObjectAdmin.h"
 #include "LTVClient/vdpadmin/IVDPServerObjectAdmin.h"
+#include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
 #include "frame/ComObject.h"
 #include "frame/PortalAdminSlots.h"
 #include "frame/ServerObjectAdminSlots.h"
+#include "frame/Variant.h"
 #include "platform/com/ComApi.h"
 #include "platform/data/IItemInfo.h"
 #include "platform/data/IJsonObject.h"
@@ -31,6 +33,7 @@
 #include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
 #include "support/LocalHttpServer.h"
+#include "support/LocalTestSite.h"
 
 namespace ltv::test {
 namespace {
@@ -309,40 +312,79 @@ std::vector<Slot> Join(const Slot (&first)[kFirst], const Slot (&second)[kSecond
   return all;
 }
 
-// Every slot of the three administration classes is built: called unbound with nothing in its
-// arguments, none answers that it is not built yet, and those that answer E_NOTIMPL say that
-// this kind of server does not offer them.
+// Calls every slot of `slots` on `admin` with nothing in its arguments: none answers that it is
+// not built yet, those that answer E_NOTIMPL say that this kind of server does not offer them,
+// and every one that fails says why in its error object.
+void CallEverySlotWithNothing(IUnknown* admin, const std::vector<Slot>& slots) {
+  for (const Slot& slot : slots) {
+    SCOPED_TRACE(slot.name);
+    SetErrorInfo(0, nullptr);
+    const std::optional<HRESULT> answer = slot.call(admin);
+    ASSERT_TRUE(answer.has_value()) << "the class does not offer the slot's interface";
+    const ThreadError error = TakeThreadError();
+    EXPECT_EQ(error.description.find(u"not built yet"), std::u16string::npos)
+        << platform::Utf16ToUtf8(error.description);
+    if (*answer == E_NOTIMPL) {
+      EXPECT_NE(error.description.find(u"is not offered by this kind of server."),
+                std::u16string::npos)
+          << platform::Utf16ToUtf8(error.description);
+    }
+    if (FAILED(*answer)) {
+      EXPECT_FALSE(error.description.empty())
+          << "fails with 0x" << std::hex << static_cast<unsigned>(*answer) << " and no text";
+    }
+  }
+}
+
+// A new property set holding "adminUrl" = `adminUrl`.
+ComPtr<IPropertySet> AdminUrlProperties(const std::string& adminUrl) {
+  ComPtr<IPropertySet> properties;
+  EXPECT_EQ(BqCreateInstance(CLSID_PropertySet, properties.Put()), S_OK);
+  properties->SetProperty(Bstr(u"adminUrl").Get(),
+                          Variant::FromString(Bstr::FromUtf8(adminUrl).Get()));
+  return properties;
+}
+
+// Every slot of the three administration classes is built and every failing one says why:
+// called with nothing in its arguments, unbound and then bound to the local test site.
 TEST(ServerObjectAdminSlots, NoSlotOfTheAdministrationClassesIsLeftUnbuilt) {
   RegisterLibraryClasses();
+  LocalTestSite site;
+  SignInToPortal(site.Url("/"));
   struct Family {
     const char* name;
     const CLSID* clsid;
     std::vector<Slot> slots;
+    std::string adminUrl;
   };
   const Family families[] = {
-      {"site", &CLSID_MeridonServerObjectAdmin, Join(kSharedSlots, kSiteSlots)},
-      {"portal", &CLSID_LHBServerObjectAdmin, Join(kSharedSlots, kPortalSlots)},
-      {"spatial data server", &CLSID_VDPServerObjectAdmin, Join(kSharedSlots, kSpatialDataSlots)},
+      {"site", &CLSID_MeridonServerObjectAdmin, Join(kSharedSlots, kSiteSlots), site.Url("/admin")},
+      {"portal", &CLSID_LHBServerObjectAdmin, Join(kSharedSlots, kPortalSlots), site.Url("")},
+      {"spatial data server", &CLSID_VDPServerObjectAdmin, Join(kSharedSlots, kSpatialDataSlots),
+       site.Url("/vdp/admin/")},
   };
   for (const Family& family : families) {
     SCOPED_TRACE(family.name);
-    ComPtr<IUnknown> admin = CreateByClsid<IUnknown>(*family.clsid);
-    ASSERT_TRUE(admin);
-    for (const Slot& slot : family.slots) {
-      SCOPED_TRACE(slot.name);
-      SetErrorInfo(0, nullptr);
-      const std::optional<HRESULT> answer = slot.call(admin.Get());
-      ASSERT_TRUE(answer.has_value()) << "the class does not offer the slot's interface";
-      const ThreadError error = TakeThreadError();
-      EXPECT_EQ(error.description.find(u"not built yet"), std::u16string::npos)
-          << platform::Utf16ToUtf8(error.description);
-      if (*answer == E_NOTIMPL) {
-        EXPECT_NE(error.description.find(u"is not offered by this kind of server."),
-                  std::u16string::npos)
-            << platform::Utf16ToUtf8(error.description);
-      }
+    {
+      SCOPED_TRACE("unbound");
+      ComPtr<IUnknown> admin = CreateByClsid<IUnknown>(*family.clsid);
+      ASSERT_TRUE(admin);
+      CallEverySlotWithNothing(admin.Get(), family.slots);
     }
+    SCOPED_TRACE("bound");
+    ComPtr<IRESTServerObjectAdminImpl2> admin =
+        CreateByClsid<IRESTServerObjectAdminImpl2>(*family.clsid);
+    ASSERT_TRUE(admin);
+    ComPtr<IPropertySet> properties = AdminUrlProperties(family.adminUrl);
+    ComPtr<IRestRequester> requester;
+    ASSERT_EQ(CreateRequester(properties.Get(), requester), S_OK);
+    ComPtr<IUnknown> connection(
+        MakeObject<BindingConnection>(requester.Get(), properties.Get()).Get());
+    ASSERT_EQ(admin->BindConnection(connection.Get()), S_OK);
+    CallEverySlotWithNothing(admin.Get(), family.slots);
+    admin->ForgetConnection();
   }
+  platform::SetPortalSignIn({});
 }
 
 // An administration object of any family used before it is bound says so in the one text of

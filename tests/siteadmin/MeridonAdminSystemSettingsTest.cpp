@@ -212,6 +212,30 @@ TEST_F(MeridonSystemSettingsTest, TheSecurityConfigurationIsAskedWithAPost) {
   EXPECT_TRUE(Requests().empty());
 }
 
+// A success without an answer object is a success with nothing handed out; a body the request
+// component refuses is its failure, with its text.
+TEST_F(MeridonSystemSettingsTest, TheSecurityConfigurationIsTheRequestsResult) {
+  struct Case {
+    const char* body;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"[]", S_OK},
+      {"", platform::E_HTTP_ENDPOINT_UNSUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    m_site.AdminRoot().SetSecurityConfigBody(c.body);
+    m_site.ClearLog();
+    SetErrorInfo(0, nullptr);
+    ComPtr<IJsonObject> config;
+    EXPECT_EQ(m_admin->GetSecurityConfig(config.Put()), c.expected);
+    EXPECT_FALSE(config);
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(TakeThreadError().description.empty(), SUCCEEDED(c.expected));
+  }
+}
+
 TEST(MeridonSystemSettingsUnbound, SystemPropertiesWaitForABoundSite) {
   RegisterLibraryClasses();
   ComPtr<IServerObjectAdmin6> admin = CreateByClsid<IServerObjectAdmin6>(CLSID_MeridonServerObjectAdmin);

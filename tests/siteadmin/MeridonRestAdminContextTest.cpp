@@ -158,7 +158,7 @@ TEST(MeridonScriptedFailures, ASlowSiteIsCutOffByTheRequestTimeOutOnce) {
   ASSERT_EQ(requester.TryAs<IRequestTimeout>()->put_Timeout(1), S_OK);
   const Bstr url(platform::Utf8ToUtf16(site.Url("/admin/services/types/")));
   ComPtr<IRequestParameterList> none;
-  ASSERT_EQ(ExactFieldList({}, none), S_OK);
+  ASSERT_EQ(OrderedFieldList({}, none), S_OK);
   ComPtr<IJsonObject> answer;
   EXPECT_EQ(requester->Send(url.Get(), 1, none.Get(), answer.Put()), platform::E_HTTP_TIMEOUT);
   EXPECT_EQ(requester->Send(url.Get(), 1, none.Get(), answer.Put()), S_OK);

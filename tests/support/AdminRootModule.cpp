@@ -40,6 +40,11 @@ std::string AdminRootModule::PortalSecretKey() const {
   return m_state.secretKey;
 }
 
+void AdminRootModule::SetSecurityConfigBody(std::optional<std::string> body) {
+  std::lock_guard lock(m_mutex);
+  m_state.securityConfigBody = std::move(body);
+}
+
 void AdminRootModule::Reset() {
   std::lock_guard lock(m_mutex);
   m_state = State{};
@@ -72,6 +77,10 @@ Reply AdminRootModule::AnswerMode(const RecordedRequest&, const Captures&) {
 }
 
 Reply AdminRootModule::AnswerSecurityConfig(const RecordedRequest&, const Captures&) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_state.securityConfigBody) return JsonTextReply(*m_state.securityConfigBody);
+  }
   return JsonReply(JsonValue{{"portalProperties", {{"portalSecretKey", PortalSecretKey()}}}});
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "support/SiteModule.h"
@@ -26,6 +27,9 @@ class AdminRootModule final : public SiteModule {
   // site asks for it when servers are federated.
   void SetPortalSecretKey(std::string key);
   std::string PortalSecretKey() const;
+  // The body the security configuration answers with in place of its JSON object (200,
+  // "application/json"); nothing: the object again.
+  void SetSecurityConfigBody(std::optional<std::string> body);
 
   void Reset() override;
 
@@ -41,6 +45,7 @@ class AdminRootModule final : public SiteModule {
     std::string publicKey = R"({"publicKey":"AQAB","modulus":"c2l0ZS1rZXk"})";
     bool supportsSsl = true;
     std::string secretKey = "portal-secret";
+    std::optional<std::string> securityConfigBody;
   };
   mutable std::mutex m_mutex;  // m_state; routes run on the server's thread
   State m_state;

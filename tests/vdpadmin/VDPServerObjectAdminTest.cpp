@@ -173,7 +173,7 @@ TEST_F(VDPAdminTest, EveryFailureCarriesAText) {
        u"A name, configuration or property the operation needs is missing, empty or of the "
        u"wrong kind."},
       {"no result pointer", [](IVDPServerObjectAdmin* a) { return a->GetDataSources(nullptr); },
-       E_POINTER, u"A result pointer is missing."},
+       E_POINTER, u"A place for the result is needed."},
       {"the other kind", [](IVDPServerObjectAdmin* a) { return a->GetDataSourceMappings(nullptr); },
        E_UNEXPECTED, u"Only a mapping server offers this."},
       // The local server has no such resource: the request component's own text stays.
