@@ -2,14 +2,18 @@
 // on the documents the thread parsed before, well formed or not, nor on other threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/com/ComApi.h"
 #include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
 #include "platform/xml/XmlNode.h"
+#include "support/AdminTestSupport.h"
+#include "support/LargeDocuments.h"
 #include "support/PeakMemory.h"
 
 namespace {
@@ -20,7 +24,7 @@ using ltv::platform::xml::XmlNode;
 
 // The parse result and tree as one text: names with their namespace, attributes, text.
 void Describe(const XmlNode& node, std::string& out) {
-  out += "<{" + Utf16ToUtf8(node.namespaceUri) + "}" + Utf16ToUtf8(node.name);
+  out += "<{" + Utf16ToUtf8(node.Namespace()) + "}" + Utf16ToUtf8(node.name);
   for (const auto& [key, value] : node.attributes) {
     out += " " + Utf16ToUtf8(key) + "=" + Utf16ToUtf8(value);
   }
@@ -179,6 +183,38 @@ TEST(XmlParseTest, TheKeptContextHoldsNothingOfTheLastDocument) {
   ASSERT_EQ(ParseDocument(large, root), S_OK);
   root.reset();
   EXPECT_LT(memory.Held(), std::size_t{256} << 10) << "held " << memory.Held() << " bytes";
+}
+
+// Four bytes of text make an element of the tree, so a document well under the byte cap could
+// take gigabytes. The parse stops once the tree reaches its budget, before memory grows past it
+// and at once, whatever the document's size up to the cap (a small budget keeps the test quick;
+// the service-definition tests read such a document under the full budget).
+TEST(XmlParseTest, ADocumentWhoseTreeWouldPassTheBudgetIsRefusedBeforeMemoryGrows) {
+  using ltv::platform::xml::kMaxDocumentBytes;
+  using ltv::platform::xml::SetTreeBudget;
+  constexpr std::size_t kBudget = std::size_t{8} << 20;
+  for (const std::size_t bytes : {std::size_t{64} << 20, kMaxDocumentBytes}) {
+    SCOPED_TRACE(bytes);
+    const std::string document = ltv::test::ManyEmptyElements(bytes);
+    std::shared_ptr<const XmlNode> root;
+    SetErrorInfo(0, nullptr);
+    SetTreeBudget(kBudget);
+    const auto start = std::chrono::steady_clock::now();
+    const ltv::test::PeakMemory memory;
+    const HRESULT hr = ParseDocument(document, root);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    SetTreeBudget(0);
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_LT(took.count(), 2.0);
+    // The tree's budget and the parser's own few buffers and names.
+    if (ltv::test::PeakMemory::Available()) {
+      EXPECT_LE(memory.Peak(), kBudget + (1 << 20));
+    }
+    EXPECT_FALSE(root);
+    EXPECT_EQ(ltv::test::TakeThreadError().description,
+              u"The XML document is too large to read: its element tree would take more than "
+              u"8 MiB of memory.");
+  }
 }
 
 }  // namespace
