@@ -41,7 +41,8 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxTreeBytes = std::size_t{256} << 20;
 
 // Sets the tree budget of the documents the calling thread parses from now on (0: kMaxTreeBytes)
-// and gives the one it replaces; a test sets a small one to show a refusal without a full tree.
+// and gives the one it replaces; tests and fuzz targets set a small one to reach a refusal
+// without building a full-size tree.
 std::size_t SetTreeBudget(std::size_t bytes);
 
 // Parses a document; S_OK and its document element, or E_INVALIDARG for a text that is not a
