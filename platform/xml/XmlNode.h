@@ -39,6 +39,9 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t{256} << 20;
 // Most memory a parsed document's tree may take (bytes: elements, names, attributes and texts),
 // whatever the document's size: a small text can describe a large tree.
 inline constexpr std::size_t kMaxTreeBytes = std::size_t{256} << 20;
+// Most attributes, namespace declarations included, one element's start tag may hold: the
+// parser's work on a tag grows with the square of their number.
+inline constexpr std::size_t kMaxAttributes = 256;
 
 // Sets the tree budget of the documents the calling thread parses from now on (0: kMaxTreeBytes)
 // and gives the one it replaces; tests and fuzz targets set a small one to reach a refusal
@@ -49,7 +52,8 @@ std::size_t SetTreeBudget(std::size_t bytes);
 // well-formed document, has a document type declaration (so no DTD, entity or network access
 // can happen), nests deeper than kMaxDepth or is larger than kMaxDocumentBytes. A document whose
 // tree would take more than kMaxTreeBytes (or the thread's budget) is refused, before its tree
-// grows past that, with E_OUTOFMEMORY and an error object whose text names the limit.
+// grows past that, with E_OUTOFMEMORY and an error object whose text names the limit; so is a
+// document with an element of more than kMaxAttributes attributes, before that element is parsed.
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& outRoot);
 // The same, with the tree the caller's own to change.
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot);

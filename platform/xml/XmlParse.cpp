@@ -19,6 +19,7 @@
 #include "platform/core/String.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/XmlNode.h"
+#include "platform/xml/XmlTagScan.h"
 
 namespace ltv::platform::xml {
 
@@ -354,13 +355,34 @@ static void Characters(void* userData, const xmlChar* text, int length) {
   });
 }
 
-// Hands the parser the next piece of the document (`context` is what is left of it).
+// What the parser has left to read of the document, and the scan of what it was handed.
+struct Input {
+  std::string_view rest;
+  xmlParserCtxtPtr parser;
+  TagScan& scan;
+};
+
+// The most the parser is handed at once. Once it has met an error, it is handed nothing more:
+// it would go on reading a malformed document to its end, and no longer as the scan did.
+static constexpr std::size_t kMaxPiece = std::size_t{16} << 10;
+
+// Hands the parser the next piece of the document, once scanned, without a copy of the whole.
 static int ReadPiece(void* context, char* buffer, int length) {
-  auto& rest = *static_cast<std::string_view*>(context);
-  const std::size_t count = std::min(rest.size(), static_cast<std::size_t>(std::max(length, 0)));
-  std::copy_n(rest.data(), count, buffer);
-  rest.remove_prefix(count);
+  auto& input = *static_cast<Input*>(context);
+  if (!input.parser->wellFormed) return 0;
+  const std::size_t count =
+      std::min({input.rest.size(), static_cast<std::size_t>(std::max(length, 0)), kMaxPiece});
+  if (!input.scan.Read(input.rest.substr(0, count))) return 0;
+  std::copy_n(input.rest.data(), count, buffer);
+  input.rest.remove_prefix(count);
   return static_cast<int>(count);
+}
+
+static HRESULT ReportTooManyAttributes() {
+  const std::u16string text =
+      u"The XML document is too large to read: one of its elements has more than " +
+      Utf8ToUtf16(std::to_string(kMaxAttributes)) + u" attributes.";
+  return ReportComponentError(E_OUTOFMEMORY, IID_IXmlStream, u"XmlStream", text.c_str());
 }
 
 static HRESULT ReportTreeTooLarge(std::size_t budget) {
@@ -381,6 +403,15 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
   static const bool s_initialized = (xmlInitParser(), true);
   (void)s_initialized;
   const RoutedErrors routed;
+  TagScan scan(kMaxAttributes);
+  switch (scan.Start(bytes)) {
+    case TagScanStart::kReady:
+      break;
+    case TagScanStart::kUnknownEncoding:
+      return E_INVALIDARG;
+    case TagScanStart::kOutOfMemory:
+      return E_OUTOFMEMORY;
+  }
   Parse parse;
   if (!parse.Context()) return E_OUTOFMEMORY;
   TreeBuilder builder;
@@ -389,12 +420,17 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
   context->_private = &builder;
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_XINCLUDE or
   // XML_PARSE_HUGE: entities stay unexpanded, nothing is loaded, libxml2's own limits apply.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  // The encoding is the one the scan read the document in, the declaration's hint ignored.
+  const int options =
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
   // The parser reads the bytes piece by piece, as from a file, instead of taking a copy of them.
-  std::string_view rest = bytes;
-  parse.Document() = xmlCtxtReadIO(context, &ReadPiece, nullptr, &rest, nullptr, nullptr, options);
+  Input input{bytes, context, scan};
+  const std::string& encoding = scan.Encoding();
+  parse.Document() = xmlCtxtReadIO(context, &ReadPiece, nullptr, &input, nullptr,
+                                   encoding.empty() ? nullptr : encoding.c_str(), options);
   context->_private = nullptr;
   if (builder.outOfMemory) return E_OUTOFMEMORY;
+  if (scan.TooMany()) return ReportTooManyAttributes();
   if (builder.overBudget) return ReportTreeTooLarge(builder.budget);
   if (builder.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
   parse.Keep();

@@ -217,4 +217,137 @@ TEST(XmlParseTest, ADocumentWhoseTreeWouldPassTheBudgetIsRefusedBeforeMemoryGrow
   }
 }
 
+// A start tag of `count` attributes, namespace declarations among them; `extra` goes inside
+// the tag after them (a value with markup characters, say).
+std::string Tag(std::size_t count, std::size_t namespaces = 0, const std::string& extra = "") {
+  std::string tag = "<e";
+  for (std::size_t i = 0; i < count; ++i) {
+    tag += i < namespaces ? " xmlns:p" : " a";
+    tag += std::to_string(i) + "=\"v\"";
+  }
+  return tag + extra + "/>";
+}
+
+std::u16string TooManyText() {
+  return u"The XML document is too large to read: one of its elements has more than " +
+         ltv::platform::Utf8ToUtf16(std::to_string(ltv::platform::xml::kMaxAttributes)) +
+         u" attributes.";
+}
+
+// The parser checks a tag's attributes against each other pair by pair: one tag of 50,000 takes
+// it many seconds. Such a tag is refused before the parse, at once.
+TEST(XmlParseTest, ATagOfFiftyThousandAttributesIsRefusedAtOnce) {
+  const std::string document = "<r>" + Tag(50000) + "</r>";
+  std::shared_ptr<const XmlNode> root;
+  SetErrorInfo(0, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const HRESULT hr = ParseDocument(document, root);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(hr, E_OUTOFMEMORY);
+  EXPECT_LT(took.count(), 2.0);
+  EXPECT_FALSE(root);
+  EXPECT_EQ(ltv::test::TakeThreadError().description, TooManyText());
+}
+
+// What counts as a start tag's attribute: markup characters in comments, CDATA sections,
+// processing instructions, texts and quoted values do not, and the count goes on after each.
+TEST(XmlParseTest, OnlyTheAttributesOfStartTagsCount) {
+  constexpr std::size_t kMax = ltv::platform::xml::kMaxAttributes;
+  const std::string over = Tag(kMax + 1);
+  const std::string markup(3 * kMax, '=');
+  const std::string inside = "<x " + markup + " y=\"\" '>' \">\" ";
+  struct Case {
+    const char* name;
+    std::string document;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"at the limit", "<r>" + Tag(kMax) + "</r>", S_OK},
+      {"one over", "<r>" + over + "</r>", E_OUTOFMEMORY},
+      {"the document element over", over, E_OUTOFMEMORY},
+      {"namespace declarations count", "<r>" + Tag(kMax + 1, 10) + "</r>", E_OUTOFMEMORY},
+      {"only declarations", "<r>" + Tag(kMax + 1, kMax + 1) + "</r>", E_OUTOFMEMORY},
+      {"'=' and '>' in quoted values",
+       "<r>" + Tag(kMax - 2, 0, " b=\"" + markup + ">'\" c='" + markup + ">\"'") + "</r>", S_OK},
+      {"a quoted '>' does not end the tag", "<r>" + Tag(kMax, 0, " b='>' c=\">\" d=\"\"") + "</r>",
+       E_OUTOFMEMORY},
+      {"text", "<r>" + markup + "<s>" + markup + "</s>" + markup + "</r>", S_OK},
+      {"a comment", "<r><!--" + inside + "--></r>", S_OK},
+      {"a comment that starts with '>'", "<r><!-->" + inside + "--></r>", S_OK},
+      {"after a comment", "<r><!-- " + markup + " -->" + over + "</r>", E_OUTOFMEMORY},
+      {"a CDATA section", "<r><![CDATA[" + inside + "]]></r>", S_OK},
+      {"after a CDATA section", "<r><![CDATA[" + markup + "]]]>" + over + "</r>", E_OUTOFMEMORY},
+      {"a processing instruction", "<?pi " + inside + "?><r><?pi " + inside + "?></r>", S_OK},
+      {"after a processing instruction", "<r><?pi " + markup + " ?>" + over + "</r>",
+       E_OUTOFMEMORY},
+      {"the XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + over, E_OUTOFMEMORY},
+      {"after end tags", "<r><s></s ><s/></r\n>" + over, E_OUTOFMEMORY},
+      {"after a document type declaration, nothing is read",
+       "<!DOCTYPE r [<!ATTLIST r a CDATA '1'>]>" + over, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<const XmlNode> root;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(ParseDocument(c.document, root), c.expected);
+    if (c.expected == E_OUTOFMEMORY) {
+      EXPECT_EQ(ltv::test::TakeThreadError().description, TooManyText());
+    }
+  }
+}
+
+// The bytes of `text` (ASCII) in UTF-16, little or big endian.
+std::string Utf16(const std::string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char c : text) {
+    bytes += bigEndian ? '\0' : c;
+    bytes += bigEndian ? c : '\0';
+  }
+  return bytes;
+}
+
+// A document in another encoding is scanned as the parser reads it: in UTF-16 (known by its
+// byte order mark or by how "<?" looks) and in the encoding its declaration names.
+TEST(XmlParseTest, TagsAreCountedInTheDocumentsEncoding) {
+  constexpr std::size_t kMax = ltv::platform::xml::kMaxAttributes;
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+  for (const bool bigEndian : {false, true}) {
+    for (const bool mark : {false, true}) {
+      SCOPED_TRACE(std::to_string(bigEndian) + std::to_string(mark));
+      const std::string bom = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+      std::shared_ptr<const XmlNode> root;
+      EXPECT_EQ(
+          ParseDocument(bom + Utf16(declaration + "<r>" + Tag(kMax) + "</r>", bigEndian), root),
+          S_OK);
+      ASSERT_TRUE(root);
+      EXPECT_EQ(root->children.at(0).attributes.size(), kMax);
+      SetErrorInfo(0, nullptr);
+      EXPECT_EQ(
+          ParseDocument(bom + Utf16(declaration + "<r>" + Tag(kMax + 1) + "</r>", bigEndian), root),
+          E_OUTOFMEMORY);
+      EXPECT_EQ(ltv::test::TakeThreadError().description, TooManyText());
+    }
+  }
+  // In ISO-8859-1 the byte 0xE9 is one letter, read as the parser reads it.
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  std::shared_ptr<const XmlNode> root;
+  ASSERT_EQ(ParseDocument(latin + "<r>\xE9</r>", root), S_OK);
+  EXPECT_EQ(root->text, u"\u00E9");
+  EXPECT_EQ(ParseDocument(latin + "<r>\xE9" + Tag(kMax + 1) + "</r>", root), E_OUTOFMEMORY);
+  EXPECT_EQ(ParseDocument("<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><r/>", root),
+            E_INVALIDARG);
+}
+
+// A malformed tag ends at its first error, and the parser would then read what follows as
+// text: the tag the scan took for a quoted value would be parsed, its 150,000 attributes checked
+// pair by pair for many seconds. It goes no further than its error.
+TEST(XmlParseTest, AMalformedDocumentIsNotReadPastItsFirstError) {
+  const std::string document = "<r><a b c=\"" + Tag(150000) + "\"/></r>";
+  std::shared_ptr<const XmlNode> root;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ParseDocument(document, root), E_INVALIDARG);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 2.0);
+}
+
 }  // namespace

@@ -1,0 +1,93 @@
+// A linear pass over a document, piece by piece as it is parsed, that counts the attributes of
+// each start tag: the parser checks one tag's attributes against each other pair by pair, so a
+// single tag of many attributes would cost time that grows with their square.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct _xmlCharEncodingHandler;
+struct _xmlBuffer;
+
+namespace ltv::platform::xml {
+
+// Reads the document's text (UTF-8, or any encoding in which the characters of markup are
+// their ASCII bytes and no other byte is one) piece by piece. The count is exact for the part of
+// a document that is well formed, which is all the parser reads (it is given nothing more once
+// it has met an error); inside a start tag every '=' outside quotes counts, so a malformed tag
+// only counts more. Comments, CDATA sections, processing instructions, end tags and quoted
+// values are skipped; the scan ends at a document type declaration, past which nothing is parsed.
+class TagScanner {
+ public:
+  explicit TagScanner(std::size_t maxAttributes) : m_max(maxAttributes) {}
+
+  // Takes the next piece; false once a tag holds more than the limit.
+  bool Read(std::string_view text);
+  bool TooMany() const { return m_tooMany; }
+
+ private:
+  enum class State {
+    kText,
+    kMarkup,
+    kDeclaration,
+    kSection,
+    kInstruction,
+    kEndTag,
+    kStartTag,
+    kQuoted,
+    kDone
+  };
+
+  void ReadDeclaration(char c);
+
+  std::size_t m_max;
+  State m_state = State::kText;
+  std::size_t m_attributes = 0;
+  // The '-', ']' or '?' seen in a row, as a section or instruction may be closing.
+  std::size_t m_run = 0;
+  char m_quote = '"';
+  char m_closer = '-';
+  std::string m_marker;
+  bool m_tooMany = false;
+};
+
+enum class TagScanStart {
+  kReady,
+  // The document's encoding is one the parser cannot read either.
+  kUnknownEncoding,
+  kOutOfMemory,
+};
+
+// The scan of one document's bytes as the parser is handed them, in the encoding the parser will
+// read them in: the one their first bytes show (UTF-16, UCS-4, EBCDIC), else the one an XML
+// declaration names, else UTF-8. The parser must be told to read them so (Encoding(): the
+// declared encoding's name, empty when the parser finds the encoding itself, with the
+// declaration's own hint ignored), so that both see the same text.
+class TagScan {
+ public:
+  explicit TagScan(std::size_t maxAttributes) : m_scanner(maxAttributes) {}
+  TagScan(const TagScan&) = delete;
+  TagScan& operator=(const TagScan&) = delete;
+  ~TagScan();
+
+  // Chooses the encoding from the document's first bytes.
+  TagScanStart Start(std::string_view document);
+  const std::string& Encoding() const { return m_encoding; }
+  // Scans the next piece of the bytes; false when the parser must not be given it (a tag holds
+  // more than the limit, or memory ran out).
+  bool Read(std::string_view piece);
+  bool TooMany() const { return m_scanner.TooMany(); }
+
+ private:
+  TagScanner m_scanner;
+  std::string m_encoding;
+  // The decoder to UTF-8 and its buffers, when the bytes are not UTF-8 themselves.
+  _xmlCharEncodingHandler* m_decoder = nullptr;
+  _xmlBuffer* m_in = nullptr;
+  _xmlBuffer* m_out = nullptr;
+  // Past a byte that does not decode the parser reads nothing, and neither does the scan.
+  bool m_undecodable = false;
+};
+
+}  // namespace ltv::platform::xml
