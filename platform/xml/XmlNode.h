@@ -42,6 +42,9 @@ inline constexpr std::size_t kMaxTreeBytes = std::size_t{256} << 20;
 // Most attributes, namespace declarations included, one element's start tag may hold: the
 // parser's work on a tag grows with the square of their number.
 inline constexpr std::size_t kMaxAttributes = 256;
+// Most namespace declarations the open elements may hold together: the parser looks up the
+// prefix of each element and attribute through all of them.
+inline constexpr std::size_t kMaxNamespacesInScope = 1024;
 
 // Sets the tree budget of the documents the calling thread parses from now on (0: kMaxTreeBytes)
 // and gives the one it replaces; tests and fuzz targets set a small one to reach a refusal
@@ -53,7 +56,8 @@ std::size_t SetTreeBudget(std::size_t bytes);
 // can happen), nests deeper than kMaxDepth or is larger than kMaxDocumentBytes. A document whose
 // tree would take more than kMaxTreeBytes (or the thread's budget) is refused, before its tree
 // grows past that, with E_OUTOFMEMORY and an error object whose text names the limit; so is a
-// document with an element of more than kMaxAttributes attributes, before that element is parsed.
+// document with an element of more than kMaxAttributes attributes, or open elements of more than
+// kMaxNamespacesInScope namespace declarations, before that element is parsed.
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<const XmlNode>& outRoot);
 // The same, with the tree the caller's own to change.
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot);

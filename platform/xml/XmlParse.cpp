@@ -378,10 +378,13 @@ static int ReadPiece(void* context, char* buffer, int length) {
   return static_cast<int>(count);
 }
 
-static HRESULT ReportTooManyAttributes() {
+static HRESULT ReportLimitPassed(TagLimit limit) {
   const std::u16string text =
-      u"The XML document is too large to read: one of its elements has more than " +
-      Utf8ToUtf16(std::to_string(kMaxAttributes)) + u" attributes.";
+      limit == TagLimit::kAttributes
+          ? u"The XML document is too large to read: one of its elements has more than " +
+                Utf8ToUtf16(std::to_string(kMaxAttributes)) + u" attributes."
+          : u"The XML document is too large to read: its open elements declare more than " +
+                Utf8ToUtf16(std::to_string(kMaxNamespacesInScope)) + u" namespaces.";
   return ReportComponentError(E_OUTOFMEMORY, IID_IXmlStream, u"XmlStream", text.c_str());
 }
 
@@ -403,7 +406,7 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
   static const bool s_initialized = (xmlInitParser(), true);
   (void)s_initialized;
   const RoutedErrors routed;
-  TagScan scan(kMaxAttributes);
+  TagScan scan(kMaxAttributes, kMaxNamespacesInScope);
   switch (scan.Start(bytes)) {
     case TagScanStart::kReady:
       break;
@@ -430,7 +433,7 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
                                    encoding.empty() ? nullptr : encoding.c_str(), options);
   context->_private = nullptr;
   if (builder.outOfMemory) return E_OUTOFMEMORY;
-  if (scan.TooMany()) return ReportTooManyAttributes();
+  if (scan.Passed() != TagLimit::kNone) return ReportLimitPassed(scan.Passed());
   if (builder.overBudget) return ReportTreeTooLarge(builder.budget);
   if (builder.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
   parse.Keep();

@@ -6,6 +6,7 @@
 #include <libxml/xmlstring.h>
 
 #include <cstring>
+#include <utility>
 
 namespace ltv::platform::xml {
 
@@ -35,6 +36,9 @@ bool TagScanner::Read(std::string_view text) {
         } else {
           m_state = State::kStartTag;
           m_attributes = 0;
+          m_namespaces = 0;
+          m_inName = false;
+          m_last = 0;
           --i;
         }
         break;
@@ -55,27 +59,55 @@ bool TagScanner::Read(std::string_view text) {
         m_run = c == '?' ? 1 : 0;
         break;
       case State::kEndTag:
-        if (c == '>') m_state = State::kText;
-        break;
-      case State::kStartTag:
-        if (c == '"' || c == '\'') {
-          m_quote = c;
-          m_state = State::kQuoted;
-        } else if (c == '=') {
-          if (++m_attributes > m_max) {
-            m_tooMany = true;
-            m_state = State::kDone;
-            return false;
-          }
-        } else if (c == '>') {
+        if (c == '>') {
           m_state = State::kText;
+          if (!m_open.empty()) {
+            m_inScope -= m_open.back();
+            m_open.pop_back();
+          }
         }
         break;
+      case State::kStartTag:
+        if (!ReadStartTag(c)) return false;
+        break;
       case State::kDone:
-        return !m_tooMany;
+        return m_passed == TagLimit::kNone;
     }
   }
   return true;
+}
+
+// One character of a start tag outside its quoted values.
+bool TagScanner::ReadStartTag(char c) {
+  const char last = std::exchange(m_last, c);
+  if (c == '"' || c == '\'') {
+    m_quote = c;
+    m_state = State::kQuoted;
+  } else if (c == '=') {
+    m_inName = false;
+    const bool declaration = m_name == "xmlns" || m_name.starts_with("xmlns:");
+    if (++m_attributes > m_maxAttributes) {
+      m_passed = TagLimit::kAttributes;
+    } else if (declaration && (++m_namespaces, m_inScope + m_namespaces > m_maxNamespaces)) {
+      m_passed = TagLimit::kNamespaces;
+    }
+  } else if (c == '>') {
+    m_state = State::kText;
+    // An element that is not empty stays open, its declarations in scope, until its end tag.
+    if (last != '/') {
+      m_open.push_back(m_namespaces);
+      m_inScope += m_namespaces;
+    }
+  } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/') {
+    m_inName = false;
+  } else {
+    if (!m_inName) m_name.clear();
+    m_inName = true;
+    if (m_name.size() < 6) m_name += c;
+  }
+  if (m_passed == TagLimit::kNone) return true;
+  m_state = State::kDone;
+  return false;
 }
 
 // After "<!": "--" opens a comment and "[CDATA[" a CDATA section; anything else is a document

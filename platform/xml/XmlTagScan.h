@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct _xmlCharEncodingHandler;
 struct _xmlBuffer;
@@ -18,13 +19,18 @@ namespace ltv::platform::xml {
 // it has met an error); inside a start tag every '=' outside quotes counts, so a malformed tag
 // only counts more. Comments, CDATA sections, processing instructions, end tags and quoted
 // values are skipped; the scan ends at a document type declaration, past which nothing is parsed.
+enum class TagLimit { kNone, kAttributes, kNamespaces };
+
 class TagScanner {
  public:
-  explicit TagScanner(std::size_t maxAttributes) : m_max(maxAttributes) {}
+  // The limits: attributes of one start tag, and namespace declarations of the open elements
+  // (the parser looks each element's and attribute's prefix up through all of them).
+  TagScanner(std::size_t maxAttributes, std::size_t maxNamespaces)
+      : m_maxAttributes(maxAttributes), m_maxNamespaces(maxNamespaces) {}
 
-  // Takes the next piece; false once a tag holds more than the limit.
+  // Takes the next piece; false once a limit is passed.
   bool Read(std::string_view text);
-  bool TooMany() const { return m_tooMany; }
+  TagLimit Passed() const { return m_passed; }
 
  private:
   enum class State {
@@ -40,16 +46,26 @@ class TagScanner {
   };
 
   void ReadDeclaration(char c);
+  bool ReadStartTag(char c);
 
-  std::size_t m_max;
+  std::size_t m_maxAttributes;
+  std::size_t m_maxNamespaces;
   State m_state = State::kText;
   std::size_t m_attributes = 0;
+  // The tag's namespace declarations, and those of each open element, innermost last.
+  std::size_t m_namespaces = 0;
+  std::vector<std::size_t> m_open;
+  std::size_t m_inScope = 0;
+  // The first characters of the tag's last name, and whether it is still being read.
+  std::string m_name;
+  bool m_inName = false;
+  char m_last = 0;
   // The '-', ']' or '?' seen in a row, as a section or instruction may be closing.
   std::size_t m_run = 0;
   char m_quote = '"';
   char m_closer = '-';
   std::string m_marker;
-  bool m_tooMany = false;
+  TagLimit m_passed = TagLimit::kNone;
 };
 
 enum class TagScanStart {
@@ -66,7 +82,8 @@ enum class TagScanStart {
 // declaration's own hint ignored), so that both see the same text.
 class TagScan {
  public:
-  explicit TagScan(std::size_t maxAttributes) : m_scanner(maxAttributes) {}
+  TagScan(std::size_t maxAttributes, std::size_t maxNamespaces)
+      : m_scanner(maxAttributes, maxNamespaces) {}
   TagScan(const TagScan&) = delete;
   TagScan& operator=(const TagScan&) = delete;
   ~TagScan();
@@ -74,10 +91,10 @@ class TagScan {
   // Chooses the encoding from the document's first bytes.
   TagScanStart Start(std::string_view document);
   const std::string& Encoding() const { return m_encoding; }
-  // Scans the next piece of the bytes; false when the parser must not be given it (a tag holds
-  // more than the limit, or memory ran out).
+  // Scans the next piece of the bytes; false when the parser must not be given it (a limit is
+  // passed, or memory ran out).
   bool Read(std::string_view piece);
-  bool TooMany() const { return m_scanner.TooMany(); }
+  TagLimit Passed() const { return m_scanner.Passed(); }
 
  private:
   TagScanner m_scanner;

@@ -296,6 +296,49 @@ TEST(XmlParseTest, OnlyTheAttributesOfStartTagsCount) {
   }
 }
 
+// The parser looks up each element's and attribute's prefix through the namespace declarations
+// of all open elements, so their number together is bounded too; an element's declarations go
+// out of scope at its end.
+TEST(XmlParseTest, TheNamespaceDeclarationsInScopeAreBounded) {
+  constexpr std::size_t kMax = ltv::platform::xml::kMaxNamespacesInScope;
+  const auto open = [](std::size_t count) {
+    const std::string tag = Tag(count, count);
+    return tag.substr(0, tag.size() - 2) + ">";
+  };
+  const std::string quarter = open(kMax / 4);
+  const std::string four = quarter + quarter + quarter + quarter;
+  const std::string closeFour = "</e></e></e></e>";
+  struct Case {
+    const char* name;
+    std::string document;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"at the limit", "<r>" + four + "<s/>" + closeFour + "</r>", S_OK},
+      {"one over", "<r>" + four + "<s xmlns=\"urn:s\"/>" + closeFour + "</r>", E_OUTOFMEMORY},
+      {"one over, the outermost element's", "<r xmlns:t=\"urn:t\">" + four + closeFour + "</r>",
+       E_OUTOFMEMORY},
+      {"closed elements", "<r>" + four + closeFour + four + closeFour + "</r>", S_OK},
+      {"empty elements",
+       "<r>" + Tag(kMax / 4, kMax / 4) + Tag(kMax / 4, kMax / 4) + Tag(kMax / 4, kMax / 4) +
+           Tag(kMax / 4, kMax / 4) + four + closeFour + "</r>",
+       S_OK},
+      {"names like a declaration's",
+       "<r>" + four + "<s xmlnsx=\"1\" xmlns_=\"2\" xmlns.=\"3\"/>" + closeFour + "</r>", S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<const XmlNode> root;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(ParseDocument(c.document, root), c.expected);
+    if (c.expected == E_OUTOFMEMORY) {
+      EXPECT_EQ(ltv::test::TakeThreadError().description,
+                u"The XML document is too large to read: its open elements declare more than " +
+                    ltv::platform::Utf8ToUtf16(std::to_string(kMax)) + u" namespaces.");
+    }
+  }
+}
+
 // The bytes of `text` (ASCII) in UTF-16, little or big endian.
 std::string Utf16(const std::string& text, bool bigEndian) {
   std::string bytes;
