@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,24 @@ std::u16string TooManyText() {
          u" attributes.";
 }
 
+// A document and what its parse gives; a refusal (E_OUTOFMEMORY) carries `refusal` as its text.
+struct LimitCase {
+  const char* name;
+  std::string document;
+  HRESULT expected;
+};
+void ExpectEach(std::span<const LimitCase> cases, const std::u16string& refusal) {
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<const XmlNode> root;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(ParseDocument(c.document, root), c.expected);
+    if (c.expected == E_OUTOFMEMORY) {
+      EXPECT_EQ(ltv::test::TakeThreadError().description, refusal);
+    }
+  }
+}
+
 // The parser checks a tag's attributes against each other pair by pair: one tag of 50,000 takes
 // it many seconds. Such a tag is refused before the parse, at once.
 TEST(XmlParseTest, ATagOfFiftyThousandAttributesIsRefusedAtOnce) {
@@ -256,12 +275,7 @@ TEST(XmlParseTest, OnlyTheAttributesOfStartTagsCount) {
   const std::string over = Tag(kMax + 1);
   const std::string markup(3 * kMax, '=');
   const std::string inside = "<x " + markup + " y=\"\" '>' \">\" ";
-  struct Case {
-    const char* name;
-    std::string document;
-    HRESULT expected;
-  };
-  const Case cases[] = {
+  const LimitCase cases[] = {
       {"at the limit", "<r>" + Tag(kMax) + "</r>", S_OK},
       {"one over", "<r>" + over + "</r>", E_OUTOFMEMORY},
       {"the document element over", over, E_OUTOFMEMORY},
@@ -285,15 +299,7 @@ TEST(XmlParseTest, OnlyTheAttributesOfStartTagsCount) {
       {"after a document type declaration, nothing is read",
        "<!DOCTYPE r [<!ATTLIST r a CDATA '1'>]>" + over, E_INVALIDARG},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::shared_ptr<const XmlNode> root;
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(ParseDocument(c.document, root), c.expected);
-    if (c.expected == E_OUTOFMEMORY) {
-      EXPECT_EQ(ltv::test::TakeThreadError().description, TooManyText());
-    }
-  }
+  ExpectEach(cases, TooManyText());
 }
 
 // The parser looks up each element's and attribute's prefix through the namespace declarations
@@ -308,12 +314,7 @@ TEST(XmlParseTest, TheNamespaceDeclarationsInScopeAreBounded) {
   const std::string quarter = open(kMax / 4);
   const std::string four = quarter + quarter + quarter + quarter;
   const std::string closeFour = "</e></e></e></e>";
-  struct Case {
-    const char* name;
-    std::string document;
-    HRESULT expected;
-  };
-  const Case cases[] = {
+  const LimitCase cases[] = {
       {"at the limit", "<r>" + four + "<s/>" + closeFour + "</r>", S_OK},
       {"one over", "<r>" + four + "<s xmlns=\"urn:s\"/>" + closeFour + "</r>", E_OUTOFMEMORY},
       {"one over, the outermost element's", "<r xmlns:t=\"urn:t\">" + four + closeFour + "</r>",
@@ -326,17 +327,8 @@ TEST(XmlParseTest, TheNamespaceDeclarationsInScopeAreBounded) {
       {"names like a declaration's",
        "<r>" + four + "<s xmlnsx=\"1\" xmlns_=\"2\" xmlns.=\"3\"/>" + closeFour + "</r>", S_OK},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::shared_ptr<const XmlNode> root;
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(ParseDocument(c.document, root), c.expected);
-    if (c.expected == E_OUTOFMEMORY) {
-      EXPECT_EQ(ltv::test::TakeThreadError().description,
-                u"The XML document is too large to read: its open elements declare more than " +
-                    ltv::platform::Utf8ToUtf16(std::to_string(kMax)) + u" namespaces.");
-    }
-  }
+  ExpectEach(cases, u"The XML document is too large to read: its open elements declare more than " +
+                        ltv::platform::Utf8ToUtf16(std::to_string(kMax)) + u" namespaces.");
 }
 
 // The bytes of `text` (ASCII) in UTF-16, little or big endian.
