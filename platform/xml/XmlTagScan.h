@@ -13,14 +13,15 @@ struct _xmlBuffer;
 
 namespace ltv::platform::xml {
 
+// The limit a document passes, if any.
+enum class TagLimit { kNone, kAttributes, kNamespaces };
+
 // Reads the document's text (UTF-8, or any encoding in which the characters of markup are
 // their ASCII bytes and no other byte is one) piece by piece. The count is exact for the part of
 // a document that is well formed, which is all the parser reads (it is given nothing more once
 // it has met an error); inside a start tag every '=' outside quotes counts, so a malformed tag
 // only counts more. Comments, CDATA sections, processing instructions, end tags and quoted
 // values are skipped; the scan ends at a document type declaration, past which nothing is parsed.
-enum class TagLimit { kNone, kAttributes, kNamespaces };
-
 class TagScanner {
  public:
   // The limits: attributes of one start tag, and namespace declarations of the open elements
