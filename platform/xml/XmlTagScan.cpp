@@ -5,10 +5,24 @@
 #include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
+#include <array>
 #include <cstring>
 #include <utility>
 
 namespace ltv::platform::xml {
+
+// Whether `c` may be part of a name in a start tag: anything but what ends or separates one.
+static bool IsNameCharacter(char c) {
+  static constexpr auto kNameCharacters = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (const char end : std::string_view("\"'=> \t\r\n/")) {
+      table[static_cast<unsigned char>(end)] = false;
+    }
+    return table;
+  }();
+  return kNameCharacters[static_cast<unsigned char>(c)];
+}
 
 bool TagScanner::Read(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -38,7 +52,7 @@ bool TagScanner::Read(std::string_view text) {
           m_attributes = 0;
           m_namespaces = 0;
           m_inName = false;
-          m_last = 0;
+          m_slash = false;
           --i;
         }
         break;
@@ -67,9 +81,23 @@ bool TagScanner::Read(std::string_view text) {
           }
         }
         break;
-      case State::kStartTag:
-        if (!ReadStartTag(c)) return false;
+      case State::kStartTag: {
+        // Names at once; the other characters one by one, until the state changes.
+        std::size_t j = i;
+        for (; j < text.size() && m_state == State::kStartTag; ++j) {
+          const char d = text[j];
+          if (!IsNameCharacter(d)) {
+            if (!ReadStartTag(d)) return false;
+            continue;
+          }
+          if (!m_inName) m_nameLength = 0;
+          m_inName = true;
+          m_slash = false;
+          if (m_nameLength < sizeof m_name) m_name[m_nameLength++] = d;
+        }
+        i = j - 1;
         break;
+      }
       case State::kDone:
         return m_passed == TagLimit::kNone;
     }
@@ -77,37 +105,50 @@ bool TagScanner::Read(std::string_view text) {
   return true;
 }
 
-// One character of a start tag outside its quoted values.
+// One character of a start tag outside its names and quoted values.
 bool TagScanner::ReadStartTag(char c) {
-  const char last = std::exchange(m_last, c);
-  if (c == '"' || c == '\'') {
-    m_quote = c;
-    m_state = State::kQuoted;
-  } else if (c == '=') {
-    m_inName = false;
-    const bool declaration = m_name == "xmlns" || m_name.starts_with("xmlns:");
-    if (++m_attributes > m_maxAttributes) {
-      m_passed = TagLimit::kAttributes;
-    } else if (declaration && (++m_namespaces, m_inScope + m_namespaces > m_maxNamespaces)) {
-      m_passed = TagLimit::kNamespaces;
-    }
-  } else if (c == '>') {
-    m_state = State::kText;
-    // An element that is not empty stays open, its declarations in scope, until its end tag.
-    if (last != '/') {
-      m_open.push_back(m_namespaces);
-      m_inScope += m_namespaces;
-    }
-  } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/') {
-    m_inName = false;
-  } else {
-    if (!m_inName) m_name.clear();
-    m_inName = true;
-    if (m_name.size() < 6) m_name += c;
+  const bool slash = std::exchange(m_slash, c == '/');
+  switch (c) {
+    case '"':
+    case '\'':
+      m_quote = c;
+      m_state = State::kQuoted;
+      return true;
+    case '=':
+      m_inName = false;
+      if (++m_attributes > m_maxAttributes) {
+        m_passed = TagLimit::kAttributes;
+      } else if (IsDeclaration() && ++m_namespaces + m_inScope > m_maxNamespaces) {
+        m_passed = TagLimit::kNamespaces;
+      } else {
+        return true;
+      }
+      m_state = State::kDone;
+      return false;
+    case '>':
+      m_state = State::kText;
+      // An element that is not empty stays open, its declarations in scope, until its end tag.
+      if (!slash) {
+        m_open.push_back(m_namespaces);
+        m_inScope += m_namespaces;
+      }
+      return true;
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+    case '/':
+      m_inName = false;
+      return true;
+    default:
+      return true;
   }
-  if (m_passed == TagLimit::kNone) return true;
-  m_state = State::kDone;
-  return false;
+}
+
+// Whether the name before '=' is "xmlns" or "xmlns:" and a prefix.
+bool TagScanner::IsDeclaration() const {
+  const std::string_view name(m_name, m_nameLength);
+  return name == "xmlns" || name.starts_with("xmlns:");
 }
 
 // After "<!": "--" opens a comment and "[CDATA[" a CDATA section; anything else is a document

@@ -48,6 +48,7 @@ class TagScanner {
 
   void ReadDeclaration(char c);
   bool ReadStartTag(char c);
+  bool IsDeclaration() const;
 
   std::size_t m_maxAttributes;
   std::size_t m_maxNamespaces;
@@ -58,9 +59,11 @@ class TagScanner {
   std::vector<std::size_t> m_open;
   std::size_t m_inScope = 0;
   // The first characters of the tag's last name, and whether it is still being read.
-  std::string m_name;
+  char m_name[6] = {};
+  std::size_t m_nameLength = 0;
   bool m_inName = false;
-  char m_last = 0;
+  // Whether the last character was '/', as before the '>' of an empty element.
+  bool m_slash = false;
   // The '-', ']' or '?' seen in a row, as a section or instruction may be closing.
   std::size_t m_run = 0;
   char m_quote = '"';
