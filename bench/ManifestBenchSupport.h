@@ -15,17 +15,14 @@
 #include <vector>
 
 #include "LTVClient/Clsids.h"
-#include "LTVClient/servicedef/ISVCDatabases.h"
-#include "LTVClient/servicedef/ISVCDatasets.h"
 #include "LTVClient/servicedef/ISVCManifest.h"
-#include "LTVClient/servicedef/ISVCServerItem.h"
-#include "frame/Bstr.h"
 #include "frame/ComPtr.h"
+#include "support/LargeDocuments.h"
 #include "support/LibraryClasses.h"
 
 namespace ltv::bench {
 
-constexpr int kDatasets = 10000;
+constexpr int kDatasets = test::kBigManifestDatasets;
 
 template <class I>
 ComPtr<I> Create(const CLSID& clsid) {
@@ -33,29 +30,7 @@ ComPtr<I> Create(const CLSID& clsid) {
 }
 
 // A manifest named "Parcels" with one database of kDatasets datasets, each with all its paths.
-inline ComPtr<ISVCManifest> BigManifest() {
-  const ComPtr<ISVCManifest> manifest = Create<ISVCManifest>(CLSID_SVCManifest);
-  manifest.TryAs<ISVCServerItem>()->put_Name(Bstr(u"Parcels").Get());
-  const ComPtr<ISVCDatabase> database = Create<ISVCDatabase>(CLSID_SVCDatabase);
-  ComPtr<ISVCDatasets> datasets;
-  database->get_Datasets(datasets.Put());
-  for (int i = 0; i < kDatasets; ++i) {
-    const ComPtr<ISVCDataset> dataset = Create<ISVCDataset>(CLSID_SVCDataset);
-    const ComPtr<ISVCServerItem> item = dataset.TryAs<ISVCServerItem>();
-    const std::u16string n = platform::Utf8ToUtf16(std::to_string(i));
-    item->put_ID(Bstr(u"{4C1A0F2E-0000-4000-8000-" + n + u"}").Get());
-    item->put_Name(Bstr(u"owner.dataset_" + n).Get());
-    item->put_OnPremisePath(Bstr(u"C:\\data\\county\\parcels.gdb\\dataset_" + n).Get());
-    item->put_ServerPath(Bstr(u"/data/county/parcels.gdb/dataset_" + n).Get());
-    item->put_InPackagePath(Bstr(u"v101/parcels.gdb/dataset_" + n).Get());
-    item->put_OnServerName(Bstr(u"dataset_" + n).Get());
-    datasets->Add(dataset.Get());
-  }
-  ComPtr<ISVCDatabases> databases;
-  manifest->get_Databases(databases.Put());
-  databases->Add(database.Get());
-  return manifest;
-}
+inline ComPtr<ISVCManifest> BigManifest() { return test::BigManifest(kDatasets); }
 
 // The times of every read and xmllint run, and the largest memory ratio seen in one run.
 struct Figures {

@@ -1,6 +1,6 @@
 // A manifest with 10,000 datasets written to and read back from its XML file, beside xmllint
-// checking the same file: the read may take at most twice xmllint's time, and the manifest read
-// may hold at most four times the file's size in memory.
+// checking the same file: the read may take at most one and a half times xmllint's time, and the
+// manifest read may hold at most three times the file's size in memory.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -83,5 +83,5 @@ BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return ltv::bench::RunAndReport(argc, argv, "manifest", g_figures, 2, 4, FilePath());
+  return ltv::bench::RunAndReport(argc, argv, "manifest", g_figures, 1.5, 3, FilePath());
 }

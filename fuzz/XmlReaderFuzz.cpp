@@ -10,6 +10,7 @@
 #include "platform/xml/IXmlSerializer.h"
 #include "platform/xml/IXmlStream.h"
 #include "platform/xml/IXmlTypeResolver.h"
+#include "platform/xml/XmlNode.h"
 
 using ltv::platform::persist::BstrHolder;
 using ltv::platform::persist::Ref;
@@ -35,6 +36,10 @@ static void Walk(IXmlReader* reader, int depth) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A tree budget that the fuzzer's small inputs can reach, so that refusals in the middle of an
+  // element, an attribute list or a text are tried too.
+  static const bool s_budget = (ltv::platform::xml::SetTreeBudget(std::size_t{4} << 10), true);
+  static_cast<void>(s_budget);
   Ref<IXmlStream> stream;
   Ref<IXmlReader> reader;
   Ref<IXmlSerializer> serializer;

@@ -161,7 +161,7 @@ class ResponseMessage final : public ComponentObject<ResponseMessage, IResponseM
     *outParameters = nullptr;
     auto context = std::make_shared<xml::SerializeContext>();
     context->resolver = persist::Ref<IXmlTypeResolver>(types);
-    context->documentNamespace = m_response->namespaceUri;
+    context->documentNamespace = m_response->Namespace();
     *outParameters = new xml::XmlSerializeData(context, m_response, m_response.get());
     return S_OK;
   } catch (const std::bad_alloc&) {
@@ -177,7 +177,7 @@ class ResponseMessage final : public ComponentObject<ResponseMessage, IResponseM
 
 static XmlNode* SoapChild(XmlNode& parent, std::u16string_view name) {
   for (XmlNode& child : parent.children) {
-    if (child.name == name && child.namespaceUri == kSoapNamespace) return &child;
+    if (child.name == name && child.Namespace() == kSoapNamespace) return &child;
   }
   return nullptr;
 }
@@ -220,7 +220,7 @@ static HRESULT ReadResponseDocument(std::string_view bytes, std::size_t units,
   if (units > kMaxMessageBytes / 2) return E_INVALIDARG;
   std::shared_ptr<XmlNode> document;
   if (FAILED(xml::ParseDocument(bytes, document))) return E_XML_SYNTAX_ERROR;
-  if (document->name != u"Envelope" || document->namespaceUri != kSoapNamespace) {
+  if (document->name != u"Envelope" || document->Namespace() != kSoapNamespace) {
     return E_XML_SYNTAX_ERROR;
   }
   XmlNode* body = SoapChild(*document, u"Body");
@@ -231,7 +231,7 @@ static HRESULT ReadResponseDocument(std::string_view bytes, std::size_t units,
   HRESULT hr = CreateComponent<ResponseMessage>(IID_IResponseMessage, answer.PutVoid());
   if (FAILED(hr)) return hr;
   auto* message = static_cast<ResponseMessage*>(answer.Get());
-  if (first.name == u"Fault" && first.namespaceUri == kSoapNamespace) {
+  if (first.name == u"Fault" && first.Namespace() == kSoapNamespace) {
     message->m_result = E_FAIL;
     for (const XmlNode& child : first.children) {
       if (child.name == u"faultstring") message->m_faultText = child.text;

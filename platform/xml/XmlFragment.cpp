@@ -83,7 +83,7 @@ class KeptElement : public ComponentObject<Derived, IXMLSerialize, IClone, Extra
 
  private:
   static bool Same(const xml::XmlNode& a, const xml::XmlNode& b) {
-    if (a.name != b.name || a.namespaceUri != b.namespaceUri || a.attributes != b.attributes ||
+    if (a.name != b.name || a.Namespace() != b.Namespace() || a.attributes != b.attributes ||
         a.text != b.text || a.children.size() != b.children.size()) {
       return false;
     }

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -13,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/ComponentObject.h"
 #include "platform/core/DiagnosticLog.h"
 #include "platform/core/String.h"
+#include "platform/xml/IXmlStream.h"
 #include "platform/xml/XmlNode.h"
+#include "platform/xml/XmlTagScan.h"
 
 namespace ltv::platform::xml {
 
@@ -72,16 +76,23 @@ class RoutedErrors {
 // The element tree built straight from the parser's SAX2 events (libxml2 builds no tree of its
 // own). The parse is refused, and the parser stopped at once, when the document declares a DTD
 // (so that no entity, internal or external, is ever declared, expanded or fetched), refers to an
-// entity or nests deeper than kMaxDepth.
+// entity, nests deeper than kMaxDepth or would make the tree take more than kMaxTreeBytes.
 struct TreeBuilder {
   bool refused = false;
   bool outOfMemory = false;
+  bool overBudget = false;
+  std::size_t budget = kMaxTreeBytes;
+  // What the tree and the texts being gathered take, counted before each allocation.
+  std::size_t bytes = 0;
   std::shared_ptr<XmlNode> root;
   // The open elements, innermost last; a child is added to its parent only once the parent's
   // earlier children are closed, so these stay valid.
   std::vector<XmlNode*> open;
   // The UTF-8 text of each open element so far, by depth; the buffers are reused.
   std::vector<std::string> texts;
+  // The last namespace an element had, as the parser gave it and as the elements share it.
+  std::string lastUri;
+  std::shared_ptr<const std::u16string> lastNamespace;
 };
 
 // Owns a parser context and the (element-less) document it made. The context is the thread's
@@ -210,6 +221,33 @@ static std::u16string AttributeValue(const xmlChar* begin, const xmlChar* end) {
   return Utf8ToUtf16(value);
 }
 
+static thread_local std::size_t t_treeBudget = kMaxTreeBytes;
+
+std::size_t SetTreeBudget(std::size_t bytes) {
+  return std::exchange(t_treeBudget, bytes ? bytes : kMaxTreeBytes);
+}
+
+// Takes `more` bytes into the tree's count; past the budget the parse stops and is refused,
+// before anything is allocated for them.
+static bool Admit(void* userData, TreeBuilder& builder, std::size_t more) {
+  if (more <= builder.budget - builder.bytes) {
+    builder.bytes += more;
+    return true;
+  }
+  builder.overBudget = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(userData));
+  return false;
+}
+
+// The most a 16-bit string made from `utf8Bytes` bytes of UTF-8 takes.
+static std::size_t TextBytes(std::size_t utf8Bytes) {
+  return utf8Bytes == 0 ? 0 : (utf8Bytes + 1) * sizeof(char16_t);
+}
+
+static std::size_t NameBytes(const xmlChar* localName, const xmlChar* prefix) {
+  return TextBytes(Utf8(localName).size() + Utf8(prefix).size() + 1);
+}
+
 // Runs one event's work; memory running out stops the parse instead of unwinding through it.
 template <class Work>
 static void Guarded(void* userData, Work&& work) {
@@ -223,6 +261,34 @@ static void Guarded(void* userData, Work&& work) {
 
 static constexpr std::size_t kFirstChildren = 8;
 
+// A new child of the innermost open element, its siblings' room grown (and counted) as needed.
+static XmlNode* AddChild(void* userData, TreeBuilder& builder) {
+  std::vector<XmlNode>& siblings = builder.open.back()->children;
+  if (siblings.size() == siblings.capacity()) {
+    // Room for a few children at once: most elements with children have several. While the
+    // siblings move, the old room and the new are both held.
+    const std::size_t room = siblings.empty() ? kFirstChildren : 2 * siblings.capacity();
+    if (!Admit(userData, builder, room * sizeof(XmlNode))) return nullptr;
+    const std::size_t before = siblings.capacity();
+    siblings.reserve(room);
+    builder.bytes -= before * sizeof(XmlNode);
+  }
+  return &siblings.emplace_back();
+}
+
+// The shared text of namespace `uri`: the last element's when it is the same.
+static std::shared_ptr<const std::u16string> SharedNamespace(void* userData, TreeBuilder& builder,
+                                                             const xmlChar* uri) {
+  if (!uri) return nullptr;
+  const std::string_view text = Utf8(uri);
+  if (!builder.lastNamespace || builder.lastUri != text) {
+    if (!Admit(userData, builder, 2 * text.size() + TextBytes(text.size()) + 64)) return nullptr;
+    builder.lastNamespace = std::make_shared<const std::u16string>(Utf8ToUtf16(text));
+    builder.lastUri = text;
+  }
+  return builder.lastNamespace;
+}
+
 static void StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                          const xmlChar* uri, int, const xmlChar**, int attributeCount, int,
                          const xmlChar** attributes) {
@@ -231,19 +297,25 @@ static void StartElement(void* userData, const xmlChar* localName, const xmlChar
     if (depth > static_cast<std::size_t>(kMaxDepth)) return Refuse(userData);
     XmlNode* node = nullptr;
     if (builder.open.empty()) {
+      if (!Admit(userData, builder, sizeof(XmlNode) + 64)) return;
       builder.root = std::make_shared<XmlNode>();
       node = builder.root.get();
-    } else {
-      std::vector<XmlNode>& siblings = builder.open.back()->children;
-      // Room for a few children at once: most elements with children have several.
-      if (siblings.empty()) siblings.reserve(kFirstChildren);
-      node = &siblings.emplace_back();
+    } else if (!(node = AddChild(userData, builder))) {
+      return;
     }
-    node->name = Name(localName, prefix, uri);
-    if (uri) node->namespaceUri = Utf8ToUtf16(Utf8(uri));
-    node->attributes.reserve(static_cast<std::size_t>(attributeCount));
+    const auto count = static_cast<std::size_t>(attributeCount);
     // Five entries per attribute: local name, prefix, namespace, value start and value end.
-    for (int i = 0; i < attributeCount; ++i) {
+    std::size_t more = NameBytes(localName, prefix) + count * sizeof(node->attributes[0]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const xmlChar** attribute = attributes + 5 * i;
+      more += NameBytes(attribute[0], attribute[1]) +
+              TextBytes(static_cast<std::size_t>(attribute[4] - attribute[3]));
+    }
+    if (!Admit(userData, builder, more)) return;
+    node->name = Name(localName, prefix, uri);
+    if (uri && !(node->namespaceUri = SharedNamespace(userData, builder, uri))) return;
+    node->attributes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
       const xmlChar** attribute = attributes + 5 * i;
       node->attributes.emplace_back(Name(attribute[0], attribute[1], attribute[2]),
                                     AttributeValue(attribute[3], attribute[4]));
@@ -258,7 +330,9 @@ static void EndElement(void* userData, const xmlChar*, const xmlChar*, const xml
   Guarded(userData, [&](TreeBuilder& builder) {
     if (builder.open.empty()) return;
     XmlNode& node = *builder.open.back();
-    node.text = Utf8ToUtf16(builder.texts[builder.open.size() - 1]);
+    const std::string& text = builder.texts[builder.open.size() - 1];
+    if (!Admit(userData, builder, TextBytes(text.size()))) return;
+    node.text = Utf8ToUtf16(text);
     builder.open.pop_back();
   });
 }
@@ -267,9 +341,61 @@ static void EndElement(void* userData, const xmlChar*, const xmlChar*, const xml
 static void Characters(void* userData, const xmlChar* text, int length) {
   Guarded(userData, [&](TreeBuilder& builder) {
     if (builder.open.empty() || length <= 0) return;
-    builder.texts[builder.open.size() - 1].append(reinterpret_cast<const char*>(text),
-                                                  static_cast<std::size_t>(length));
+    std::string& gathered = builder.texts[builder.open.size() - 1];
+    const std::size_t needed = gathered.size() + static_cast<std::size_t>(length);
+    if (needed > gathered.capacity()) {
+      // The buffer grows as a string would; while its text moves, the old room is held too.
+      const std::size_t room = std::max(needed, 2 * gathered.capacity());
+      if (!Admit(userData, builder, room)) return;
+      const std::size_t before = gathered.capacity();
+      gathered.reserve(room);
+      builder.bytes -= before;
+    }
+    gathered.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
   });
+}
+
+// What the parser has left to read of the document, and the scan of what it was handed.
+struct Input {
+  std::string_view rest;
+  xmlParserCtxtPtr parser;
+  TagScan& scan;
+};
+
+// The most the parser is handed at once. Once it has met an error, it is handed nothing more:
+// it would go on reading a malformed document to its end, and no longer as the scan did.
+static constexpr std::size_t kMaxPiece = std::size_t{16} << 10;
+
+// Hands the parser the next piece of the document, once scanned, without a copy of the whole.
+static int ReadPiece(void* context, char* buffer, int length) {
+  auto& input = *static_cast<Input*>(context);
+  if (!input.parser->wellFormed) return 0;
+  const std::size_t count =
+      std::min({input.rest.size(), static_cast<std::size_t>(std::max(length, 0)), kMaxPiece});
+  if (!input.scan.Read(input.rest.substr(0, count))) return 0;
+  std::copy_n(input.rest.data(), count, buffer);
+  input.rest.remove_prefix(count);
+  return static_cast<int>(count);
+}
+
+static HRESULT ReportLimitPassed(TagLimit limit) {
+  const std::u16string text =
+      limit == TagLimit::kAttributes
+          ? u"The XML document is too large to read: one of its elements has more than " +
+                Utf8ToUtf16(std::to_string(kMaxAttributes)) + u" attributes."
+          : u"The XML document is too large to read: its open elements declare more than " +
+                Utf8ToUtf16(std::to_string(kMaxNamespacesInScope)) + u" namespaces.";
+  return ReportComponentError(E_OUTOFMEMORY, IID_IXmlStream, u"XmlStream", text.c_str());
+}
+
+static HRESULT ReportTreeTooLarge(std::size_t budget) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string limit = budget % kMiB == 0 ? std::to_string(budget / kMiB) + " MiB"
+                                               : std::to_string(budget) + " bytes";
+  const std::u16string text =
+      u"The XML document is too large to read: its element tree would take more than " +
+      Utf8ToUtf16(limit) + u" of memory.";
+  return ReportComponentError(E_OUTOFMEMORY, IID_IXmlStream, u"XmlStream", text.c_str());
 }
 
 HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot) {
@@ -280,18 +406,35 @@ HRESULT ParseDocument(std::string_view bytes, std::shared_ptr<XmlNode>& outRoot)
   static const bool s_initialized = (xmlInitParser(), true);
   (void)s_initialized;
   const RoutedErrors routed;
+  TagScan scan(kMaxAttributes, kMaxNamespacesInScope);
+  switch (scan.Start(bytes)) {
+    case TagScanStart::kReady:
+      break;
+    case TagScanStart::kUnknownEncoding:
+      return E_INVALIDARG;
+    case TagScanStart::kOutOfMemory:
+      return E_OUTOFMEMORY;
+  }
   Parse parse;
   if (!parse.Context()) return E_OUTOFMEMORY;
   TreeBuilder builder;
+  builder.budget = t_treeBudget;
   xmlParserCtxtPtr context = parse.Context();
   context->_private = &builder;
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_XINCLUDE or
   // XML_PARSE_HUGE: entities stay unexpanded, nothing is loaded, libxml2's own limits apply.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  parse.Document() = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
-                                       nullptr, nullptr, options);
+  // The encoding is the one the scan read the document in, the declaration's hint ignored.
+  const int options =
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+  // The parser reads the bytes piece by piece, as from a file, instead of taking a copy of them.
+  Input input{bytes, context, scan};
+  const std::string& encoding = scan.Encoding();
+  parse.Document() = xmlCtxtReadIO(context, &ReadPiece, nullptr, &input, nullptr,
+                                   encoding.empty() ? nullptr : encoding.c_str(), options);
   context->_private = nullptr;
   if (builder.outOfMemory) return E_OUTOFMEMORY;
+  if (scan.Passed() != TagLimit::kNone) return ReportLimitPassed(scan.Passed());
+  if (builder.overBudget) return ReportTreeTooLarge(builder.budget);
   if (builder.refused || !parse.Document() || !context->wellFormed) return E_INVALIDARG;
   parse.Keep();
   if (!builder.root || !builder.open.empty()) return E_INVALIDARG;

@@ -91,7 +91,7 @@ HRESULT XmlSerializer::Deserialize(IXmlReader* reader, IUnknown* typeResolver,
       return hr;
     }
   }
-  context->documentNamespace = element->namespaceUri;
+  context->documentNamespace = element->Namespace();
   // The document element names its class by its recorded type, else by its own name.
   const std::u16string* type = element->Attribute(kTypeAttribute);
   const std::u16string typeName = type && !type->empty() ? *type : element->name;

@@ -8,6 +8,11 @@
 
 namespace ltv::platform::xml {
 
+const std::u16string& XmlNode::Namespace() const {
+  static const std::u16string s_none;
+  return namespaceUri ? *namespaceUri : s_none;
+}
+
 const std::u16string* XmlNode::Attribute(std::u16string_view attributeName) const {
   for (const auto& [key, value] : attributes) {
     if (key == attributeName) return &value;

@@ -13,6 +13,8 @@
 #include "platform/data/IItemInfo.h"
 #include "platform/data/JsonTestSupport.h"
 #include "servicedef/ServiceDefinitionIOTestSupport.h"
+#include "support/LargeDocuments.h"
+#include "support/PeakMemory.h"
 
 namespace ltv::test {
 namespace {
@@ -277,6 +279,15 @@ const FailingCall kFailingCalls[] = {
        });
      },
      E_INVALIDARG, u"Unable to deserialize manifest."},
+    {"ReadFolderManifestWhoseTreeIsTooLarge",
+     [](IServiceDefinitionIO* io, const fs::path& f) {
+       return ReadSpoiled(io, f, [](const fs::path& folder) {
+         WriteFileText(folder / "manifest.xml", ManyEmptyElements(std::size_t{64} << 20));
+       });
+     },
+     E_OUTOFMEMORY,
+     u"The XML document is too large to read: its element tree would take more than 256 MiB of "
+     u"memory."},
     {"ReadFolderNoServiceConfiguration",
      [](IServiceDefinitionIO* io, const fs::path& f) {
        return ReadSpoiled(
@@ -392,6 +403,34 @@ TEST_F(ServiceDefinitionIOTest, AServiceConfigurationFileWithoutFolderNameReadsW
   configurations->Element(0, configuration.Put());
   EXPECT_EQ(TextOf(configuration.Get(), &ISVCConfiguration::get_ServiceFolder), u"");
   EXPECT_EQ(TextOf(configuration.Get(), &ISVCConfiguration::get_Name), u"roads");
+}
+
+// The manifest of the benchmarks, 10,000 datasets, reads whole, and its read takes a few times
+// the file's size at most, the file's bytes included.
+TEST_F(ServiceDefinitionIOTest, AManifestOfTenThousandDatasetsReads) {
+  const auto manifest = ServiceManifest(u"MapServer");
+  ComPtr<ISVCDatabases> databases;
+  BigManifest()->get_Databases(databases.Put());
+  ASSERT_EQ(manifest->put_Databases(databases.Get()), S_OK);
+  ASSERT_EQ(m_io->WriteFolder(manifest.Get(), PathText(Folder()).Get()), S_OK);
+  const auto fileBytes = static_cast<std::size_t>(fs::file_size(Folder() / "manifest.xml"));
+  ComPtr<ISVCManifest> back;
+  {
+    const PeakMemory memory;
+    ASSERT_EQ(m_io->ReadFolder(PathText(Folder()).Get(), back.Put()), S_OK);
+    if (PeakMemory::Available()) {
+      EXPECT_LE(memory.Peak(), 8 * fileBytes) << fileBytes;
+    }
+  }
+  ComPtr<ISVCDatabases> read;
+  back->get_Databases(read.Put());
+  ComPtr<ISVCDatabase> database;
+  ASSERT_EQ(read->Element(0, database.Put()), S_OK);
+  ComPtr<ISVCDatasets> datasets;
+  database->get_Datasets(datasets.Put());
+  LONG count = 0;
+  datasets->Count(&count);
+  EXPECT_EQ(count, kBigManifestDatasets);
 }
 
 TEST_F(ServiceDefinitionIOTest, ManifestJsonListsDatabasesWithDatasetsAndResources) {
