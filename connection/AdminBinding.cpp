@@ -7,6 +7,7 @@
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 
 namespace ltv {
 
@@ -66,7 +67,9 @@ HRESULT RestAdminContext::AskServer(double* outVersion, const AdminCall& call, b
 
 HRESULT RestAdminContext::TakeVersion(IJsonObject* answer, double* outVersion) {
   double version = 0.0;
-  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer, u"currentVersion", version));
+  if (!detail::FindDouble(answer, u"currentVersion", version)) {
+    return RefuseWithString(E_FAIL, kStringNoServerVersion);
+  }
   // A version of 0 or less is not kept, so such a server is asked again next time.
   if (version > 0.0) m_version = version;
   *outVersion = version;

@@ -9,7 +9,6 @@
 #include "connection/ResponseJson.h"
 #include "connection/RestServerInfo.h"
 #include "frame/Bstr.h"
-#include "frame/ComponentModule.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
 #include "frame/ScopedRequestTimeout.h"
@@ -30,12 +29,7 @@
 
 namespace ltv {
 
-HRESULT RefuseUnbound(HRESULT hr) {
-  platform::String text;
-  text.LoadStringW(ComponentModule::ResourceModule(), kStringAdminNotBound);
-  InstallDescriptionOnly(text);
-  return hr;
-}
+HRESULT RefuseUnbound(HRESULT hr) { return RefuseWithString(hr, kStringAdminNotBound); }
 
 bool AdminCallUrl(const platform::String& baseUrl, const AdminCall& call,
                   platform::String& outUrl) {

@@ -13,6 +13,7 @@
 #include "frame/Bstr.h"
 #include "frame/JsonMembers.h"
 #include "frame/Result.h"
+#include "frame/StringIds.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/IClone.h"
 #include "platform/crypto/EncryptedForm.h"
@@ -467,10 +468,7 @@ HRESULT LTVServerConnection::GetServerInfo(BSTR* outOwningSystemUrl,
   }
   // A failure hands nothing out: the caller would not free it.
   double version = 0.0;
-  if (!reader.CurrentVersion(version)) {
-    InstallDescriptionOnly(u"The server's information does not give its version.");
-    return E_FAIL;
-  }
+  if (!reader.CurrentVersion(version)) return RefuseWithString(E_FAIL, kStringNoServerVersion);
   m_restVersion = version;
   *outCurrentVersion = version;
   if (hasOwner) *outOwningSystemUrl = owning.Detach();

@@ -2,6 +2,7 @@
 #include "frame/AdminRefusals.h"
 
 #include "frame/ComPtr.h"
+#include "frame/ComponentModule.h"
 #include "platform/com/ComApi.h"
 
 namespace ltv {
@@ -15,6 +16,13 @@ void InstallDescriptionOnly(const platform::String& description) {
 }
 
 HRESULT RefuseWith(HRESULT hr, const char16_t* text) {
+  InstallDescriptionOnly(text);
+  return hr;
+}
+
+HRESULT RefuseWithString(HRESULT hr, UINT stringId) {
+  platform::String text;
+  text.LoadStringW(ComponentModule::ResourceModule(), stringId);
   InstallDescriptionOnly(text);
   return hr;
 }

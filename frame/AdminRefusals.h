@@ -25,4 +25,7 @@ void InstallDescriptionOnly(const platform::String& description);
 // administrations' own refusals say why in the description.
 HRESULT RefuseWith(HRESULT hr, const char16_t* text);
 
+// As RefuseWith, with the string `stringId` of the library's string table as the text.
+HRESULT RefuseWithString(HRESULT hr, UINT stringId);
+
 }  // namespace ltv

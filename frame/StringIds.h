@@ -47,7 +47,8 @@
   ROW(kStringInvalidUrl, 40)               \
   ROW(kStringProxyOnlyForSite, 41)         \
   ROW(kStringHydroCategory, 42)            \
-  ROW(kStringAdminNotBound, 43)
+  ROW(kStringAdminNotBound, 43)            \
+  ROW(kStringNoServerVersion, 44)
 
 namespace ltv {
 

@@ -7,6 +7,7 @@
 #include "LTVClient/model/IServerObjectExtensionType3.h"
 #include "LTVClient/model/IServerObjectType4.h"
 #include "LTVClient/model/IServerObjectTypeImpl.h"
+#include "frame/AdminRefusals.h"
 #include "frame/Bstr.h"
 #include "frame/Result.h"
 #include "frame/Variant.h"
@@ -20,6 +21,11 @@
 #include "platform/xml/IXmlStream.h"
 
 namespace ltv {
+
+// The text of every answer of a catalog whose file could not be read.
+static constexpr const char16_t* kCatalogUnread =
+    u"The catalog of service types (Bin/ServerTypes.dat in the installation folder) could not be "
+    u"read.";
 
 static bool IsElement(const Bstr& name, const char16_t* expected) {
   return platform::WideCompareNoCase(name.Get() ? name.Get() : u"", expected) == 0;
@@ -273,7 +279,7 @@ HRESULT MeridonDefaultServerTypes::ReadExtensionTypes(IXmlReader* reader,
 HRESULT MeridonDefaultServerTypes::GetServerObjectTypes(IEnumServerObjectType** outTypes) {
   RETURN_IF_NULL_ARG(outTypes);
   *outTypes = nullptr;
-  RETURN_IF_FAILED(m_loadResult);
+  if (FAILED(m_loadResult)) return RefuseWith(m_loadResult, kCatalogUnread);
   return m_types.As(outTypes);
 }
 
@@ -281,7 +287,7 @@ HRESULT MeridonDefaultServerTypes::GetExtensionTypes(BSTR typeName,
                                                      IEnumServerObjectExtensionType** outTypes) {
   RETURN_HR_IF(E_FAIL, !typeName || !*typeName || !outTypes);
   *outTypes = nullptr;
-  RETURN_IF_FAILED(m_loadResult);
+  if (FAILED(m_loadResult)) return RefuseWith(m_loadResult, kCatalogUnread);
   StringHashMap::Value filed = nullptr;
   if (m_extensionTypes.Lookup(typeName, filed)) {
     auto* list = static_cast<IEnumServerObjectExtensionType*>(filed);

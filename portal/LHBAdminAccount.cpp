@@ -107,7 +107,9 @@ HRESULT LHBServerObjectAdmin::GetServerVersion(double* outVersion) try {
   RETURN_IF_FAILED(
       m_context.Send(url.ToString(), {.path = {u"sharing"}, .trailingSlash = true}, answer));
   double version = 0.0;
-  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"currentVersion", version));
+  if (!detail::FindDouble(answer.Get(), u"currentVersion", version)) {
+    return RefuseAnswerWithout(u"currentVersion");
+  }
   // A version of 0 or below is not kept: the next call asks again.
   m_context.SetCachedVersion(version);
   *outVersion = version;

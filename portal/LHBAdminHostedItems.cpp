@@ -74,7 +74,7 @@ static HRESULT SearchForItem(const LHBRestAdminContext& context, const platform:
   RETURN_IF_FAILED(context.Send(
       url, {.path = {u"sharing", u"search"}, .access = access, .fields = {{u"q", query}}}, answer));
   ComPtr<IJsonArray> results = detail::FindArray(answer.Get(), u"results");
-  RETURN_HR_IF(E_FAIL, !results);
+  if (!results) return RefuseAnswerWithout(u"results");
   const LONG count = detail::ElementCount(results.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> item = detail::ElementObject(results.Get(), i);
@@ -139,13 +139,14 @@ HRESULT FindFolderId(const LHBRestAdminContext& context, const OLECHAR* folder,
       portalUrl, {.path = {u"sharing", u"rest", u"content", u"users", user}, .trailingSlash = true},
       answer));
   ComPtr<IJsonArray> folders = detail::FindArray(answer.Get(), u"folders");
-  RETURN_HR_IF(E_FAIL, !folders);
+  if (!folders) return RefuseAnswerWithout(u"folders");
   const LONG count = detail::ElementCount(folders.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> entry = detail::ElementObject(folders.Get(), i);
-    RETURN_HR_IF(E_FAIL, !entry);
+    if (!entry) return RefuseAnswerWithout(u"folders");
     if (MemberEquals(entry.Get(), u"title", folder)) {
-      return detail::FindString(entry.Get(), u"id", outFolderId) ? S_OK : E_FAIL;
+      return detail::FindString(entry.Get(), u"id", outFolderId) ? S_OK
+                                                                 : RefuseAnswerWithout(u"id");
     }
   }
   return S_OK;
@@ -169,13 +170,12 @@ HRESULT FindRelatedServiceDefinition(const LHBRestAdminContext& context, const O
       {.path = {u"sharing", u"content", u"items", platform::String(id), u"relatedItems"}}, answer,
       PortalTimeout::Scoped, parameters.Get()));
   ComPtr<IJsonArray> related = detail::FindArray(answer.Get(), u"relatedItems");
-  RETURN_HR_IF(E_FAIL, !related);
-  ComPtr<IJsonObject> first = detail::ElementObject(related.Get(), 0);
-  RETURN_HR_IF(E_FAIL, !first);
+  ComPtr<IJsonObject> first = related ? detail::ElementObject(related.Get(), 0) : nullptr;
+  if (!first) return RefuseAnswerWithout(u"relatedItems");
   Bstr type;
   if (!detail::FindString(first.Get(), u"type", type)) return S_OK;
   if (outIsDefinition) *outIsDefinition = EqualNoCase(type.View(), u"Service Definition");
-  return detail::FindString(first.Get(), u"id", outRelatedId) ? S_OK : E_FAIL;
+  return detail::FindString(first.Get(), u"id", outRelatedId) ? S_OK : RefuseAnswerWithout(u"id");
 }
 
 HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
@@ -195,7 +195,9 @@ HRESULT LHBServerObjectAdmin::IsServiceNameAvailable(BSTR name, BSTR type,
                             .fields = {{u"name", name}, {u"type", type}}},
                            answer, PortalTimeout::RequestObjects)));
   VARIANT_BOOL available = VARIANT_FALSE;
-  RETURN_HR_IF(E_FAIL, !detail::FindBoolean(answer.Get(), u"available", available));
+  if (!detail::FindBoolean(answer.Get(), u"available", available)) {
+    return RefuseAnswerWithout(u"available");
+  }
   *outTaken = available == VARIANT_TRUE ? VARIANT_FALSE : VARIANT_TRUE;
   return S_OK;
 } catch (...) {
@@ -231,7 +233,7 @@ HRESULT LHBServerObjectAdmin::DeleteConfiguration(BSTR name, BSTR type) try {
   RETURN_IF_FAILED(FindHostedServiceItem(m_context, name, ToPortalServiceType(type).c_str(), item));
   RETURN_HR_IF(E_FAIL, !item);
   Bstr itemId;
-  RETURN_HR_IF(E_FAIL, !detail::FindNonEmptyString(item.Get(), u"id", itemId));
+  if (!detail::FindNonEmptyString(item.Get(), u"id", itemId)) return RefuseAnswerWithout(u"id");
   RETURN_HR_IF(E_INVALIDARG, !PortalIdAllowed(itemId.View()) ||
                                  (!folderId.Empty() && !PortalIdAllowed(folderId.View())));
   AdminCall call{.path = {u"sharing", u"content", u"users", user.ToString()},

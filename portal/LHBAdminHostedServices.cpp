@@ -25,8 +25,8 @@ static HRESULT ConfigurationFromSearchResult(IJsonObject* result,
   RETURN_HR_IF(E_FAIL, !result);
   Bstr title;
   Bstr type;
-  RETURN_HR_IF(E_FAIL, !detail::FindNonEmptyString(result, u"title", title) ||
-                           !detail::FindNonEmptyString(result, u"type", type));
+  if (!detail::FindNonEmptyString(result, u"title", title)) return RefuseAnswerWithout(u"title");
+  if (!detail::FindNonEmptyString(result, u"type", type)) return RefuseAnswerWithout(u"type");
   ComPtr<IServerObjectConfiguration> configuration;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_LHBServerObjectConfiguration, configuration.Put()));
   RETURN_IF_FAILED(configuration->put_Name(title.Get()));
@@ -63,11 +63,11 @@ static HRESULT SearchHostedServices(const LHBRestAdminContext& context, const Bs
                                {u"q", query}}},
                    answer));
   ComPtr<IJsonArray> results = detail::FindArray(answer.Get(), u"results");
-  RETURN_HR_IF(E_FAIL, !results);
+  if (!results) return RefuseAnswerWithout(u"results");
   const LONG count = detail::ElementCount(results.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> result = detail::ElementObject(results.Get(), i);
-    RETURN_HR_IF(E_FAIL, !result);
+    if (!result) return RefuseAnswerWithout(u"results");
     ComPtr<IServerObjectConfiguration> configuration;
     // A result that makes no configuration is left out; the page goes on.
     if (SUCCEEDED(ConfigurationFromSearchResult(result.Get(), configuration)) && configuration) {

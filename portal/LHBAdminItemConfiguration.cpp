@@ -48,7 +48,7 @@ static HRESULT ConfigurationFromServiceConfiguration(
   platform::String shortName;
   SplitFolderAndName(name.Get() ? name.Get() : u"", folder, shortName);
   ComPtr<IJsonObject> service = detail::FindObject(answer, u"service");
-  RETURN_HR_IF(E_FAIL, !service);
+  if (!service) return RefuseAnswerWithout(u"service");
   ComPtr<IConfigurationHelper> helper;
   RETURN_HR_IF(E_FAIL,
                FAILED(BqCreateInstance(CLSID_ConfigurationHelper, helper.Put())) || !helper);
@@ -167,7 +167,7 @@ HRESULT LHBServerObjectAdmin::GetItemServiceConfiguration(
     RETURN_HR_IF(E_FAIL, !hosted);
     hosted->get_ItemID(itemId.Put());
   }
-  RETURN_HR_IF(E_FAIL, itemId.Empty());
+  if (itemId.Empty()) return RefuseAnswerWithout(u"id");
   Bstr relatedId;
   bool isDefinition = false;
   RETURN_HR_IF(E_FAIL, FAILED(ltv::FindRelatedServiceDefinition(m_context, itemId.Get(), relatedId,
@@ -205,7 +205,7 @@ HRESULT LHBServerObjectAdmin::GetInitialCacheSettings(BSTR name, BSTR type,
   RETURN_HR_IF(E_FAIL, !hosted);
   Bstr itemId;
   hosted->get_ItemID(itemId.Put());
-  RETURN_HR_IF(E_FAIL, itemId.Empty());
+  if (itemId.Empty()) return RefuseAnswerWithout(u"id");
   // The settings are read from the first related item, whatever its type.
   Bstr relatedId;
   RETURN_HR_IF(E_FAIL, FAILED(ltv::FindRelatedServiceDefinition(m_context, itemId.Get(), relatedId,

@@ -275,7 +275,7 @@ HRESULT PublishRun::Publish(bool overwrite, ComPtr<IJsonArray>& outServices) {
   ComPtr<IJsonObject> answer;
   RETURN_IF_FAILED(m_context.Send(m_portalUrl.ToString(), call, answer));
   outServices = detail::FindArray(answer.Get(), u"services");
-  ComPtr<IJsonObject> first = detail::ElementObject(outServices.Get(), 0);
+  ComPtr<IJsonObject> first = outServices ? detail::ElementObject(outServices.Get(), 0) : nullptr;
   if (!first) {
     InstallDescriptionOnly(u"The portal's publish answer names no service.");
     return E_FAIL;

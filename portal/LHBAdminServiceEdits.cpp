@@ -150,9 +150,13 @@ HRESULT LHBServerObjectAdmin::GetServiceScaleRange(IServerObjectConfiguration* c
   if (hr != S_OK) return hr;
   RETURN_HR_IF(E_FAIL, !answer);
   double scale = 0.0;
-  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"minScale", scale));
+  if (!detail::FindDouble(answer.Get(), u"minScale", scale)) {
+    return RefuseAnswerWithout(u"minScale");
+  }
   *outMinScale = scale;
-  RETURN_HR_IF(E_FAIL, !detail::FindDouble(answer.Get(), u"maxScale", scale));
+  if (!detail::FindDouble(answer.Get(), u"maxScale", scale)) {
+    return RefuseAnswerWithout(u"maxScale");
+  }
   *outMaxScale = scale;
   return S_OK;
 } catch (...) {

@@ -18,7 +18,7 @@ constexpr LONG kSharedWithEveryone = 3;
 
 static HRESULT ParseSharing(IJsonObject* answer, ILHBSharingOptions** outOptions) {
   ComPtr<IJsonObject> sharing = detail::FindObject(answer, u"sharing");
-  RETURN_HR_IF(E_FAIL, !sharing);
+  if (!sharing) return RefuseAnswerWithout(u"sharing");
   ComPtr<ILHBSharingOptions> options;
   RETURN_IF_FAILED(BqCreateInstance(CLSID_LHBSharingOptions, options.Put()));
   LONG level = 0;

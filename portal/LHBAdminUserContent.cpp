@@ -47,7 +47,7 @@ HRESULT LHBServerObjectAdmin::GetUserFolders(BSTR* outFolders) try {
   // One item is asked for: the answer lists every folder whatever the page.
   RETURN_IF_FAILED(SendUserContent(m_context, nullptr, {{u"start", u"1"}, {u"num", u"1"}}, answer));
   ComPtr<IJsonArray> folders = detail::FindArray(answer.Get(), u"folders");
-  RETURN_HR_IF(E_FAIL, !folders);
+  if (!folders) return RefuseAnswerWithout(u"folders");
   platform::String text;
   const LONG count = detail::ElementCount(folders.Get());
   for (LONG i = 0; i < count; ++i) {
@@ -104,13 +104,13 @@ HRESULT LHBServerObjectAdmin::GetUserGroups(IEnumLHBGroupInfo** outGroups) try {
   RETURN_IF_FAILED(m_context.Send(
       url.ToString(), {.path = {u"sharing", u"community", u"users", user.ToString()}}, answer));
   ComPtr<IJsonArray> groups = detail::FindArray(answer.Get(), u"groups");
-  RETURN_HR_IF(E_FAIL, !groups);
+  if (!groups) return RefuseAnswerWithout(u"groups");
   ComPtr<CEnumLHBGroupInfo> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
   const LONG count = detail::ElementCount(groups.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> group = detail::ElementObject(groups.Get(), i);
-    RETURN_HR_IF(E_FAIL, !group);
+    if (!group) return RefuseAnswerWithout(u"groups");
     ComPtr<ILHBGroupInfo> info;
     if (SUCCEEDED(GroupInfoFromJson(group.Get(), info)) && info) {
       RETURN_IF_FAILED(list->Add(info.Get(), false));
@@ -133,13 +133,13 @@ HRESULT LHBServerObjectAdmin::GetFederatedServers(IEnumLHBFederatedServerInfo** 
   RETURN_HR_IF(E_UNEXPECTED, sent == E_FAIL && !answer);
   RETURN_IF_FAILED(sent);
   ComPtr<IJsonArray> servers = detail::FindArray(answer.Get(), u"servers");
-  RETURN_HR_IF(E_UNEXPECTED, !servers);
+  if (!servers) return RefuseAnswerWithout(u"servers", E_UNEXPECTED);
   ComPtr<CEnumLHBFederatedServerInfo> list;
   RETURN_IF_FAILED(MakeAtlObject(list));
   const LONG count = detail::ElementCount(servers.Get());
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IJsonObject> server = detail::ElementObject(servers.Get(), i);
-    RETURN_HR_IF(E_UNEXPECTED, !server);
+    if (!server) return RefuseAnswerWithout(u"servers", E_UNEXPECTED);
     Bstr id;
     Bstr name;
     Bstr serverUrl;

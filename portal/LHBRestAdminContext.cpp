@@ -99,4 +99,9 @@ HRESULT PortalUserAndUrl(Bstr& outUser, Bstr& outUrl) {
   return GetPortalUrl(outUrl.Put());
 }
 
+HRESULT RefuseAnswerWithout(const char16_t* member, HRESULT hr) {
+  return RefuseWith(
+      hr, platform::String::Format(u"The portal's answer holds no \"%s\".", member).c_str());
+}
+
 }  // namespace ltv

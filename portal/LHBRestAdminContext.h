@@ -64,4 +64,8 @@ bool PortalAddressAllowedFor(const platform::String& ownAddress, const platform:
 // first); a failed lookup is returned unchanged.
 HRESULT PortalUserAndUrl(Bstr& outUser, Bstr& outUrl);
 
+// The refusal of a portal answer that lacks `member` (or holds it in a form that cannot be used):
+// `hr` with "The portal's answer holds no \"<member>\"." as the only content of the error object.
+HRESULT RefuseAnswerWithout(const char16_t* member, HRESULT hr = E_FAIL);
+
 }  // namespace ltv

@@ -10,11 +10,6 @@
 
 namespace ltv {
 
-HRESULT detail::RefuseWithText(HRESULT hr, const char16_t* text) {
-  InstallDescriptionOnly(text);
-  return hr;
-}
-
 HRESULT VDPRestAdminContext::GetServerVersion(double* outVersion) try {
   bool known = false;
   ComPtr<IJsonObject> answer;
@@ -43,9 +38,9 @@ HRESULT VDPRestAdminContext::PassGate(Gate gate) {
   RETURN_IF_FAILED(IsDataSourceServer(&isDataSourceServer));
   const LONG needed = gate == Gate::DataSource ? 1 : 0;
   if (isDataSourceServer == needed) return S_OK;
-  return detail::RefuseWithText(E_UNEXPECTED, gate == Gate::DataSource
-                                                  ? u"Only a data source server offers this."
-                                                  : u"Only a mapping server offers this.");
+  return RefuseWith(E_UNEXPECTED, gate == Gate::DataSource
+                                      ? u"Only a data source server offers this."
+                                      : u"Only a mapping server offers this.");
 }
 
 HRESULT VDPRestAdminContext::SuccessOf(IJsonObject* answer) {
@@ -53,7 +48,7 @@ HRESULT VDPRestAdminContext::SuccessOf(IJsonObject* answer) {
   if (answer && detail::FindBoolean(answer, u"success", success) && success == VARIANT_TRUE) {
     return S_OK;
   }
-  return detail::RefuseWithText(E_FAIL, u"The spatial data server did not report success.");
+  return RefuseWith(E_FAIL, u"The spatial data server did not report success.");
 }
 
 HRESULT VDPRestAdminContext::SendForSuccess(const AdminCall& call) const {
@@ -85,8 +80,8 @@ HRESULT VDPRestAdminContext::RefuseSecretOverPlainHttp() const {
   if (url.size() >= kHttps.size() && EqualNoCase(url.substr(0, kHttps.size()), kHttps)) {
     return S_OK;
   }
-  return detail::RefuseWithText(
-      E_ACCESSDENIED, u"A database password is sent to a spatial data server only over https.");
+  return RefuseWith(E_ACCESSDENIED,
+                    u"A database password is sent to a spatial data server only over https.");
 }
 
 }  // namespace ltv

@@ -115,10 +115,4 @@ class VDPRestAdminContext final : public RestAdminContext {
   LONG m_isDatasourceServer = 0;
 };
 
-namespace detail {
-// Leaves `text` as the description of the thread's error object and returns `hr`: the refusals
-// the spatial data server administration judges itself.
-HRESULT RefuseWithText(HRESULT hr, const char16_t* text);
-}  // namespace detail
-
 }  // namespace ltv

@@ -15,6 +15,7 @@
 #include "LTVClient/model/IServerObjectTypeImpl.h"
 #include "frame/Bstr.h"
 #include "frame/Variant.h"
+#include "support/AdminTestSupport.h"
 #include "support/LibraryClasses.h"
 
 namespace {
@@ -256,6 +257,10 @@ TEST_F(CatalogTest, ExtensionTypeNamesMatchExactly) {
   EXPECT_EQ(catalog->GetExtensionTypes(name.Get(), nullptr), E_FAIL);
 }
 
+constexpr const char16_t* kUnreadText =
+    u"The catalog of service types (Bin/ServerTypes.dat in the installation folder) could not be "
+    u"read.";
+
 TEST_F(CatalogTest, MissingOrUnreadableCatalogAnswersFail) {
   const char* const contents[] = {nullptr, "this is not XML <"};
   for (const char* content : contents) {
@@ -264,16 +269,20 @@ TEST_F(CatalogTest, MissingOrUnreadableCatalogAnswersFail) {
     if (content) std::ofstream(m_folder / "Bin" / "ServerTypes.dat") << content;
     ComPtr<IMeridonDefaultServerTypes> catalog = NewCatalog();
     ASSERT_TRUE(catalog);
+    SetErrorInfo(0, nullptr);
     ComPtr<IEnumServerObjectType> types;
     EXPECT_EQ(catalog->GetServerObjectTypes(types.Put()), E_FAIL);
     EXPECT_FALSE(types);
+    EXPECT_EQ(ltv::test::TakeThreadError().description, kUnreadText);
     Bstr name(u"MapServer");
     ComPtr<IEnumServerObjectExtensionType> list;
     EXPECT_EQ(catalog->GetExtensionTypes(name.Get(), list.Put()), E_FAIL);
+    EXPECT_EQ(ltv::test::TakeThreadError().description, kUnreadText);
   }
   ::unsetenv("LTV_INSTALL_DIR");
   ComPtr<IEnumServerObjectType> types;
   EXPECT_EQ(NewCatalog()->GetServerObjectTypes(types.Put()), E_FAIL);
+  EXPECT_EQ(ltv::test::TakeThreadError().description, kUnreadText);
 }
 
 }  // namespace

@@ -276,6 +276,15 @@ TEST_F(PublishingTest, ARefusalShowsTheMessageWithItsLineFeedsAsBlanks) {
   EXPECT_EQ(RequestsEndingIn("/status").size(), 2u);  // the unpacking queries only
 }
 
+TEST_F(PublishingTest, APublishAnswerWithoutServicesFailsWithItsText) {
+  for (const char* answer : {R"({})", R"({"services":[]})", R"({"services":{}})"}) {
+    SCOPED_TRACE(answer);
+    Publishing().SetPublishAnswer(JsonValue::parse(answer));
+    EXPECT_EQ(Publish(), E_FAIL);
+    EXPECT_EQ(TakeThreadError().description, u"The portal's publish answer names no service.");
+  }
+}
+
 TEST_F(PublishingTest, AFailedJobBecomesItsResultCode) {
   struct Case {
     const char* status;

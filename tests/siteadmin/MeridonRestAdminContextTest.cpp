@@ -86,6 +86,18 @@ TEST(MeridonAnswerCache, EachAdministrationObjectKeepsItsOwnAnswers) {
   EXPECT_EQ(counted, sends + 1);
 }
 
+// Binds `context` to the test site's admin URL.
+HRESULT BindToSite(LocalTestSite& site, MeridonRestAdminContext& context) {
+  ComPtr<IPropertySet> properties;
+  BqCreateInstance(CLSID_PropertySet, properties.Put());
+  properties->SetProperty(Bstr(u"adminUrl").Get(),
+                          Variant::FromString(platform::Utf8ToUtf16(site.Url("/admin")).c_str()));
+  ComPtr<IRestRequester> requester;
+  if (const HRESULT hr = CreateRequester(properties.Get(), requester); FAILED(hr)) return hr;
+  return context.BindConnection(
+      MakeObject<BindingConnection>(requester.Get(), properties.Get()).Get());
+}
+
 TEST(MeridonVersionGates, EachThresholdOnBothSides) {
   LocalTestSite site;
   struct Case {
@@ -100,21 +112,28 @@ TEST(MeridonVersionGates, EachThresholdOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     site.AdminRoot().SetRootAnswer(std::string(R"({"currentVersion":)") + c.version + "}");
-    ComPtr<IPropertySet> properties;
-    BqCreateInstance(CLSID_PropertySet, properties.Put());
-    properties->SetProperty(Bstr(u"adminUrl").Get(),
-                            Variant::FromString(platform::Utf8ToUtf16(site.Url("/admin")).c_str()));
-    ComPtr<IRestRequester> requester;
-    ASSERT_EQ(CreateRequester(properties.Get(), requester), S_OK);
     MeridonRestAdminContext context;
-    ASSERT_EQ(context.BindConnection(
-                  MakeObject<BindingConnection>(requester.Get(), properties.Get()).Get()),
-              S_OK);
+    ASSERT_EQ(BindToSite(site, context), S_OK);
     EXPECT_EQ(context.SiteVersionBelow(c.threshold), c.below);
   }
   // A version not known yet is below every threshold.
   MeridonRestAdminContext unbound;
   EXPECT_TRUE(unbound.SiteVersionBelow(kSiteVersion10_1));
+}
+
+// A site whose answer gives no version cannot be bound, and says why.
+TEST(MeridonVersionGates, AnAnswerWithoutAVersionFailsWithItsText) {
+  LocalTestSite site;
+  for (const char* answer : {R"({})", R"({"version":11.1})", R"({"currentVersion":"new"})"}) {
+    SCOPED_TRACE(answer);
+    site.AdminRoot().SetRootAnswer(answer);
+    SetErrorInfo(0, nullptr);
+    MeridonRestAdminContext context;
+    EXPECT_EQ(BindToSite(site, context), E_FAIL);
+    const ThreadError error = TakeThreadError();
+    EXPECT_TRUE(error.present);
+    EXPECT_EQ(error.description, u"The server's information does not give its version.");
+  }
 }
 
 TEST(MeridonServerMessageWarning, ShowsTheFirstMessageOfASuccessOnly) {
