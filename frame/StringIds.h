@@ -1,5 +1,5 @@
 // StringIds: the entries of the library's string table (resources/strings.res) that the code
-// loads, each named once. Ids 18-32 and 39 are kept for the administration texts.
+// loads, each named once. Ids 18-32, 39, 43 and 44 are kept for the administration texts.
 #pragma once
 
 #include "platform/com/ComTypes.h"
