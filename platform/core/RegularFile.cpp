@@ -28,7 +28,7 @@ int OpenRegularFile(const std::string& path, bool& outIrregular) {
   return fd;
 }
 
-int ReadAndClose(int fd, std::string& out) {
+int ReadAndClose(int fd, std::string& out, std::size_t maxBytes) {
   int error = 0;
   char buffer[65536];
   for (;;) {
@@ -36,6 +36,10 @@ int ReadAndClose(int fd, std::string& out) {
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) error = errno;
     if (count <= 0) break;
+    if (static_cast<std::size_t>(count) > maxBytes - out.size()) {
+      error = EFBIG;
+      break;
+    }
     out.append(buffer, static_cast<std::size_t>(count));
   }
   ::close(fd);

@@ -1,6 +1,8 @@
 // RegularFile: opening a file that is read whole, which must be a regular file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ltv::platform {
@@ -14,8 +16,8 @@ inline constexpr const char16_t* kNotARegularFile =
 // (a FIFO, a device, a socket, a folder) from a failed open, whose errno is kept.
 int OpenRegularFile(const std::string& path, bool& outIrregular);
 
-// Reads what is left of the open file `fd` into `out` (appended) and closes it: 0, or the errno
-// of the read that failed.
-int ReadAndClose(int fd, std::string& out);
+// Reads what is left of the open file `fd` into `out` (appended) and closes it: 0, the errno of
+// the read that failed, or EFBIG as soon as `out` would hold more than `maxBytes`.
+int ReadAndClose(int fd, std::string& out, std::size_t maxBytes = SIZE_MAX);
 
 }  // namespace ltv::platform

@@ -1,12 +1,9 @@
 // ItemInfo: the item information of a service read from an item-information answer, with its
 // thumbnail image; ItemMetadata: a service's metadata document.
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,20 +142,12 @@ class ItemInfo final : public ComponentObject<ItemInfo, IItemInfo, IItemInfoIO, 
       return ReportComponentError(E_FAIL, IID_IItemInfoIO, u"ItemInfo", kNotARegularFile);
     }
     if (fd < 0) return STG_E_FILENOTFOUND;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "rb"), std::fclose);
-    if (!file) {
-      ::close(fd);
-      return STG_E_FILENOTFOUND;
-    }
-    std::vector<unsigned char> bytes;
-    char buffer[65536];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-      bytes.insert(bytes.end(), buffer, buffer + count);
-      if (bytes.size() > kMaxThumbnailBytes) return E_INVALIDARG;
-    }
-    if (std::ferror(file.get())) return STG_E_READFAULT;
+    std::string bytes;
+    const int error = ReadAndClose(fd, bytes, kMaxThumbnailBytes);
+    if (error == EFBIG) return E_INVALIDARG;
+    if (error != 0) return STG_E_READFAULT;
     if (bytes.empty()) return E_INVALIDARG;
-    m_thumbnail = std::move(bytes);
+    m_thumbnail.assign(bytes.begin(), bytes.end());
     return S_OK;
   } catch (...) {
     return E_OUTOFMEMORY;

@@ -1,8 +1,6 @@
 // XmlStream: the document bytes, their parse on demand, files, and IStream over the bytes.
 #include "platform/xml/XmlStream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -101,21 +99,10 @@ HRESULT XmlStream::LoadFromFile(BSTR path) try {
     return irregular ? ReportComponentError(E_FAIL, IID_IXmlStream, u"XmlStream", kNotARegularFile)
                      : FileError(errno);
   }
-  FileHandle file(::fdopen(fd, "rb"));
-  if (!file.Get()) {
-    const int error = errno;
-    ::close(fd);
-    return FileError(error);
-  }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::size_t count = std::fread(buffer, 1, sizeof buffer, file.Get());
-    if (count == 0) break;
-    if (bytes.size() + count > kMaxDocumentBytes) return E_INVALIDARG;
-    bytes.append(buffer, count);
-  }
-  if (std::ferror(file.Get())) return STG_E_READFAULT;
+  const int error = ReadAndClose(fd, bytes, kMaxDocumentBytes);
+  if (error == EFBIG) return E_INVALIDARG;
+  if (error != 0) return STG_E_READFAULT;
   return LoadBytes(std::move(bytes));
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
